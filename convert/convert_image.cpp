@@ -1,0 +1,7 @@
+#include "convert/convert_image.h"
+
+namespace vornis {
+
+void ConvertImage(const std::string&, ImageFormat, ImageFormat) {}
+
+}  // namespace vornis

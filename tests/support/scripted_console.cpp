@@ -1,0 +1,61 @@
+#include "tests/support/scripted_console.h"
+
+#include "ui/toolkit.h"
+
+namespace vornis::testing {
+
+void ScriptedConsole::Present(const Screen& screen) {
+  presented_ = screen;
+  ++presents_;
+}
+
+bool ScriptedConsole::WaitForKey(int timeoutMs) {
+  ++waits_;
+  if (OnWait) OnWait();
+  if (keys_.empty() && !script_.empty()) {
+    keys_ = std::move(script_.front());
+    script_.pop_front();
+  }
+  if (!keys_.empty()) {
+    emptyWaits_ = 0;
+    return true;
+  }
+  if (timeoutMs > 0) waitedMs_ += timeoutMs;
+  // A blocking wait with nothing queued would never return; neither would a long run of idle
+  // polls. Either way the script is over.
+  if (timeoutMs < 0 || ++emptyWaits_ > EmptyWaitLimit) {
+    emptyWaits_ = 0;
+    throw ScriptExhausted();
+  }
+  return false;
+}
+
+std::size_t ScriptedConsole::Pending() const {
+  std::size_t n = keys_.size();
+  for (const auto& group : script_) n += group.size();
+  return n;
+}
+
+KeyCode ScriptedConsole::TakeKey() {
+  if (keys_.empty()) return KeyNone;
+  const KeyCode k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+void ScriptedConsole::FlushInput() {
+  keys_.clear();
+  ++flushes_;
+}
+
+ToolkitFixture::ToolkitFixture(bool colour) : Console(colour) {
+  Toolkit::SetConsole(&Console);
+  Toolkit::Reset();
+}
+
+ToolkitFixture::~ToolkitFixture() {
+  Toolkit::Reset();
+  Toolkit::SetConsole(nullptr);
+}
+
+}  // namespace vornis::testing

@@ -1,0 +1,76 @@
+#pragma once
+// A console for tests: keys queued in, the screen read out, every wait answered at once, so
+// no test sleeps. When the program waits for a key after the script has run out, the console
+// throws ScriptExhausted, which ends the run under test at that wait with the screen as the
+// user would see it then.
+
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+
+#include "ui/console.h"
+
+namespace vornis::testing {
+
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the key script has run out") {}
+};
+
+class ScriptedConsole : public Console {
+ public:
+  explicit ScriptedConsole(bool colour = true) : colour_(colour) {}
+
+  void Present(const Screen& screen) override;
+  bool WaitForKey(int timeoutMs) override;
+  KeyCode TakeKey() override;
+  void FlushInput() override;
+  bool CanShowColour() const override { return colour_; }
+
+  void SetColour(bool colour) { colour_ = colour; }
+  // Keys the user types one at a time: each arrives once the program has taken the one before.
+  void Push(KeyCode key) { script_.push_back({key}); }
+  void Push(std::initializer_list<KeyCode> keys) {
+    for (KeyCode k : keys) script_.push_back({k});
+  }
+  // Keys typed at once, ahead of the program: FlushInput drops what is left of them.
+  void PushTogether(std::initializer_list<KeyCode> keys) { script_.emplace_back(keys); }
+  // Keys typed ahead and not yet taken, plus those still to be typed.
+  std::size_t Pending() const;
+
+  // Empty key tests in a row after which the script counts as over (an idle program polls).
+  int EmptyWaitLimit = 200;
+
+  // Called at every key test (WaitForKey), before the queue is looked at: a test may push keys
+  // or take snapshots there.
+  std::function<void()> OnWait;
+
+  // The screen as last presented.
+  const Screen& Presented() const { return presented_; }
+  int Presents() const { return presents_; }
+  int Waits() const { return waits_; }
+  int Flushes() const { return flushes_; }
+  // Sum of the timeouts the program waited (virtual time).
+  long long WaitedMs() const { return waitedMs_; }
+
+ private:
+  bool colour_;
+  std::deque<KeyCode> keys_;  // typed ahead
+  std::deque<std::deque<KeyCode>> script_;
+  Screen presented_;
+  int presents_ = 0;
+  int waits_ = 0;
+  int flushes_ = 0;
+  int emptyWaits_ = 0;
+  long long waitedMs_ = 0;
+};
+
+// Installs a scripted console into a freshly reset toolkit for the life of a test.
+class ToolkitFixture {
+ public:
+  explicit ToolkitFixture(bool colour = true);
+  ~ToolkitFixture();
+  ScriptedConsole Console;
+};
+
+}  // namespace vornis::testing

@@ -1,0 +1,133 @@
+#include "tools/mkimage/image_builder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace vornis::mkimage {
+namespace {
+
+constexpr std::int64_t NameOffset = 0x7FC0;
+constexpr std::int64_t NameEnd = 0x7FD6;  // one past the last name byte
+constexpr std::int64_t TypeOffset = 0x7FD6;
+constexpr std::int64_t SparseHead = 1024;  // a sparse image still has its first bytes written
+
+std::uint8_t Pattern(std::int64_t pos) {
+  // Position-dependent and never all-zero over any 16 bytes.
+  return static_cast<std::uint8_t>((pos * 131 + (pos >> 8) * 7 + 1) & 0xFF);
+}
+
+int RomMbit(std::uint8_t code) {
+  if (code < 7 || code > 20) return 0;
+  return 1 << (code - 7);
+}
+
+// Whether the headerless pattern alone would sum bytes 17..32 to 0; then byte 17 is nudged.
+bool PatternSumsToZero() {
+  unsigned sum = 0;
+  for (std::int64_t p = 17; p <= 32; ++p) sum += Pattern(p);
+  return (sum & 0xFF) == 0;
+}
+
+}  // namespace
+
+std::uint8_t ImageByte(const ImageSpec& spec, std::int64_t pos) {
+  const std::int64_t base = spec.CopierHeader ? 512 : 0;
+  if (pos >= 17 && pos <= 32 && spec.HeaderSumBytes)
+    return (*spec.HeaderSumBytes)[static_cast<std::size_t>(pos - 17)];
+  if (spec.CopierHeader && pos < 512) {
+    if (pos == 0) return static_cast<std::uint8_t>((RomMbit(spec.RomSizeCode) * 16) & 0xFF);
+    return 0;
+  }
+  const std::int64_t rel = pos - base;
+  if (rel >= NameOffset && rel < NameEnd) {
+    const auto i = static_cast<std::size_t>(rel - NameOffset);
+    return i < spec.Name.size() ? static_cast<std::uint8_t>(spec.Name[i]) : spec.NameFill;
+  }
+  switch (rel) {
+    case TypeOffset: return spec.RomType;
+    case TypeOffset + 1: return spec.RomSizeCode;
+    case TypeOffset + 2: return spec.RamSizeCode;
+    case TypeOffset + 3: return spec.MakerHigh;
+    case TypeOffset + 4: return spec.MakerLow;
+    case TypeOffset + 5: return spec.Version;
+    default: break;
+  }
+  if (spec.Sparse && pos >= SparseHead) return 0;
+  std::uint8_t b = Pattern(pos);
+  if (!spec.CopierHeader && pos == 17 && PatternSumsToZero()) b = static_cast<std::uint8_t>(b + 1);
+  return b;
+}
+
+std::vector<std::uint8_t> ImageBytes(const ImageSpec& spec) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max<std::int64_t>(0, spec.Size)));
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = ImageByte(spec, static_cast<std::int64_t>(i));
+  return out;
+}
+
+namespace {
+
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t n, std::int64_t at) {
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(at));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    at += w;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteImage(const std::string& path, const ImageSpec& spec) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = ::ftruncate(fd, static_cast<off_t>(spec.Size)) == 0;
+  std::vector<std::uint8_t> block(1 << 16);
+  auto writeRange = [&](std::int64_t from, std::int64_t to) {
+    from = std::max<std::int64_t>(0, from);
+    to = std::min(to, spec.Size);
+    for (std::int64_t p = from; ok && p < to;) {
+      const std::int64_t n = std::min<std::int64_t>(to - p, static_cast<std::int64_t>(block.size()));
+      for (std::int64_t i = 0; i < n; ++i) block[static_cast<std::size_t>(i)] = ImageByte(spec, p + i);
+      ok = WriteAll(fd, block.data(), static_cast<std::size_t>(n), p);
+      p += n;
+    }
+  };
+  if (spec.Sparse) {
+    const std::int64_t base = spec.CopierHeader ? 512 : 0;
+    writeRange(0, SparseHead);
+    writeRange(base + NameOffset, base + TypeOffset + 6);
+  } else {
+    writeRange(0, spec.Size);
+  }
+  const int saved = errno;
+  if (::close(fd) != 0) ok = false;
+  if (!ok && errno == 0) errno = saved;
+  return ok;
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool ok = WriteAll(fd, bytes.data(), bytes.size(), 0);
+  return ::close(fd) == 0 && ok;
+}
+
+ImageSpec ImageOfMbit(int mbit, bool copierHeader) {
+  ImageSpec s;
+  s.CopierHeader = copierHeader;
+  s.Size = static_cast<std::int64_t>(mbit) * 131072 + (copierHeader ? 512 : 0);
+  std::uint8_t code = 7;
+  while (code < 20 && (1 << (code - 7)) < mbit) ++code;
+  s.RomSizeCode = code;
+  return s;
+}
+
+}  // namespace vornis::mkimage

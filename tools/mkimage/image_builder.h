@@ -1,0 +1,52 @@
+#pragma once
+// The sample-image maker: writes cartridge images, headered or not, with any header field set.
+// The program's tests use it as their fixture builder; `make run` uses its command to fill the
+// sample folder.
+//
+// Layout written (positions in the cartridge header count from the end of the copier header):
+//   copier header (512 bytes, when CopierHeader): byte 0 = (RomMbit x 16) mod 256, the rest 0;
+//     bytes 17..32 are 0, or HeaderSumBytes when set (they lie in the image when headerless)
+//   0x7FC0  Name, at most 22 bytes, the rest of 0x7FC0..0x7FD5 filled with NameFill
+//   0x7FD6  RomType    0x7FD7 RomSizeCode   0x7FD8 RamSizeCode
+//   0x7FD9  MakerHigh  0x7FDA MakerLow      0x7FDB Version
+// Every other byte is a pattern of its position, so a copy can be checked byte for byte. In a
+// headerless image the pattern is chosen so that bytes 17..32 never sum to 0 by chance.
+// Fields that lie past the end of the file are left out.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vornis::mkimage {
+
+struct ImageSpec {
+  std::int64_t Size = 1 << 20;  // bytes in the file, copier header included
+  bool CopierHeader = false;
+  std::optional<std::array<std::uint8_t, 16>> HeaderSumBytes;  // file positions 17..32
+  std::string Name = "VORNIS TEST CART";
+  std::uint8_t NameFill = 0x00;
+  std::uint8_t RomType = 0;
+  std::uint8_t RomSizeCode = 10;  // 8 Mbit
+  std::uint8_t RamSizeCode = 0;
+  std::uint8_t MakerHigh = 0x00;
+  std::uint8_t MakerLow = 0x01;
+  std::uint8_t Version = 0;
+  // Leave the data as holes (zeros) and write only the headers: for huge files.
+  bool Sparse = false;
+};
+
+// The byte at file position pos of the image spec describes.
+std::uint8_t ImageByte(const ImageSpec& spec, std::int64_t pos);
+// The whole image in memory (small images only).
+std::vector<std::uint8_t> ImageBytes(const ImageSpec& spec);
+// Writes the image to path, replacing any file there. False (with errno set) on failure.
+bool WriteImage(const std::string& path, const ImageSpec& spec);
+// Writes bytes to path as they are. False on failure.
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// A headered or headerless image of the given megabits, with the matching ROM size code.
+ImageSpec ImageOfMbit(int mbit, bool copierHeader);
+
+}  // namespace vornis::mkimage

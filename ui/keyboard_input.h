@@ -1,0 +1,32 @@
+#pragma once
+// The one global key reader. While no key is waiting it calls the installed idle routine
+// before every test for a key, with no pause of its own; so every read runs the routine at
+// least once, also when a key is already waiting. Every toolkit component that waits for a
+// key reads through here.
+
+#include "common/key_code.h"
+
+namespace vornis {
+
+using IdleRoutine = void (*)();
+
+namespace KeyboardInput {
+
+// Presents the screen, then waits for one key. Ctrl+C (Ctrl-Break) ends the program with
+// exit code 255.
+KeyCode ReadKey();
+void InstallIdleRoutine(IdleRoutine routine);
+// The toolkit's own routine, which does nothing.
+void EmptyIdleRoutine();
+// Drops every key typed ahead.
+void FlushKeys();
+// 0: ignore the mouse. The reader never polls a mouse in any mode on this platform.
+void SetMouseInputMode(int mode);
+
+}  // namespace KeyboardInput
+
+// The run-time library's pause: presents the screen and waits up to ms milliseconds, ending
+// early when a key arrives (the key stays to be read). Never a busy wait.
+void Delay(int ms);
+
+}  // namespace vornis

@@ -1,0 +1,33 @@
+#pragma once
+// The colours and keys the toolkit's lists, windows and forms take by default: one set for a
+// colour display, one for a monochrome one.
+
+#include <cstdint>
+
+#include "common/key_code.h"
+
+namespace vornis {
+
+struct LookSettings {
+  // Windows.
+  std::uint8_t WindowFrame, WindowInterior, WindowTitle, WindowCloseIcon;
+  // The file browser's list.
+  std::uint8_t ListFrame, ListTitle, ListNormal, ListHighlight, ListMessage;
+  // Dialogs and forms.
+  std::uint8_t DialogFrame, DialogTitle, DialogBody;
+  std::uint8_t FieldTitle, FieldNormal, FieldFocused, FieldHotKey;
+  std::uint8_t ButtonNormal, ButtonFocused, ButtonHotKey, ButtonShadow;
+  // The message box.
+  std::uint8_t BoxFrame, BoxTitle, BoxBody;
+  // Window keys: move, resize, zoom.
+  KeyCode MoveKey, ResizeKey, ZoomKey;
+};
+
+const LookSettings& ColourLook();
+const LookSettings& MonochromeLook();
+// The set in force.
+const LookSettings& CurrentLook();
+// Reloads the set that IsColourDisplay selects now.
+void RestoreLookDefaults();
+
+}  // namespace vornis

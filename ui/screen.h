@@ -1,0 +1,59 @@
+#pragma once
+// The in-memory 80 x 25 text screen. Every toolkit operation writes here; a console presents
+// it. Positions are (column, row) counted from 1.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vornis {
+
+constexpr int ScreenWidth = 80;
+constexpr int ScreenHeight = 25;
+
+// Marks the right half of a character two columns wide; the left half holds the character.
+constexpr char32_t WideTail = 0x110000;
+
+struct Cell {
+  char32_t Ch = U' ';       // a Unicode glyph (code page 437 bytes are mapped on writing)
+  std::uint8_t Attr = 0x07;  // background x 16 + foreground
+
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+class Screen {
+ public:
+  Screen() { Clear(0x07); }
+
+  Cell& At(int x, int y) { return cells_[Index(x, y)]; }
+  const Cell& At(int x, int y) const { return cells_[Index(x, y)]; }
+  static bool Contains(int x, int y) {
+    return x >= 1 && x <= ScreenWidth && y >= 1 && y <= ScreenHeight;
+  }
+
+  void Clear(std::uint8_t attr);
+
+  int CursorX = 1;
+  int CursorY = 1;
+  bool CursorVisible = true;
+
+  // Row y as UTF-8 (wide tails left out), for tests and diagnostics.
+  std::string RowText(int y) const;
+  // RowText of columns x1..x2 of row y.
+  std::string Text(int x1, int x2, int y) const;
+  // All rows, one line each.
+  std::string Dump() const;
+
+  friend bool operator==(const Screen&, const Screen&) = default;
+
+ private:
+  static std::size_t Index(int x, int y) {
+    return static_cast<std::size_t>((y - 1) * ScreenWidth + (x - 1));
+  }
+  std::array<Cell, ScreenWidth * ScreenHeight> cells_{};
+};
+
+// UTF-8 encoding of one code point (invalid ones as U+FFFD).
+void AppendUtf8(std::string& out, char32_t ch);
+
+}  // namespace vornis

@@ -1,0 +1,84 @@
+#include "ui/toolkit_window.h"
+
+#include <algorithm>
+
+#include "ui/cp437.h"
+#include "ui/look_settings.h"
+#include "ui/toolkit.h"
+
+namespace vornis {
+
+ToolkitWindow::ToolkitWindow() {
+  const LookSettings& look = CurrentLook();
+  frameAttr_ = look.WindowFrame;
+  interiorAttr_ = look.WindowInterior;
+  titleAttr_ = look.WindowTitle;
+  iconAttr_ = look.WindowCloseIcon;
+}
+
+ToolkitWindow::~ToolkitWindow() {
+  if (shown_) Remove();
+}
+
+void ToolkitWindow::SetFrame(int x1, int y1, int x2, int y2, int style) {
+  outer_ = {std::max(1, x1), std::max(1, y1), std::min(ScreenWidth, x2), std::min(ScreenHeight, y2)};
+  style_ = style;
+}
+
+void ToolkitWindow::SetTitle(std::u32string title) { title_ = std::move(title); }
+void ToolkitWindow::SetTitle(std::string_view cp437Title) { title_ = Cp437(cp437Title); }
+
+void ToolkitWindow::SetColours(std::uint8_t frame, std::uint8_t interior, std::uint8_t title,
+                               std::uint8_t closeIcon) {
+  frameAttr_ = frame;
+  interiorAttr_ = interior;
+  titleAttr_ = title;
+  iconAttr_ = closeIcon;
+}
+
+void ToolkitWindow::DrawFrameOnly() {
+  ScreenWriter::DrawFrameAbsolute(outer_, style_, frameAttr_);
+  if (!title_.empty()) {
+    const int span = outer_.Width() - 2;
+    const int room = std::max(0, outer_.Width() - 4);
+    std::u32string_view shown(title_);
+    shown = shown.substr(0, std::min<std::size_t>(shown.size(), static_cast<std::size_t>(room)));
+    const int start = outer_.X1 + 1 + std::max(0, (span - static_cast<int>(shown.size())) / 2);
+    ScreenWriter::PutAbsolute(start, outer_.Y1, titleAttr_, shown, outer_.X2 - 1);
+  }
+  if (closeIcon_ && outer_.Width() >= 6) {
+    ScreenWriter::PutAbsolute(outer_.X1 + 2, outer_.Y1, frameAttr_, U"[ ]");
+    ScreenWriter::PutAbsolute(outer_.X1 + 3, outer_.Y1, iconAttr_,
+                              std::u32string(1, Cp437Glyph(0xFE)));
+  }
+}
+
+void ToolkitWindow::Draw() {
+  Screen& s = Toolkit::TheScreen();
+  if (!shown_) {
+    saved_.clear();
+    saved_.reserve(static_cast<std::size_t>(outer_.Width() * outer_.Height()));
+    for (int y = outer_.Y1; y <= outer_.Y2; ++y)
+      for (int x = outer_.X1; x <= outer_.X2; ++x) saved_.push_back(s.At(x, y));
+  }
+  const Rect in = Interior();
+  const std::u32string blanks(static_cast<std::size_t>(std::max(0, in.Width())), U' ');
+  for (int y = in.Y1; y <= in.Y2; ++y) ScreenWriter::PutAbsolute(in.X1, y, interiorAttr_, blanks, in.X2);
+  DrawFrameOnly();
+  if (!shown_) ScreenWriter::PushWritingArea(in);
+  shown_ = true;
+}
+
+void ToolkitWindow::Remove() {
+  if (!shown_) return;
+  shown_ = false;
+  ScreenWriter::RemoveWritingArea(Interior());
+  if (!restore_) return;
+  Screen& s = Toolkit::TheScreen();
+  std::size_t i = 0;
+  for (int y = outer_.Y1; y <= outer_.Y2; ++y)
+    for (int x = outer_.X1; x <= outer_.X2; ++x) s.At(x, y) = saved_[i++];
+  saved_.clear();
+}
+
+}  // namespace vornis
