@@ -1,0 +1,73 @@
+#include "ui/keyboard_input.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/scripted_console.h"
+
+namespace vornis {
+namespace {
+
+std::vector<char> events;
+void RecordingIdle() { events.push_back('i'); }
+
+TEST(KeyboardInput, IdleRoutineRunsBeforeEveryTestForAKey) {
+  testing::ToolkitFixture tk;
+  events.clear();
+  KeyboardInput::InstallIdleRoutine(&RecordingIdle);
+  int tests = 0;
+  tk.Console.OnWait = [&] {
+    events.push_back('t');
+    if (++tests == 3) tk.Console.Push('a');
+  };
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'a');
+  EXPECT_EQ(std::string(events.begin(), events.end()), "ititit");
+}
+
+TEST(KeyboardInput, IdleRoutineRunsOnceEvenWithAKeyWaiting) {
+  testing::ToolkitFixture tk;
+  events.clear();
+  KeyboardInput::InstallIdleRoutine(&RecordingIdle);
+  tk.Console.PushTogether({'x', 'y'});
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'x');
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'y');
+  EXPECT_EQ(events.size(), 2u);
+}
+
+TEST(KeyboardInput, ScreenIsPresentedBeforeEachWait) {
+  testing::ToolkitFixture tk;
+  tk.Console.Push(KeyEnter);
+  EXPECT_EQ(KeyboardInput::ReadKey(), KeyEnter);
+  EXPECT_GE(tk.Console.Presents(), 1);
+}
+
+TEST(KeyboardInput, FlushKeysDropsWhatWasTypedAhead) {
+  testing::ToolkitFixture tk;
+  tk.Console.PushTogether({'a', 'b', 'c'});
+  tk.Console.Push('d');
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'a');
+  KeyboardInput::FlushKeys();
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'd');
+}
+
+TEST(KeyboardInput, DelayWaitsForInputNotBusily) {
+  testing::ToolkitFixture tk;
+  tk.Console.Push('k');
+  Delay(90);
+  // The key that ended the pause is still there to read.
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'k');
+}
+
+TEST(KeyboardInputDeathTest, CtrlCEndsTheProgramWith255) {
+  EXPECT_EXIT(
+      {
+        testing::ToolkitFixture tk;
+        tk.Console.Push(KeyCtrlC);
+        KeyboardInput::ReadKey();
+      },
+      ::testing::ExitedWithCode(255), "");
+}
+
+}  // namespace
+}  // namespace vornis
