@@ -1,7 +1,83 @@
 #include "shell/main_screen.h"
 
-namespace vornis {
+#include "common/file_entry.h"
+#include "shell/commands.h"
+#include "shell/info_window.h"
+#include "shell/marquee.h"
+#include "ui/display_adapter.h"
+#include "ui/file_browser.h"
+#include "ui/keyboard_input.h"
+#include "ui/look_settings.h"
+#include "ui/mouse_service.h"
+#include "ui/screen_writer.h"
 
-int RunProgram() { return 0; }
+namespace vornis {
+namespace {
+
+constexpr std::uint8_t BackgroundAttr = 15;
+constexpr std::uint8_t BackgroundChar = 177;
+constexpr int StatusRow = 24;
+constexpr std::uint8_t StatusColour = 19, StatusMono = 112;
+constexpr std::uint8_t StatusAfterConvertColour = 79, StatusAfterConvertMono = 15;
+constexpr int AllAttributes = 63;
+constexpr const char* AllFiles = "*.*";
+
+void WriteStatusLine(std::uint8_t colour, std::uint8_t mono) {
+  ScreenWriter::WriteCentred(StatusRow, DisplayAdapter::IsColourDisplay() ? colour : mono,
+                             StatusLine);
+}
+
+}  // namespace
+
+FileEntry CurrentFileEntry;
+
+int RunProgram() {
+  ScreenWriter::ClearScreen();
+  MarqueeText = MarqueeAdvert;
+  KeyboardInput::InstallIdleRoutine(&MarqueeTick);
+  KeyboardInput::SetMouseInputMode(0);
+  MouseService::LimitMouseArea(80, 25, 80, 25);
+  if (!DisplayAdapter::IsColourDisplay()) {
+    DisplayAdapter::SetMonochromeMode(true);
+    RestoreLookDefaults();
+  }
+  ScreenWriter::FillWholeScreen(BackgroundAttr, BackgroundChar);
+
+  FileBrowser browser;
+  browser.Create();
+  WriteStatusLine(StatusColour, StatusMono);
+  browser.SetMultiSelect(false);
+  browser.LoadDirectory(AllFiles, AllAttributes);
+  browser.SortList(SortOrder{SortKey::Name, false});
+  browser.SetCaption(ProgramCaption);
+  browser.PlaceWindow(1, 2, 80, 23, FrameDouble);
+  browser.SetMoveArea(1, 2, 80, 23);
+
+  for (;;) {
+    browser.Browse();
+    CurrentFileEntry = browser.CurrentEntry();
+    const KeyCode key = browser.EndingKey();
+    if (key == 'C' || key == 'c') {
+      RunConvertCommand(CurrentFileEntry, browser);
+      WriteStatusLine(StatusAfterConvertColour, StatusAfterConvertMono);
+      // Re-read so a converted file shows, in name order whatever order was chosen before.
+      browser.LoadDirectory(AllFiles, AllAttributes);
+      browser.SortList(SortOrder{SortKey::Name, false});
+      browser.Redraw();
+      browser.GoToFirst();
+    } else if (key == KeyEsc) {
+      break;
+    } else {
+      ShowInfo(CurrentFileEntry);
+    }
+  }
+
+  ScreenWriter::ClearScreen();
+  browser.Dispose();
+  KeyboardInput::InstallIdleRoutine(&KeyboardInput::EmptyIdleRoutine);
+  ScreenWriter::ShowCursor();
+  ScreenWriter::ClearScreen();
+  return 0;
+}
 
 }  // namespace vornis

@@ -1,0 +1,194 @@
+#include "shell/info_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/scripted_console.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+#include "ui/cp437.h"
+#include "ui/display_adapter.h"
+#include "ui/look_settings.h"
+#include "ui/screen_writer.h"
+#include "ui/toolkit.h"
+
+namespace vornis {
+namespace {
+
+using mkimage::ImageSpec;
+
+// Interior row r (1..10) of the window, as text.
+std::string Row(const Screen& s, int r) {
+  return s.Text(26, 64, 10 + r);
+}
+
+std::string Padded(std::string text) {
+  text.resize(39, ' ');
+  return text;
+}
+
+FileEntry EntryFor(const std::string& name, std::int64_t size) {
+  return FileEntry{name, AttrArchive, 0, size, 1};
+}
+
+// Opens the window on a file and returns the screen as it stood while the window waited.
+Screen InfoScreen(testing::ScriptedConsole& console, const FileEntry& entry) {
+  Screen during;
+  console.OnWait = [&] { during = Toolkit::TheScreen(); };
+  console.Push('x');
+  ShowInfo(entry);
+  console.OnWait = nullptr;
+  return during;
+}
+
+struct InfoCase {
+  const char* what;
+  ImageSpec spec;
+  std::vector<std::string> rows;  // interior rows 3..9 as they must read (trailing blanks cut)
+};
+
+ImageSpec Spec(std::int64_t size, bool header, std::uint8_t type, std::uint8_t rom,
+               std::uint8_t ram, std::uint8_t mh, std::uint8_t ml, std::uint8_t version,
+               const char* name = "SUPER GAME") {
+  ImageSpec s;
+  s.Size = size;
+  s.CopierHeader = header;
+  s.RomType = type;
+  s.RomSizeCode = rom;
+  s.RamSizeCode = ram;
+  s.MakerHigh = mh;
+  s.MakerLow = ml;
+  s.Version = version;
+  s.Name = name;
+  return s;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+TEST(InfoWindow, RowsFollowWhatTheProbeFinds) {
+  const InfoCase cases[] = {
+      {"type 0 has no RAM line",
+       Spec(1048576 + 512, true, 0, 10, 3, 0x00, 0xA4, 0),
+       {" File Format: Super Magicom", "    ROM Name: SUPER GAME", "   Version #: 0",
+        "    Maker ID: Konami (00A4)", "    ROM Size: 8Mbit", "    ROM Type: ROM only", ""}},
+      {"type 1 shows its RAM",
+       Spec(1048576, false, 1, 10, 3, 0x01, 0x08, 2),
+       {" File Format: MGD/Binary", "    ROM Name: SUPER GAME", "   Version #: 2",
+        "    Maker ID: Capcom USA (0108)", "    ROM Size: 8Mbit", "    ROM Type: ROM & RAM",
+        "    RAM Size: 64Kbit"}},
+      {"type 3 is unknown and still shows RAM",
+       Spec(1048576, false, 3, 10, 5, 0x80, 0x01, 1),
+       {" File Format: MGD/Binary", "    ROM Name: SUPER GAME", "   Version #: 1",
+        "    Maker ID: Unknown Maker (8001)", "    ROM Size: 8Mbit", "    ROM Type: UNKNOWN!",
+        "    RAM Size: 256Kbit"}},
+      {"a whole 16-Mbit image has no warning",
+       Spec(2097152 + 512, true, 2, 11, 3, 0x00, 0x00, 0),
+       {" File Format: Super Magicom", "    ROM Name: SUPER GAME", "   Version #: 0",
+        "    Maker ID: Banpresto (0000)", "    ROM Size: 16Mbit", "    ROM Type: ROM & Battery RAM",
+        "    RAM Size: 64Kbit"}},
+      {"the first half of a split 16-Mbit image is flagged",
+       Spec(1048576 + 512, true, 0, 11, 0, 0x00, 0x01, 0),
+       {" File Format: Super Magicom", "    ROM Name: SUPER GAME", "   Version #: 0",
+        "    Maker ID: Nintendo (0001)", "    ROM Size: 16Mbit (Split file?)",
+        "    ROM Type: ROM only", ""}},
+      {"more data than the header says is flagged too",
+       Spec(1048576, false, 0, 9, 0, 0x00, 0x01, 0),
+       {" File Format: MGD/Binary", "    ROM Name: SUPER GAME", "   Version #: 0",
+        "    Maker ID: Nintendo (0001)", "    ROM Size: 4Mbit  (Split file?)",
+        "    ROM Type: ROM only", ""}},
+  };
+  for (const InfoCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    testing::ToolkitFixture tk;
+    ASSERT_TRUE(mkimage::WriteImage("GAME.SMC", c.spec));
+    const Screen s = InfoScreen(tk.Console, EntryFor("GAME.SMC", c.spec.Size));
+    EXPECT_EQ(Trimmed(Row(s, 1)), "   File Name: GAME.SMC");
+    EXPECT_EQ(Trimmed(Row(s, 2)), "   File Size: " + std::to_string(c.spec.Size) + " bytes");
+    for (int r = 3; r <= 9; ++r)
+      EXPECT_EQ(Trimmed(Row(s, r)), c.rows[static_cast<std::size_t>(r - 3)]) << r;
+  }
+}
+
+TEST(InfoWindow, NotAnImageShowsTheFormatLineOnly) {
+  testing::TempDir dir;
+  testing::ToolkitFixture tk;
+  mkimage::WriteFile("NOTES.TXT", std::vector<std::uint8_t>(1000, 'a'));
+  const Screen s = InfoScreen(tk.Console, EntryFor("NOTES.TXT", 1000));
+  EXPECT_EQ(Row(s, 1), Padded("   File Name: NOTES.TXT"));
+  EXPECT_EQ(Row(s, 2), Padded("   File Size: 1000 bytes"));
+  EXPECT_EQ(Row(s, 3), Padded(" File Format: Not an image"));
+  for (int r = 4; r <= 9; ++r) EXPECT_EQ(Row(s, r), Padded("")) << r;
+  EXPECT_EQ(Row(s, 10), Padded("      Press any key to continue "));
+}
+
+TEST(InfoWindow, FrameTitleAndColours) {
+  testing::TempDir dir;
+  testing::ToolkitFixture tk;
+  ScreenWriter::FillWholeScreen(15, 0xB1);
+  mkimage::WriteImage("GAME.SMC", mkimage::ImageOfMbit(8, true));
+  const Screen s = InfoScreen(tk.Console, EntryFor("GAME.SMC", 1048576 + 512));
+  EXPECT_EQ(s.Text(25, 26, 10), "\u2553\u2500");
+  EXPECT_EQ(s.At(65, 21).Ch, Cp437Glyph(0xBD));
+  EXPECT_EQ(s.Text(27, 29, 10), "[\u25A0]");
+  EXPECT_EQ(s.At(25, 10).Attr, 0x5E);
+  EXPECT_EQ(s.At(28, 10).Attr, 0x5A);
+  EXPECT_EQ(s.Text(39, 51, 10), "GAME.SMC Info");
+  EXPECT_EQ(s.At(39, 10).Attr, 0x59);
+  EXPECT_EQ(s.At(26, 11).Attr, 0x5F);
+  EXPECT_EQ(s.At(40, 13).Attr, 0x5F);  // lines take the interior's colour
+  EXPECT_EQ(s.At(31, 20).Attr, 0x70);  // the prompt
+  EXPECT_EQ(s.At(30, 20).Attr, 0x5F);
+  EXPECT_FALSE(s.CursorVisible);
+  EXPECT_EQ(s.At(24, 10).Ch, Cp437Glyph(0xB1));
+}
+
+TEST(InfoWindow, MonochromeIsBlackOnGreyThroughout) {
+  testing::TempDir dir;
+  testing::ToolkitFixture tk(false);
+  DisplayAdapter::SetMonochromeMode(true);
+  RestoreLookDefaults();
+  mkimage::WriteFile("X", std::vector<std::uint8_t>(10, 0));
+  const Screen s = InfoScreen(tk.Console, EntryFor("X", 10));
+  for (int x = 25; x <= 65; ++x) EXPECT_EQ(s.At(x, 10).Attr, 0x70) << x;
+  EXPECT_EQ(s.At(30, 15).Attr, 0x70);
+}
+
+TEST(InfoWindow, ScreenComesBackAndKeysTypedAheadAreDropped) {
+  testing::TempDir dir;
+  testing::ToolkitFixture tk;
+  ScreenWriter::FillWholeScreen(15, 0xB1);
+  ScreenWriter::WriteTextAt(30, 15, 0x1F, "under the window");
+  const Screen before = Toolkit::TheScreen();
+  mkimage::WriteImage("GAME.SMC", mkimage::ImageOfMbit(8, true));
+  tk.Console.PushTogether({'x', 'y', KeyEnter});
+  ShowInfo(EntryFor("GAME.SMC", 1048576 + 512));
+  EXPECT_EQ(tk.Console.Pending(), 0u);
+  Screen after = Toolkit::TheScreen();
+  EXPECT_TRUE(after.CursorVisible);
+  EXPECT_EQ(after.CursorX, 1);
+  EXPECT_EQ(after.CursorY, 1);
+  after.CursorVisible = before.CursorVisible;
+  EXPECT_EQ(after.Dump(), before.Dump());
+  EXPECT_TRUE(after == before);
+}
+
+TEST(InfoWindow, EntriesThatAreNoFilesAreNotImages) {
+  testing::TempDir dir;
+  testing::ToolkitFixture tk;
+  std::filesystem::create_directory("SUBDIR");
+  const FileEntry entries[] = {FileEntry{"SUBDIR", AttrDirectory, 0, 4096, 1},
+                               FileEntry{"..", AttrDirectory, 0, 0, 2}, NoFilesPlaceholder()};
+  for (const FileEntry& e : entries) {
+    const Screen s = InfoScreen(tk.Console, e);
+    EXPECT_EQ(Trimmed(Row(s, 3)), " File Format: Not an image") << e.Name;
+  }
+}
+
+}  // namespace
+}  // namespace vornis
