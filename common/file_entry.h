@@ -26,7 +26,9 @@ struct FileEntry {
 // which no real entry has on this platform, so every command can tell it apart from a file
 // that happens to be called "No Files".
 constexpr const char* NoFilesName = "No Files";
-inline FileEntry NoFilesPlaceholder() { return FileEntry{NoFilesName, AttrVolumeLabel, 0, 0, 1}; }
+inline FileEntry NoFilesPlaceholder() {
+  return FileEntry{NoFilesName, AttrVolumeLabel, 0, 0, 1};
+}
 inline bool IsNoFilesPlaceholder(const FileEntry& e) {
   return (e.Attr & AttrVolumeLabel) != 0 && e.Name == NoFilesName;
 }

@@ -9,21 +9,30 @@ namespace vornis {
 
 int DosErrorFromErrno(int err) {
   switch (err) {
-    case ENOENT: return ErrFileNotFound;
+    case ENOENT:
+      return ErrFileNotFound;
     case ENOTDIR:
-    case ELOOP: return ErrPathNotFound;
+    case ELOOP:
+      return ErrPathNotFound;
     case EMFILE:
-    case ENFILE: return ErrTooManyOpenFiles;
+    case ENFILE:
+      return ErrTooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EISDIR: return ErrAccessDenied;
-    case EBADF: return ErrFileNotOpen;
-    case EROFS: return ErrWriteProtected;
+    case EISDIR:
+      return ErrAccessDenied;
+    case EBADF:
+      return ErrFileNotOpen;
+    case EROFS:
+      return ErrWriteProtected;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return ErrDiskWrite;
-    case EIO: return ErrHardwareFailure;
-    default: return ErrAccessDenied;
+    case EFBIG:
+      return ErrDiskWrite;
+    case EIO:
+      return ErrHardwareFailure;
+    default:
+      return ErrAccessDenied;
   }
 }
 
@@ -38,6 +47,8 @@ void RaiseFileError(int dosError, CallSite site) {
   EndProgram(dosError, FormatRuntimeError(dosError, site));
 }
 
-void RaiseErrno(int err, CallSite site) { RaiseFileError(DosErrorFromErrno(err), site); }
+void RaiseErrno(int err, CallSite site) {
+  RaiseFileError(DosErrorFromErrno(err), site);
+}
 
 }  // namespace vornis

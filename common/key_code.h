@@ -14,7 +14,9 @@ constexpr KeyCode KeyEnter = 13;
 constexpr KeyCode KeyEsc = 27;
 constexpr KeyCode KeySpace = 32;
 
-constexpr KeyCode Extended(int scan) { return 256 + scan; }
+constexpr KeyCode Extended(int scan) {
+  return 256 + scan;
+}
 
 constexpr KeyCode KeyShiftTab = Extended(0x0F);  // 271
 constexpr KeyCode KeyF1 = Extended(0x3B);        // 315
@@ -35,7 +37,9 @@ constexpr KeyCode KeyAltF5 = Extended(0x6C);     // 364
 constexpr KeyCode KeyCtrlPgDn = Extended(0x76);  // 374
 constexpr KeyCode KeyCtrlPgUp = Extended(0x84);  // 388
 
-constexpr KeyCode KeyFunction(int n) { return KeyF1 + (n - 1); }  // F1..F10
+constexpr KeyCode KeyFunction(int n) {
+  return KeyF1 + (n - 1);
+}  // F1..F10
 
 // Alt + letter: 256 + the letter's scan code. Returns KeyNone for anything but a letter.
 constexpr KeyCode KeyAlt(char letter) {

@@ -19,7 +19,9 @@ volatile std::sig_atomic_t tempRegistered = 0;
 
 }  // namespace
 
-void SetTerminalRestoreHook(RestoreHook hook) { restoreHook = hook; }
+void SetTerminalRestoreHook(RestoreHook hook) {
+  restoreHook = hook;
+}
 
 bool RegisterTempFile(std::string_view path) {
   if (path.empty() || path.size() >= TempPathCapacity) return false;
@@ -30,7 +32,9 @@ bool RegisterTempFile(std::string_view path) {
   return true;
 }
 
-void ForgetTempFile() { tempRegistered = 0; }
+void ForgetTempFile() {
+  tempRegistered = 0;
+}
 
 void RemoveTempFileNow() {
   if (tempRegistered) {
@@ -53,6 +57,8 @@ void EndProgram(int code, std::string_view finalText) {
   std::exit(code);
 }
 
-void CtrlBreakExit() { EndProgram(255, "^C\n"); }
+void CtrlBreakExit() {
+  EndProgram(255, "^C\n");
+}
 
 }  // namespace vornis

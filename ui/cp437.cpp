@@ -42,7 +42,9 @@ constexpr std::array<char32_t, 256> Glyphs = {
 
 }  // namespace
 
-char32_t Cp437Glyph(std::uint8_t byte) { return Glyphs[byte]; }
+char32_t Cp437Glyph(std::uint8_t byte) {
+  return Glyphs[byte];
+}
 
 int Cp437Byte(char32_t ch) {
   // 0x00 and 0x20 share the blank; the blank answers as 0x20.

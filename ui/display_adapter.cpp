@@ -7,7 +7,11 @@ namespace {
 bool forcedMonochrome = false;
 }
 
-bool IsColourDisplay() { return !forcedMonochrome && Toolkit::TheConsole().CanShowColour(); }
-void SetMonochromeMode(bool on) { forcedMonochrome = on; }
+bool IsColourDisplay() {
+  return !forcedMonochrome && Toolkit::TheConsole().CanShowColour();
+}
+void SetMonochromeMode(bool on) {
+  forcedMonochrome = on;
+}
 
 }  // namespace vornis::DisplayAdapter

@@ -11,7 +11,9 @@ IdleRoutine idle = &EmptyIdleRoutine;
 
 void EmptyIdleRoutine() {}
 
-void InstallIdleRoutine(IdleRoutine routine) { idle = routine ? routine : &EmptyIdleRoutine; }
+void InstallIdleRoutine(IdleRoutine routine) {
+  idle = routine ? routine : &EmptyIdleRoutine;
+}
 
 KeyCode ReadKey() {
   Console& console = Toolkit::TheConsole();
@@ -28,7 +30,9 @@ KeyCode ReadKey() {
   }
 }
 
-void FlushKeys() { Toolkit::TheConsole().FlushInput(); }
+void FlushKeys() {
+  Toolkit::TheConsole().FlushInput();
+}
 
 void SetMouseInputMode(int /*mode*/) {}
 

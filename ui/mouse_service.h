@@ -4,7 +4,9 @@
 
 namespace vornis::MouseService {
 
-inline bool DriverPresent() { return false; }
+inline bool DriverPresent() {
+  return false;
+}
 inline void LimitMouseArea(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) {}
 
 }  // namespace vornis::MouseService

@@ -34,7 +34,9 @@ std::string Screen::Text(int x1, int x2, int y) const {
   return out;
 }
 
-std::string Screen::RowText(int y) const { return Text(1, ScreenWidth, y); }
+std::string Screen::RowText(int y) const {
+  return Text(1, ScreenWidth, y);
+}
 
 std::string Screen::Dump() const {
   std::string out;

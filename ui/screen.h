@@ -15,7 +15,7 @@ constexpr int ScreenHeight = 25;
 constexpr char32_t WideTail = 0x110000;
 
 struct Cell {
-  char32_t Ch = U' ';       // a Unicode glyph (code page 437 bytes are mapped on writing)
+  char32_t Ch = U' ';        // a Unicode glyph (code page 437 bytes are mapped on writing)
   std::uint8_t Attr = 0x07;  // background x 16 + foreground
 
   friend bool operator==(const Cell&, const Cell&) = default;

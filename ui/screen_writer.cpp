@@ -68,8 +68,12 @@ void WriteTextAt(int x, int y, std::uint8_t attr, std::u32string_view text) {
 void WriteTextAt(int x, int y, std::uint8_t attr, std::string_view cp437) {
   WriteIn(x, y, attr, Cp437(cp437));
 }
-void WriteCharsAt(int x, int y, std::u32string_view text) { WriteIn(x, y, 0, text); }
-void WriteCharsAt(int x, int y, std::string_view cp437) { WriteIn(x, y, 0, Cp437(cp437)); }
+void WriteCharsAt(int x, int y, std::u32string_view text) {
+  WriteIn(x, y, 0, text);
+}
+void WriteCharsAt(int x, int y, std::string_view cp437) {
+  WriteIn(x, y, 0, Cp437(cp437));
+}
 
 void WriteCentred(int y, std::uint8_t attr, std::u32string_view text) {
   const int width = ActiveArea().Width();
@@ -90,17 +94,19 @@ void FillWholeScreen(std::uint8_t attr, std::uint8_t cp437Char) {
 
 FrameChars FrameCharsOf(int style) {
   switch (style) {
-    case FrameDouble: return {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
-    case FrameSingleDouble: return {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA};
-    default: return {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
+    case FrameDouble:
+      return {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
+    case FrameSingleDouble:
+      return {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA};
+    default:
+      return {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
   }
 }
 
 namespace {
 
 // A frame whose corners are given in the active coordinates, cut to the active area.
-void FrameIn(const Rect& r, int style, std::uint8_t attr, int minX, int maxX, int minY,
-             int maxY) {
+void FrameIn(const Rect& r, int style, std::uint8_t attr, int minX, int maxX, int minY, int maxY) {
   const FrameChars f = FrameCharsOf(style);
   auto row = [&](int y, std::uint8_t left, std::uint8_t mid, std::uint8_t right) {
     if (y < minY || y > maxY) return;
@@ -136,8 +142,8 @@ void DrawTitledFrame(int x1, int y1, int x2, int y2, std::uint8_t borderAttr,
   FrameIn(r, style, borderAttr, a.X1, a.X2, a.Y1, a.Y2);
   if (title.empty() || r.Y1 < a.Y1 || r.Y1 > a.Y2) return;
   const int room = std::max(0, x2 - x1 - 3);
-  std::u32string_view shown = title.substr(0, std::min<std::size_t>(title.size(),
-                                                                     static_cast<std::size_t>(room)));
+  std::u32string_view shown =
+      title.substr(0, std::min<std::size_t>(title.size(), static_cast<std::size_t>(room)));
   const int span = r.X2 - r.X1 - 1;  // columns x1 + 1 .. x2 - 1
   const int start = r.X1 + 1 + std::max(0, (span - static_cast<int>(shown.size())) / 2);
   Put(start, r.Y1, titleAttr == 0 ? borderAttr : titleAttr, shown, a.X1, std::min(a.X2, r.X2 - 1));
@@ -149,10 +155,16 @@ void DrawTitledFrame(int x1, int y1, int x2, int y2, std::uint8_t borderAttr,
   DrawTitledFrame(x1, y1, x2, y2, borderAttr, titleAttr, bodyAttr, style, Cp437(cp437Title));
 }
 
-void UseScreenCoordinates(bool on) { screenCoordinates = on; }
+void UseScreenCoordinates(bool on) {
+  screenCoordinates = on;
+}
 
-void ShowCursor() { Toolkit::TheScreen().CursorVisible = true; }
-void HideCursor() { Toolkit::TheScreen().CursorVisible = false; }
+void ShowCursor() {
+  Toolkit::TheScreen().CursorVisible = true;
+}
+void HideCursor() {
+  Toolkit::TheScreen().CursorVisible = false;
+}
 
 void MoveCursor(int x, int y) {
   int ax, ay;
@@ -179,7 +191,9 @@ void ClearScreen() {
   s.CursorY = a.Y1;
 }
 
-void PushWritingArea(const Rect& interior) { areas.push_back(interior); }
+void PushWritingArea(const Rect& interior) {
+  areas.push_back(interior);
+}
 
 void RemoveWritingArea(const Rect& interior) {
   for (auto it = areas.end(); it != areas.begin();) {
@@ -192,8 +206,12 @@ void RemoveWritingArea(const Rect& interior) {
   }
 }
 
-Rect WritingArea() { return ActiveArea(); }
-bool WindowShown() { return !areas.empty(); }
+Rect WritingArea() {
+  return ActiveArea();
+}
+bool WindowShown() {
+  return !areas.empty();
+}
 
 void ResetWritingAreas() {
   areas.clear();

@@ -2,7 +2,9 @@
 
 namespace vornis {
 
-std::string FormatDecimal(std::int64_t n) { return std::to_string(n); }
+std::string FormatDecimal(std::int64_t n) {
+  return std::to_string(n);
+}
 
 std::string FormatHex(std::uint32_t n) {
   static constexpr char Digits[] = "0123456789ABCDEF";

@@ -1,7 +1,7 @@
 #include "ui/toolkit.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "ui/display_adapter.h"
 #include "ui/keyboard_input.h"
@@ -14,7 +14,9 @@ Console* console = nullptr;
 Screen screen;
 }  // namespace
 
-void SetConsole(Console* c) { console = c; }
+void SetConsole(Console* c) {
+  console = c;
+}
 
 Console& TheConsole() {
   if (!console) {
@@ -24,9 +26,13 @@ Console& TheConsole() {
   return *console;
 }
 
-Screen& TheScreen() { return screen; }
+Screen& TheScreen() {
+  return screen;
+}
 
-void Present() { TheConsole().Present(screen); }
+void Present() {
+  TheConsole().Present(screen);
+}
 
 void Reset() {
   screen = Screen();

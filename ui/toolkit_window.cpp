@@ -21,12 +21,17 @@ ToolkitWindow::~ToolkitWindow() {
 }
 
 void ToolkitWindow::SetFrame(int x1, int y1, int x2, int y2, int style) {
-  outer_ = {std::max(1, x1), std::max(1, y1), std::min(ScreenWidth, x2), std::min(ScreenHeight, y2)};
+  outer_ = {std::max(1, x1), std::max(1, y1), std::min(ScreenWidth, x2),
+            std::min(ScreenHeight, y2)};
   style_ = style;
 }
 
-void ToolkitWindow::SetTitle(std::u32string title) { title_ = std::move(title); }
-void ToolkitWindow::SetTitle(std::string_view cp437Title) { title_ = Cp437(cp437Title); }
+void ToolkitWindow::SetTitle(std::u32string title) {
+  title_ = std::move(title);
+}
+void ToolkitWindow::SetTitle(std::string_view cp437Title) {
+  title_ = Cp437(cp437Title);
+}
 
 void ToolkitWindow::SetColours(std::uint8_t frame, std::uint8_t interior, std::uint8_t title,
                                std::uint8_t closeIcon) {
@@ -63,7 +68,8 @@ void ToolkitWindow::Draw() {
   }
   const Rect in = Interior();
   const std::u32string blanks(static_cast<std::size_t>(std::max(0, in.Width())), U' ');
-  for (int y = in.Y1; y <= in.Y2; ++y) ScreenWriter::PutAbsolute(in.X1, y, interiorAttr_, blanks, in.X2);
+  for (int y = in.Y1; y <= in.Y2; ++y)
+    ScreenWriter::PutAbsolute(in.X1, y, interiorAttr_, blanks, in.X2);
   DrawFrameOnly();
   if (!shown_) ScreenWriter::PushWritingArea(in);
   shown_ = true;

@@ -10,7 +10,9 @@ namespace vornis {
 namespace {
 
 std::vector<char> events;
-void RecordingIdle() { events.push_back('i'); }
+void RecordingIdle() {
+  events.push_back('i');
+}
 
 TEST(KeyboardInput, IdleRoutineRunsBeforeEveryTestForAKey) {
   testing::ToolkitFixture tk;

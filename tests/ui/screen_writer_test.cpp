@@ -10,7 +10,9 @@
 namespace vornis {
 namespace {
 
-const Screen& S() { return Toolkit::TheScreen(); }
+const Screen& S() {
+  return Toolkit::TheScreen();
+}
 
 TEST(ScreenWriter, TextWithAttributeAndCharactersOnly) {
   testing::ToolkitFixture tk;
@@ -95,7 +97,8 @@ TEST(ScreenWriter, InsideAWindowPositionsCountFromTheInteriorAndAreCut) {
 TEST(ScreenWriter, TitledFrameCentresAndCutsTheTitle) {
   testing::ToolkitFixture tk;
   ScreenWriter::FillWholeScreen(0x0F, 0xB1);
-  ScreenWriter::DrawTitledFrame(10, 5, 70, 14, 0x4C, 0x4F, 0x4E, FrameDouble, " Convert: GAME.SMC ");
+  ScreenWriter::DrawTitledFrame(10, 5, 70, 14, 0x4C, 0x4F, 0x4E, FrameDouble,
+                                " Convert: GAME.SMC ");
   EXPECT_EQ(S().At(10, 5).Ch, Cp437Glyph(0xC9));
   EXPECT_EQ(S().At(70, 14).Ch, Cp437Glyph(0xBC));
   EXPECT_EQ(S().At(10, 9).Ch, Cp437Glyph(0xBA));

@@ -10,7 +10,9 @@
 namespace vornis {
 namespace {
 
-const Screen& S() { return Toolkit::TheScreen(); }
+const Screen& S() {
+  return Toolkit::TheScreen();
+}
 
 // A screen where every cell differs, so a restore that misses one shows.
 void PaintPattern() {
