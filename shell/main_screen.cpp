@@ -1,7 +1,7 @@
 #include "shell/main_screen.h"
 
 #include "common/file_entry.h"
-#include "shell/commands.h"
+#include "convert/convert_command.h"
 #include "shell/info_window.h"
 #include "shell/marquee.h"
 #include "ui/display_adapter.h"
@@ -58,7 +58,7 @@ int RunProgram() {
     CurrentFileEntry = browser.CurrentEntry();
     const KeyCode key = browser.EndingKey();
     if (key == 'C' || key == 'c') {
-      RunConvertCommand(CurrentFileEntry, browser);
+      ConvertCommand(CurrentFileEntry, browser);
       WriteStatusLine(StatusAfterConvertColour, StatusAfterConvertMono);
       // Re-read so a converted file shows, in name order whatever order was chosen before.
       browser.LoadDirectory(AllFiles, AllAttributes);

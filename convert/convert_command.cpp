@@ -1,0 +1,112 @@
+#include "convert/convert_command.h"
+
+#include "cart/cart_info.h"
+#include "cart/probe.h"
+#include "convert/convert_image.h"
+#include "ui/cp437.h"
+#include "ui/display_adapter.h"
+#include "ui/display_name.h"
+#include "ui/form_button.h"
+#include "ui/form_keys.h"
+#include "ui/input_form.h"
+#include "ui/message_box.h"
+#include "ui/radio_group.h"
+#include "ui/screen_writer.h"
+
+namespace vornis {
+namespace {
+
+constexpr std::uint8_t BackgroundAttr = 0x0F;
+constexpr std::uint8_t BackgroundChar = 0xB1;
+
+// The dialog box and its colours: colour, then monochrome.
+constexpr int BoxX1 = 10, BoxY1 = 5, BoxX2 = 70, BoxY2 = 14;
+constexpr std::uint8_t BoxBorder = 0x4C, BoxBorderMono = 0x0F;
+constexpr std::uint8_t BoxTitle = 0x4F, BoxTitleMono = 0x00;
+constexpr std::uint8_t BoxBody = 0x4E, BoxBodyMono = 0x0F;
+constexpr std::uint8_t HelpColour = 0x4F, HelpMono = 0x0F;
+constexpr const char* HelpLine = "Press TAB to switch fields, or ESC to quit";
+
+constexpr const char* FormatLines[] = {"Super Magicom", "Multi Game Doctor", "Binary Image"};
+
+void PaintBackground() {
+  ScreenWriter::FillWholeScreen(BackgroundAttr, BackgroundChar);
+}
+
+void ErrorPath(FileBrowser& browser) {
+  browser.RemoveWindow();
+  PaintBackground();
+  MessageBox box(FrameSingle, " Convert Error: ");
+  box.AddLine("");
+  box.AddLine(" The item you selected is not a ");
+  box.AddLine(" recognizable cartridge format. ");
+  box.AddLine("");
+  box.AddLine(" Check the file and try again.  ");
+  box.AddLine("");
+  box.SetButton("  ~O~K  ");
+  box.Run();
+  ScreenWriter::ClearScreen();
+  ScreenWriter::MoveCursor(1, 1);
+  PaintBackground();
+}
+
+RadioGroup FormatGroup(int x, std::string_view title, ImageFormat preselected, bool colour) {
+  RadioGroup g(x, 7, 21, 4, title);
+  for (int line = 1; line <= 3; ++line)
+    g.AddLine(FormatLines[line - 1], KeyNone, line == preselected);
+  if (colour) g.SetColours(RadioColours{0x4F, 0x4E, 0x1F, 0x4F, 0x1E});
+  return g;
+}
+
+void DialogPath(const FileEntry& entry, FileBrowser& browser) {
+  browser.RemoveWindow();
+  PaintBackground();
+  const bool colour = DisplayAdapter::IsColourDisplay();
+
+  FormKeys keys;
+  RadioGroup from = FormatGroup(13, "Convert From:", CartInfo.Format, colour);
+  RadioGroup to = FormatGroup(36, "Convert To:", CartInfo.DefaultTarget, colour);
+  FormButton ok(60, 8, "   ~O~K   ", EndCodeOk);
+  ok.SetHotKey(KeyAlt('O'));
+  FormButton cancel(60, 10, " ~C~ancel ", EndCodeCancel);
+  cancel.SetHotKey(KeyAlt('C'));
+
+  ScreenWriter::DrawTitledFrame(BoxX1, BoxY1, BoxX2, BoxY2, colour ? BoxBorder : BoxBorderMono,
+                                colour ? BoxTitle : BoxTitleMono, colour ? BoxBody : BoxBodyMono,
+                                FrameDouble, Cp437(" Convert: ") + DisplayName(entry.Name));
+  ScreenWriter::WriteCentred(24, colour ? HelpColour : HelpMono, HelpLine);
+
+  InputForm form;
+  form.SetHotKeyStyle(HotKeyStyle::Alt);
+  form.AddField(keys);
+  form.AddField(from);
+  form.AddField(to);
+  form.AddField(ok);
+  form.AddField(cancel);
+  ScreenWriter::ShowCursor();
+
+  int end = EndCodeCancel;
+  ImageFormat source = FormatNotAnImage, target = FormatNotAnImage;
+  for (;;) {
+    end = form.Run();
+    source = static_cast<ImageFormat>(from.SelectedLine());
+    target = static_cast<ImageFormat>(to.SelectedLine());
+    // The pair is tested before the end code: a valid choice leaves with either code, an
+    // invalid one only with Cancel. Otherwise the form simply runs again, unchanged.
+    if (source == CartInfo.Format && target != CartInfo.Format) break;
+    if (end == EndCodeCancel) break;
+  }
+  if (end == EndCodeOk) ConvertImage(entry.Name, source, target);
+}
+
+}  // namespace
+
+void ConvertCommand(FileEntry entry, FileBrowser& browser) {
+  if ((entry.Attr & RefusedAttributes) != 0 || !ProbeImage(entry)) {
+    ErrorPath(browser);
+    return;
+  }
+  DialogPath(entry, browser);
+}
+
+}  // namespace vornis

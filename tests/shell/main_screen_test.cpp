@@ -1,0 +1,168 @@
+#include "shell/main_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/scripted_console.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+#include "ui/cp437.h"
+#include "ui/toolkit.h"
+
+namespace vornis {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the whole program on the scripted keys; returns the screen of the wait at which the
+// script ran out (or, when the program ended, the final screen) and the exit code (-1 when it
+// was still running).
+struct ProgramRun {
+  Screen screen;
+  int exitCode = -1;
+};
+
+ProgramRun RunWith(testing::ScriptedConsole& console) {
+  ProgramRun r;
+  try {
+    r.exitCode = RunProgram();
+    r.screen = Toolkit::TheScreen();
+  } catch (const testing::ScriptExhausted&) {
+    r.screen = console.Presented();
+  }
+  return r;
+}
+
+class MainScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mkimage::WriteImage("GAME.SMC", mkimage::ImageOfMbit(8, true));
+    mkimage::WriteImage("ALPHA.MGD", mkimage::ImageOfMbit(4, false));
+    mkimage::WriteFile("NOTES.TXT", std::vector<std::uint8_t>(1000, 'n'));
+    fs::create_directory("SUBDIR");
+    mkimage::WriteImage("SUBDIR/INNER.SMC", mkimage::ImageOfMbit(2, true));
+  }
+  testing::TempDir dir;
+};
+
+constexpr char32_t Shade = U'\u2592';
+
+TEST_F(MainScreen, StartScreenCellByCell) {
+  testing::ToolkitFixture tk;
+  const ProgramRun r = RunWith(tk.Console);
+  const Screen& s = r.screen;
+  // Status line: 55 characters from column 12 in cyan on blue, background around it.
+  EXPECT_EQ(s.Text(12, 66, 24), std::string(StatusLine));
+  for (int x = 12; x <= 66; ++x) EXPECT_EQ(s.At(x, 24).Attr, 19) << x;
+  for (int x : {1, 11, 67, 80}) {
+    EXPECT_EQ(s.At(x, 24).Ch, Shade) << x;
+    EXPECT_EQ(s.At(x, 24).Attr, 15) << x;
+  }
+  for (int x = 1; x <= 80; ++x) {
+    EXPECT_EQ(s.At(x, 25).Ch, Shade) << x;
+    EXPECT_EQ(s.At(x, 25).Attr, 15) << x;
+  }
+  // The browser's double frame over rows 2-23, the caption on its top border.
+  EXPECT_EQ(s.At(1, 2).Ch, Cp437Glyph(0xC9));
+  EXPECT_EQ(s.At(80, 2).Ch, Cp437Glyph(0xBB));
+  EXPECT_EQ(s.At(1, 23).Ch, Cp437Glyph(0xC8));
+  EXPECT_EQ(s.At(80, 23).Ch, Cp437Glyph(0xBC));
+  EXPECT_EQ(s.At(1, 12).Ch, Cp437Glyph(0xBA));
+  EXPECT_NE(s.RowText(2).find(std::string(ProgramCaption)), std::string::npos) << s.RowText(2);
+  // Row 1: the marquee has ticked at least once by the first wait.
+  EXPECT_EQ(s.At(1, 1).Attr, 15);
+  EXPECT_NE(s.RowText(1).find("BBS"), std::string::npos);
+  // The names are listed.
+  const std::string all = s.Dump();
+  for (const char* name : {"GAME.SMC", "ALPHA.MGD", "NOTES.TXT", "SUBDIR"})
+    EXPECT_NE(all.find(name), std::string::npos) << name;
+}
+
+TEST_F(MainScreen, MonochromeStatusLine) {
+  testing::ToolkitFixture tk(false);
+  const ProgramRun r = RunWith(tk.Console);
+  for (int x = 12; x <= 66; ++x) EXPECT_EQ(r.screen.At(x, 24).Attr, 112) << x;
+}
+
+TEST_F(MainScreen, EscEndsAtOnceWithTheScreenCleared) {
+  testing::ToolkitFixture tk;
+  tk.Console.Push(KeyEsc);
+  const ProgramRun r = RunWith(tk.Console);
+  EXPECT_EQ(r.exitCode, 0);
+  for (int y = 1; y <= 25; ++y)
+    for (int x = 1; x <= 80; ++x) {
+      ASSERT_EQ(r.screen.At(x, y).Ch, U' ');
+      ASSERT_EQ(r.screen.At(x, y).Attr, 0x07);
+    }
+  EXPECT_TRUE(r.screen.CursorVisible);
+  EXPECT_EQ(r.screen.CursorX, 1);
+  EXPECT_EQ(r.screen.CursorY, 1);
+}
+
+// The title of the information window, which names the entry it shows.
+std::string InfoTitle(const Screen& s) { return s.Text(30, 64, 10); }
+
+TEST_F(MainScreen, EnterOpensInfoForTheHighlightedFileAndComesBackToIt) {
+  testing::ToolkitFixture tk;
+  // Name order: ALPHA.MGD, GAME.SMC, NOTES.TXT, SUBDIR (".." first when listed).
+  tk.Console.Push({KeyCtrlPgUp, KeyDown, KeyDown, KeyEnter});
+  const ProgramRun r = RunWith(tk.Console);
+  const std::string title = InfoTitle(r.screen);
+  ASSERT_NE(title.find(" Info"), std::string::npos) << r.screen.Dump();
+  const std::string shown = CurrentFileEntry.Name;
+  EXPECT_NE(title.find(shown + " Info"), std::string::npos);
+  // Close it and open it again: the same entry is still highlighted.
+  testing::ToolkitFixture tk2;
+  tk2.Console.Push({KeyCtrlPgUp, KeyDown, KeyDown, KeyEnter, 'x', KeyEnter});
+  const ProgramRun again = RunWith(tk2.Console);
+  EXPECT_NE(InfoTitle(again.screen).find(shown + " Info"), std::string::npos)
+      << again.screen.Dump();
+}
+
+TEST_F(MainScreen, InfoWindowLeavesTheScreenAsItWas) {
+  testing::ToolkitFixture tk;
+  Screen before;
+  tk.Console.Push(KeyEnter);  // opens on the first entry, a directory or a file
+  tk.Console.OnWait = [&] {
+    if (tk.Console.Waits() == 1) before = Toolkit::TheScreen();
+  };
+  tk.Console.Push('x');
+  const ProgramRun r = RunWith(tk.Console);
+  // Row 1 scrolls meanwhile; everything else is as before.
+  for (int y = 2; y <= 25; ++y) EXPECT_EQ(r.screen.RowText(y), before.RowText(y)) << y;
+}
+
+TEST_F(MainScreen, F10OnADirectoryShowsNotAnImage) {
+  testing::ToolkitFixture tk;
+  // SUBDIR sorts after the files; End highlights the last entry.
+  tk.Console.Push({KeyCtrlPgDn, KeyF10});
+  const ProgramRun r = RunWith(tk.Console);
+  EXPECT_EQ(CurrentFileEntry.Name, "SUBDIR");
+  EXPECT_NE(r.screen.Text(26, 64, 13).find("Not an image"), std::string::npos)
+      << r.screen.Dump();
+}
+
+TEST_F(MainScreen, AnEntryChosenInASubdirectoryIsProbedThere) {
+  testing::ToolkitFixture tk;
+  tk.Console.Push({KeyCtrlPgDn, KeyEnter});  // into SUBDIR
+  tk.Console.Push({KeyCtrlPgDn, KeyEnter});  // INNER.SMC is the last entry there
+  const ProgramRun r = RunWith(tk.Console);
+  EXPECT_EQ(CurrentFileEntry.Name, "INNER.SMC");
+  EXPECT_NE(r.screen.Text(26, 64, 13).find("Super Magicom"), std::string::npos)
+      << r.screen.Dump();
+}
+
+TEST_F(MainScreen, AfterTheConvertKeyTheListIsReadAgainInNameOrder) {
+  testing::ToolkitFixture tk;
+  tk.Console.Push({KeyCtrlPgDn, 'c'});
+  const ProgramRun r = RunWith(tk.Console);
+  for (int x = 12; x <= 66; ++x) EXPECT_EQ(r.screen.At(x, 24).Attr, 79) << x;
+  // The caption now shows the search path.
+  const std::string path = fs::current_path().string();
+  EXPECT_NE(r.screen.RowText(2).find(path), std::string::npos) << r.screen.RowText(2);
+}
+
+}  // namespace
+}  // namespace vornis
