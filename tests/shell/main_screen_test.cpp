@@ -1,4 +1,5 @@
 #include "shell/main_screen.h"
+#include "shell/marquee.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,8 @@ TEST_F(MainScreen, StartScreenCellByCell) {
   EXPECT_NE(s.RowText(2).find(std::string(ProgramCaption)), std::string::npos) << s.RowText(2);
   // Row 1: the marquee has ticked at least once by the first wait.
   EXPECT_EQ(s.At(1, 1).Attr, 15);
-  EXPECT_NE(s.RowText(1).find("BBS"), std::string::npos);
+  const std::string twice = std::string(MarqueeAdvert) + MarqueeAdvert;
+  EXPECT_NE(twice.find(s.RowText(1)), std::string::npos) << s.RowText(1);
   // The names are listed.
   const std::string all = s.Dump();
   for (const char* name : {"GAME.SMC", "ALPHA.MGD", "NOTES.TXT", "SUBDIR"})
@@ -107,7 +109,7 @@ std::string InfoTitle(const Screen& s) { return s.Text(30, 64, 10); }
 TEST_F(MainScreen, EnterOpensInfoForTheHighlightedFileAndComesBackToIt) {
   testing::ToolkitFixture tk;
   // Name order: ALPHA.MGD, GAME.SMC, NOTES.TXT, SUBDIR (".." first when listed).
-  tk.Console.Push({KeyCtrlPgUp, KeyDown, KeyDown, KeyEnter});
+  tk.Console.Push({KeyCtrlPgUp, KeyRight, KeyRight, KeyEnter});
   const ProgramRun r = RunWith(tk.Console);
   const std::string title = InfoTitle(r.screen);
   ASSERT_NE(title.find(" Info"), std::string::npos) << r.screen.Dump();
@@ -115,7 +117,7 @@ TEST_F(MainScreen, EnterOpensInfoForTheHighlightedFileAndComesBackToIt) {
   EXPECT_NE(title.find(shown + " Info"), std::string::npos);
   // Close it and open it again: the same entry is still highlighted.
   testing::ToolkitFixture tk2;
-  tk2.Console.Push({KeyCtrlPgUp, KeyDown, KeyDown, KeyEnter, 'x', KeyEnter});
+  tk2.Console.Push({KeyCtrlPgUp, KeyRight, KeyRight, KeyEnter, 'x', KeyEnter});
   const ProgramRun again = RunWith(tk2.Console);
   EXPECT_NE(InfoTitle(again.screen).find(shown + " Info"), std::string::npos)
       << again.screen.Dump();
@@ -124,9 +126,13 @@ TEST_F(MainScreen, EnterOpensInfoForTheHighlightedFileAndComesBackToIt) {
 TEST_F(MainScreen, InfoWindowLeavesTheScreenAsItWas) {
   testing::ToolkitFixture tk;
   Screen before;
-  tk.Console.Push(KeyEnter);  // opens on the first entry, a directory or a file
+  bool taken = false;
+  tk.Console.Push({KeyCtrlPgUp, KeyRight, KeyEnter});  // ALPHA.MGD, after ".."
   tk.Console.OnWait = [&] {
-    if (tk.Console.Waits() == 1) before = Toolkit::TheScreen();
+    if (tk.Console.Pending() == 2 && !taken) {
+      before = Toolkit::TheScreen();
+      taken = true;
+    }
   };
   tk.Console.Push('x');
   const ProgramRun r = RunWith(tk.Console);
@@ -156,7 +162,7 @@ TEST_F(MainScreen, AnEntryChosenInASubdirectoryIsProbedThere) {
 
 TEST_F(MainScreen, AfterTheConvertKeyTheListIsReadAgainInNameOrder) {
   testing::ToolkitFixture tk;
-  tk.Console.Push({KeyCtrlPgDn, 'c'});
+  tk.Console.Push({KeyCtrlPgDn, 'c', 'o'});  // SUBDIR: the error box, closed with O
   const ProgramRun r = RunWith(tk.Console);
   for (int x = 12; x <= 66; ++x) EXPECT_EQ(r.screen.At(x, 24).Attr, 79) << x;
   // The caption now shows the search path.
