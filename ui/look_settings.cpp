@@ -10,7 +10,8 @@ constexpr LookSettings Colour{/*Window*/ 0x1E, 0x1F, 0x1E, 0x1A,
                               /*Dialog*/ 0x70, 0x70, 0x70,
                               /*Field*/ 0x70,  0x70, 0x1F, 0x74,
                               /*Button*/ 0x20, 0x2F, 0x2E, 0x08,
-                              /*Box*/ 0x4F,    0x4E, 0x4F, KeyCtrlF5, KeyAltF5, KeyF5};
+                              /*Box*/ 0x4F,    0x4E, 0x4F, KeyCtrlF5, KeyAltF5, KeyF5,
+                              /*Focused hot keys*/ 0x1E, 0x2E};
 
 constexpr LookSettings Monochrome{
     /*Window*/ 0x70, 0x70, 0x70, 0x70,
@@ -18,7 +19,8 @@ constexpr LookSettings Monochrome{
     /*Dialog*/ 0x07, 0x0F, 0x07,
     /*Field*/ 0x0F,  0x07, 0x70, 0x0F,
     /*Button*/ 0x70, 0x0F, 0x78, 0x07,
-    /*Box*/ 0x70,    0x70, 0x70, KeyCtrlF5, KeyAltF5, KeyF5};
+    /*Box*/ 0x70,    0x70, 0x70, KeyCtrlF5, KeyAltF5, KeyF5,
+    /*Focused hot keys*/ 0x78, 0x01};
 
 const LookSettings* current = &Colour;
 

@@ -21,6 +21,8 @@ struct LookSettings {
   std::uint8_t BoxFrame, BoxTitle, BoxBody;
   // Window keys: move, resize, zoom.
   KeyCode MoveKey, ResizeKey, ZoomKey;
+  // Hot letters on a focused radio line and a focused button.
+  std::uint8_t FieldFocusedHotKey, ButtonFocusedHotKey;
 };
 
 const LookSettings& ColourLook();
