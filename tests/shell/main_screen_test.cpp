@@ -104,7 +104,9 @@ TEST_F(MainScreen, EscEndsAtOnceWithTheScreenCleared) {
 }
 
 // The title of the information window, which names the entry it shows.
-std::string InfoTitle(const Screen& s) { return s.Text(30, 64, 10); }
+std::string InfoTitle(const Screen& s) {
+  return s.Text(30, 64, 10);
+}
 
 TEST_F(MainScreen, EnterOpensInfoForTheHighlightedFileAndComesBackToIt) {
   testing::ToolkitFixture tk;
@@ -146,8 +148,7 @@ TEST_F(MainScreen, F10OnADirectoryShowsNotAnImage) {
   tk.Console.Push({KeyCtrlPgDn, KeyF10});
   const ProgramRun r = RunWith(tk.Console);
   EXPECT_EQ(CurrentFileEntry.Name, "SUBDIR");
-  EXPECT_NE(r.screen.Text(26, 64, 13).find("Not an image"), std::string::npos)
-      << r.screen.Dump();
+  EXPECT_NE(r.screen.Text(26, 64, 13).find("Not an image"), std::string::npos) << r.screen.Dump();
 }
 
 TEST_F(MainScreen, AnEntryChosenInASubdirectoryIsProbedThere) {
@@ -156,8 +157,7 @@ TEST_F(MainScreen, AnEntryChosenInASubdirectoryIsProbedThere) {
   tk.Console.Push({KeyCtrlPgDn, KeyEnter});  // INNER.SMC is the last entry there
   const ProgramRun r = RunWith(tk.Console);
   EXPECT_EQ(CurrentFileEntry.Name, "INNER.SMC");
-  EXPECT_NE(r.screen.Text(26, 64, 13).find("Super Magicom"), std::string::npos)
-      << r.screen.Dump();
+  EXPECT_NE(r.screen.Text(26, 64, 13).find("Super Magicom"), std::string::npos) << r.screen.Dump();
 }
 
 TEST_F(MainScreen, AfterTheConvertKeyTheListIsReadAgainInNameOrder) {
@@ -168,6 +168,17 @@ TEST_F(MainScreen, AfterTheConvertKeyTheListIsReadAgainInNameOrder) {
   // The caption now shows the search path.
   const std::string path = fs::current_path().string();
   EXPECT_NE(r.screen.RowText(2).find(path), std::string::npos) << r.screen.RowText(2);
+}
+
+TEST_F(MainScreen, AConvertedFileIsListedAfterwards) {
+  testing::ToolkitFixture tk;
+  // GAME.SMC is the third entry by name, after ".." and ALPHA.MGD.
+  tk.Console.Push({KeyCtrlPgUp, KeyRight, KeyRight, 'C', KeyAlt('O'), KeyF10});
+  const ProgramRun r = RunWith(tk.Console);
+  EXPECT_TRUE(fs::exists(dir / "GAME.MGD"));
+  EXPECT_NE(r.screen.Dump().find("GAME.MGD"), std::string::npos) << r.screen.Dump();
+  // The highlight went back to the first entry: F10 there hands over "..".
+  EXPECT_EQ(CurrentFileEntry.Name, "..");
 }
 
 }  // namespace

@@ -1,0 +1,247 @@
+#include "convert/convert_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cart/cart_info.h"
+#include "shell/main_screen.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+#include "ui/cp437.h"
+#include "ui/display_adapter.h"
+#include "ui/file_browser.h"
+#include "ui/look_settings.h"
+#include "ui/screen_writer.h"
+#include "ui/toolkit.h"
+
+namespace vornis {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string Mark = "(\u2219)";
+const std::string NoMark = "( )";
+
+// The conversion command on one entry, the main screen's browser under it, with the scripted
+// keys. Returns the screen at the last wait (or after the command when it returned).
+class ConvertCommandTest : public ::testing::Test {
+ protected:
+  explicit ConvertCommandTest(bool colour = true) : tk(colour) {}
+
+  void SetUp() override {
+    header = mkimage::ImageOfMbit(8, true);
+    headerless = mkimage::ImageOfMbit(4, false);
+    mkimage::WriteImage("GAME.SMC", header);
+    mkimage::WriteImage("PLAIN.BIN", headerless);
+    mkimage::WriteFile("NOTES.TXT", std::vector<std::uint8_t>(1000, 'n'));
+    fs::create_directory("SUBDIR");
+    if (!DisplayAdapter::IsColourDisplay()) {
+      DisplayAdapter::SetMonochromeMode(true);
+      RestoreLookDefaults();
+    }
+    ScreenWriter::FillWholeScreen(15, 0xB1);
+    browser.Create();
+    browser.LoadDirectory("*.*", 63);
+    browser.PlaceWindow(1, 2, 80, 23, FrameDouble);
+  }
+
+  // Runs the command; true when it returned, false when it still waited for keys.
+  bool Command(const FileEntry& e) {
+    try {
+      ConvertCommand(e, browser);
+      shown = Toolkit::TheScreen();
+      return true;
+    } catch (const testing::ScriptExhausted&) {
+      shown = tk.Console.Presented();
+      return false;
+    }
+  }
+
+  static FileEntry File(const std::string& name, std::uint8_t attr = AttrArchive) {
+    std::error_code ec;
+    const auto size = static_cast<std::int64_t>(fs::file_size(name, ec));
+    return FileEntry{name, attr, 0, ec ? 0 : size, 1};
+  }
+
+  std::string Row(int y, int x1 = 1, int x2 = 80) const { return shown.Text(x1, x2, y); }
+  bool ErrorBoxShown() const {
+    return Row(7, 23, 56).find(" Convert Error: ") != std::string::npos &&
+           Row(9, 24, 55) == " The item you selected is not a " &&
+           Row(10, 24, 55) == " recognizable cartridge format. " &&
+           Row(12, 24, 55) == " Check the file and try again.  ";
+  }
+
+  testing::TempDir dir;
+  testing::ToolkitFixture tk;
+  FileBrowser browser;
+  mkimage::ImageSpec header, headerless;
+  Screen shown;
+};
+
+TEST_F(ConvertCommandTest, EntriesThatCannotBeImagesGetTheErrorBoxWithoutAProbe) {
+  const FileEntry entries[] = {File("SUBDIR", AttrDirectory),
+                               FileEntry{"..", AttrDirectory, 0, 0, 1}, File("GAME.SMC", 0x22),
+                               File("GAME.SMC", AttrSystem), NoFilesPlaceholder()};
+  for (const FileEntry& e : entries) {
+    SCOPED_TRACE(e.Name + " attr " + std::to_string(e.Attr));
+    CartInfo.FormatName = "untouched";
+    EXPECT_FALSE(Command(e));
+    EXPECT_TRUE(ErrorBoxShown()) << shown.Dump();
+    EXPECT_EQ(CartInfo.FormatName, "untouched");
+    // The box's frame: columns 23-56, rows 7-16, single lines.
+    EXPECT_EQ(shown.At(23, 7).Ch, Cp437Glyph(0xDA));
+    EXPECT_EQ(shown.At(56, 16).Ch, Cp437Glyph(0xD9));
+  }
+}
+
+TEST_F(ConvertCommandTest, ANonImageGetsTheErrorBoxAndOorOClosesIt) {
+  for (KeyCode close : {KeyCode{'O'}, KeyCode{'o'}}) {
+    EXPECT_FALSE(Command(File("NOTES.TXT")));
+    EXPECT_TRUE(ErrorBoxShown()) << shown.Dump();
+    EXPECT_EQ(CartInfo.FormatName, "Not an image");
+    tk.Console.Push(close);
+    EXPECT_TRUE(Command(File("NOTES.TXT")));
+    // Back to the bare background, cursor at the top left.
+    EXPECT_EQ(shown.At(40, 10).Ch, Cp437Glyph(0xB1));
+    EXPECT_EQ(shown.At(40, 10).Attr, 0x0F);
+    EXPECT_EQ(shown.CursorX, 1);
+    EXPECT_EQ(shown.CursorY, 1);
+  }
+}
+
+TEST_F(ConvertCommandTest, DialogOpensOnTheDetectedFormats) {
+  EXPECT_FALSE(Command(File("GAME.SMC")));
+  EXPECT_EQ(Row(8, 13, 29), Mark + " Super Magicom");
+  EXPECT_EQ(Row(9, 13, 33), NoMark + " Multi Game Doctor");
+  EXPECT_EQ(Row(9, 36, 56), Mark + " Multi Game Doctor");
+  EXPECT_EQ(Row(8, 36, 52), NoMark + " Super Magicom");
+  EXPECT_NE(Row(7, 13, 33).find("Convert From:"), std::string::npos);
+  EXPECT_NE(Row(7, 36, 56).find("Convert To:"), std::string::npos);
+  EXPECT_NE(Row(5).find(" Convert: GAME.SMC"), std::string::npos) << Row(5);
+  EXPECT_EQ(Row(24, 19, 60), "Press TAB to switch fields, or ESC to quit");
+  EXPECT_TRUE(shown.CursorVisible);
+
+  EXPECT_FALSE(Command(File("PLAIN.BIN")));
+  EXPECT_EQ(Row(9, 13, 33), Mark + " Multi Game Doctor");
+  EXPECT_EQ(Row(8, 36, 52), Mark + " Super Magicom");
+}
+
+TEST_F(ConvertCommandTest, DialogCellsInColour) {
+  Command(File("GAME.SMC"));
+  EXPECT_EQ(shown.At(10, 5).Ch, Cp437Glyph(0xC9));
+  EXPECT_EQ(shown.At(70, 14).Ch, Cp437Glyph(0xBC));
+  EXPECT_EQ(shown.At(10, 5).Attr, 0x4C);
+  EXPECT_EQ(shown.At(70, 10).Attr, 0x4C);
+  EXPECT_EQ(shown.At(11, 12).Attr, 0x4E);
+  const auto title = Row(5).find(" Convert: ");
+  ASSERT_NE(title, std::string::npos);
+  // The title's first blank stands in a cell of the title's colour.
+  int x = 11;
+  while (x < 70 && shown.Text(x, x + 9, 5) != " Convert: ") ++x;
+  EXPECT_EQ(shown.At(x + 1, 5).Attr, 0x4F);
+  EXPECT_EQ(shown.At(19, 24).Attr, 0x4F);
+  EXPECT_EQ(shown.At(40, 20).Ch, Cp437Glyph(0xB1));
+  EXPECT_EQ(shown.At(40, 20).Attr, 0x0F);
+}
+
+class MonochromeConvertCommand : public ConvertCommandTest {
+ protected:
+  MonochromeConvertCommand() : ConvertCommandTest(false) {}
+};
+
+TEST_F(MonochromeConvertCommand, DialogCells) {
+  Command(File("GAME.SMC"));
+  EXPECT_EQ(shown.At(10, 5).Attr, 0x0F);
+  EXPECT_EQ(shown.At(11, 12).Attr, 0x0F);
+  int x = 11;
+  while (x < 70 && shown.Text(x, x + 9, 5) != " Convert: ") ++x;
+  EXPECT_EQ(shown.At(x + 1, 5).Attr, 0x0F);
+  EXPECT_EQ(shown.At(19, 24).Attr, 0x0F);
+}
+
+TEST_F(ConvertCommandTest, EachWayOfConfirmingConvertsAHeaderedImage) {
+  const std::vector<std::vector<KeyCode>> ways = {
+      {KeyAlt('O')}, {KeyF10}, {KeyTab, KeyTab, KeyEnter}};
+  std::vector<std::uint8_t> expected = mkimage::ImageBytes(header);
+  expected.erase(expected.begin(), expected.begin() + 512);
+  for (const auto& keys : ways) {
+    fs::remove("GAME.MGD");
+    for (KeyCode k : keys) tk.Console.Push(k);
+    EXPECT_TRUE(Command(File("GAME.SMC")));
+    EXPECT_EQ(Bytes("GAME.MGD"), expected);
+  }
+}
+
+TEST_F(ConvertCommandTest, AHeaderlessImageGetsItsHeader) {
+  tk.Console.Push(KeyAlt('O'));
+  EXPECT_TRUE(Command(File("PLAIN.BIN")));
+  const std::vector<std::uint8_t> out = Bytes("PLAIN.SMC");
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(headerless.Size + 512));
+  EXPECT_EQ(out[0], 0x40);
+  EXPECT_EQ(std::vector<std::uint8_t>(out.begin() + 512, out.end()),
+            mkimage::ImageBytes(headerless));
+}
+
+TEST_F(ConvertCommandTest, AnInvalidPairIsIgnoredUntilCorrected) {
+  // From moved to Multi Game Doctor (Down, Space), then OK: nothing happens.
+  tk.Console.Push({KeyDown, KeySpace, KeyAlt('O')});
+  EXPECT_FALSE(Command(File("GAME.SMC")));
+  EXPECT_FALSE(fs::exists("GAME.MGD"));
+  EXPECT_EQ(Row(9, 13, 33), Mark + " Multi Game Doctor");
+  // The form waits again with the focus where it was: the From group.
+  EXPECT_GE(shown.CursorX, 13);
+  EXPECT_LE(shown.CursorX, 33);
+  EXPECT_GE(shown.CursorY, 8);
+  EXPECT_LE(shown.CursorY, 10);
+  // To on the source's own format is invalid as well.
+  tk.Console.Push({KeyTab, KeyUp, KeySpace, KeyF10});
+  EXPECT_FALSE(Command(File("GAME.SMC")));
+  EXPECT_FALSE(fs::exists("GAME.MGD"));
+  EXPECT_TRUE(fs::exists("GAME.SMC"));
+  // In one dialog: an invalid OK, then From put back and OK again converts.
+  tk.Console.Push({KeyDown, KeySpace, KeyAlt('O'), KeyUp, KeySpace, KeyAlt('O')});
+  EXPECT_TRUE(Command(File("GAME.SMC")));
+  EXPECT_TRUE(fs::exists("GAME.MGD"));
+}
+
+TEST_F(ConvertCommandTest, CancelInEveryFormNeverConverts) {
+  const std::vector<std::vector<KeyCode>> ways = {
+      {KeyEsc}, {KeyAlt('C')}, {KeyShiftTab, KeyEnter}, {KeyDown, KeySpace, KeyEsc}};
+  for (const auto& keys : ways) {
+    for (KeyCode k : keys) tk.Console.Push(k);
+    EXPECT_TRUE(Command(File("GAME.SMC")));
+    EXPECT_FALSE(fs::exists("GAME.MGD"));
+  }
+}
+
+TEST_F(ConvertCommandTest, PlainOIsNotOk) {
+  tk.Console.Push({'O', 'o'});
+  EXPECT_FALSE(Command(File("GAME.SMC")));
+  EXPECT_FALSE(fs::exists("GAME.MGD"));
+}
+
+TEST_F(ConvertCommandTest, TabWrapsFromCancelToFromAndShiftTabBack) {
+  tk.Console.Push({KeyTab, KeyTab, KeyTab, KeyTab});  // To, OK, Cancel, From
+  Command(File("GAME.SMC"));
+  EXPECT_GE(shown.CursorX, 13);
+  EXPECT_LE(shown.CursorX, 33);
+  EXPECT_GE(shown.CursorY, 8);
+  tk.Console.Push(KeyShiftTab);  // From back to Cancel
+  Command(File("GAME.SMC"));
+  EXPECT_GE(shown.CursorX, 60);
+  EXPECT_EQ(shown.CursorY, 10);
+}
+
+}  // namespace
+}  // namespace vornis
