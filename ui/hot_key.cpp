@@ -21,10 +21,11 @@ HotKeyLabel ParseHotKeyLabel(std::string_view cp437Label) {
       shown.push_back(c);
       continue;
     }
-    if (out.HotIndex < 0 && i + 1 < cp437Label.size() && cp437Label[i + 1] != '~') {
+    const bool pair =
+        i + 2 < cp437Label.size() && cp437Label[i + 1] != '~' && cp437Label[i + 2] == '~';
+    if (out.HotIndex < 0 && pair) {
       out.HotIndex = static_cast<int>(shown.size());
-      const char letter = cp437Label[i + 1];
-      out.Letter = static_cast<char>(Raise(static_cast<unsigned char>(letter)));
+      out.Letter = static_cast<char>(Raise(static_cast<unsigned char>(cp437Label[i + 1])));
     }
   }
   out.Text = Cp437(shown);

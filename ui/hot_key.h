@@ -23,8 +23,8 @@ struct HotKeyLabel {
   char Letter = 0;      // the hot letter raised to upper case, 0 when there is none
 };
 
-// Parses a code page 437 label. The first "~x~" pair marks the hot letter; every tilde is
-// left out of the shown text.
+// Parses a code page 437 label. The first "~x~" (one character between two tildes) marks the
+// hot letter; every tilde is left out of the shown text.
 HotKeyLabel ParseHotKeyLabel(std::string_view cp437Label);
 
 // The key a label's letter stands for in a style; KeyNone when there is no letter.

@@ -76,6 +76,16 @@ TEST(MessageBox, ClosingKeysPutTheScreenBackExactly) {
   }
 }
 
+TEST(MessageBox, TakesTheMonochromeColoursOnAMonochromeDisplay) {
+  ToolkitFixture tk(false);
+  RestoreLookDefaults();
+  EXPECT_THROW(RunErrorBox(), ScriptExhausted);
+  const Screen& s = tk.Console.Presented();
+  EXPECT_EQ(s.At(23, 7).Attr, MonochromeLook().BoxFrame);
+  EXPECT_EQ(s.At(24, 9).Attr, MonochromeLook().BoxBody);
+  EXPECT_EQ(s.At(s.CursorX, 14).Attr, MonochromeLook().ButtonFocusedHotKey);
+}
+
 TEST(MessageBox, OtherKeysLeaveItOpen) {
   ToolkitFixture tk;
   tk.Console.Push({'x', KeyF10, KeyTab, KeyAlt('O'), KeySpace});
