@@ -1,0 +1,101 @@
+#include "convert/safe_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include "common/program_exit.h"
+
+namespace vornis {
+namespace {
+
+// A name taken by another file is simply tried again with new random digits; this many
+// collisions in a row mean something else is wrong.
+constexpr int CreateAttempts = 100;
+
+std::string RandomTempName() {
+  static std::random_device entropy;
+  char name[32];
+  std::snprintf(name, sizeof name, ".vornis-%08x.tmp", static_cast<unsigned>(entropy()));
+  return name;
+}
+
+// File systems that cannot sync (some network and special ones) say EINVAL; the data is then
+// as safe as that file system can make it, which is no reason to refuse the conversion.
+bool SyncFailed(int result) {
+  return result != 0 && errno != EINVAL;
+}
+
+}  // namespace
+
+TempFileWriter::~TempFileWriter() {
+  Abandon();
+}
+
+int TempFileWriter::Create() {
+  for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
+    std::string name = RandomTempName();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      fd_ = fd;
+      path_ = std::move(name);
+      RegisterTempFile(path_);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+int TempFileWriter::WriteAll(const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t w = ::write(fd_, data, size);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (w == 0) return ENOSPC;
+    data += w;
+    size -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+int TempFileWriter::Finish() {
+  if (SyncFailed(::fsync(fd_))) return errno;
+  const int fd = fd_;
+  fd_ = -1;
+  // The descriptor is gone after close whatever it says, so EINTR is not retried.
+  if (::close(fd) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+int TempFileWriter::Commit(const std::string& targetName) {
+  if (::rename(path_.c_str(), targetName.c_str()) != 0) return errno;
+  ForgetTempFile();
+  path_.clear();
+
+  const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno;
+  const int synced = ::fsync(dir);
+  const int err = errno;
+  ::close(dir);
+  return synced != 0 && err != EINVAL ? err : 0;
+}
+
+void TempFileWriter::Abandon() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!path_.empty()) {
+    ::unlink(path_.c_str());
+    ForgetTempFile();
+    path_.clear();
+  }
+}
+
+}  // namespace vornis

@@ -1,0 +1,68 @@
+#pragma once
+// What the converter's tests share: a fresh directory per test as the current directory, a
+// toolkit on a scripted console, and small file helpers.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/scripted_console.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis::convert_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in the current directory, sorted.
+inline std::vector<std::string> Entries() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Exit code a child body uses to say the test cannot run here.
+constexpr int ChildCannotRun = 77;
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "vornis-convert-XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Writes an image and returns its bytes.
+  static Bytes Image(const std::string& name, const mkimage::ImageSpec& spec) {
+    EXPECT_TRUE(mkimage::WriteImage(name, spec)) << name;
+    return ReadBytes(name);
+  }
+
+  testing::ToolkitFixture toolkit_;
+
+ private:
+  std::filesystem::path home_;
+  std::filesystem::path dir_;
+};
+
+}  // namespace vornis::convert_test
