@@ -17,8 +17,8 @@ struct CartInfoRecord {
   CountedString<22> RomName;
   std::uint8_t RomType = 0;
   std::uint8_t Version = 0;
-  // Sizes are wider than the cartridge header's codes strictly need, so that no code can
-  // overflow them (see the probe).
+  // Wide enough for the true size of every code up to MaxSizeCode (the split-file test and the
+  // converter's copier header need it); in kilobits a 16-bit field would overflow from code 12.
   std::int32_t RomSizeMbit = 0;
   std::int64_t RamSizeKbit = 0;
   std::uint16_t MakerId = 0;
@@ -26,11 +26,20 @@ struct CartInfoRecord {
   CountedString<255> MakerName;
 };
 
+// Size codes run to 13 (64 Mbit) on real cartridges. Codes above MaxSizeCode are held as
+// MaxSizeCode: 1,048,576 Mbit of ROM, 1,073,741,824 Kbit of RAM, so a size, even ROM size x 16
+// for the copier header, stays well inside 32 signed bits for any code byte. A code that large
+// never matches a real file, and the copier header's size byte (ROM size x 16 mod 256) is 0
+// for every code from 11 up, capped or not.
+constexpr std::uint8_t MaxSizeCode = 27;
+
 extern CartInfoRecord CartInfo;
 
 // Names of the cartridge types, indexed by RomType.
 extern const std::array<const char*, 3> RomTypeNames;
 // The type values that have a name.
-constexpr bool InAcceptedRomTypes(std::uint8_t romType) { return romType <= 2; }
+constexpr bool InAcceptedRomTypes(std::uint8_t romType) {
+  return romType <= 2;
+}
 
 }  // namespace vornis

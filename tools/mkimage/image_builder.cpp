@@ -19,9 +19,11 @@ std::uint8_t Pattern(std::int64_t pos) {
   return static_cast<std::uint8_t>((pos * 131 + (pos >> 8) * 7 + 1) & 0xFF);
 }
 
+// The ROM size a code stands for, as the probe reads it: codes above 27 count as 27.
+constexpr std::uint8_t MaxSizeCode = 27;
 int RomMbit(std::uint8_t code) {
-  if (code < 7 || code > 20) return 0;
-  return 1 << (code - 7);
+  code = std::min(code, MaxSizeCode);
+  return code < 7 ? 0 : 1 << (code - 7);
 }
 
 // Whether the headerless pattern alone would sum bytes 17..32 to 0; then byte 17 is nudged.
@@ -47,13 +49,20 @@ std::uint8_t ImageByte(const ImageSpec& spec, std::int64_t pos) {
     return i < spec.Name.size() ? static_cast<std::uint8_t>(spec.Name[i]) : spec.NameFill;
   }
   switch (rel) {
-    case TypeOffset: return spec.RomType;
-    case TypeOffset + 1: return spec.RomSizeCode;
-    case TypeOffset + 2: return spec.RamSizeCode;
-    case TypeOffset + 3: return spec.MakerHigh;
-    case TypeOffset + 4: return spec.MakerLow;
-    case TypeOffset + 5: return spec.Version;
-    default: break;
+    case TypeOffset:
+      return spec.RomType;
+    case TypeOffset + 1:
+      return spec.RomSizeCode;
+    case TypeOffset + 2:
+      return spec.RamSizeCode;
+    case TypeOffset + 3:
+      return spec.MakerHigh;
+    case TypeOffset + 4:
+      return spec.MakerLow;
+    case TypeOffset + 5:
+      return spec.Version;
+    default:
+      break;
   }
   if (spec.Sparse && pos >= SparseHead) return 0;
   std::uint8_t b = Pattern(pos);
@@ -63,7 +72,8 @@ std::uint8_t ImageByte(const ImageSpec& spec, std::int64_t pos) {
 
 std::vector<std::uint8_t> ImageBytes(const ImageSpec& spec) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max<std::int64_t>(0, spec.Size)));
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = ImageByte(spec, static_cast<std::int64_t>(i));
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = ImageByte(spec, static_cast<std::int64_t>(i));
   return out;
 }
 
@@ -94,8 +104,10 @@ bool WriteImage(const std::string& path, const ImageSpec& spec) {
     from = std::max<std::int64_t>(0, from);
     to = std::min(to, spec.Size);
     for (std::int64_t p = from; ok && p < to;) {
-      const std::int64_t n = std::min<std::int64_t>(to - p, static_cast<std::int64_t>(block.size()));
-      for (std::int64_t i = 0; i < n; ++i) block[static_cast<std::size_t>(i)] = ImageByte(spec, p + i);
+      const std::int64_t n =
+          std::min<std::int64_t>(to - p, static_cast<std::int64_t>(block.size()));
+      for (std::int64_t i = 0; i < n; ++i)
+        block[static_cast<std::size_t>(i)] = ImageByte(spec, p + i);
       ok = WriteAll(fd, block.data(), static_cast<std::size_t>(n), p);
       p += n;
     }
@@ -125,7 +137,7 @@ ImageSpec ImageOfMbit(int mbit, bool copierHeader) {
   s.CopierHeader = copierHeader;
   s.Size = static_cast<std::int64_t>(mbit) * 131072 + (copierHeader ? 512 : 0);
   std::uint8_t code = 7;
-  while (code < 20 && (1 << (code - 7)) < mbit) ++code;
+  while (code < MaxSizeCode && RomMbit(code) < mbit) ++code;
   s.RomSizeCode = code;
   return s;
 }

@@ -46,7 +46,8 @@ bool WriteImage(const std::string& path, const ImageSpec& spec);
 // Writes bytes to path as they are. False on failure.
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-// A headered or headerless image of the given megabits, with the matching ROM size code.
+// A headered or headerless image of the given megabits, with the smallest ROM size code that
+// holds them (code 7 is 1 Mbit, each code above doubles it).
 ImageSpec ImageOfMbit(int mbit, bool copierHeader);
 
 }  // namespace vornis::mkimage

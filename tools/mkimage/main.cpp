@@ -34,7 +34,9 @@ long long Number(const char* text, long long max) {
   return v;
 }
 
-std::uint8_t Byte(const char* text) { return static_cast<std::uint8_t>(Number(text, 255)); }
+std::uint8_t Byte(const char* text) {
+  return static_cast<std::uint8_t>(Number(text, 255));
+}
 
 }  // namespace
 
@@ -51,24 +53,40 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) Usage("missing value");
       return argv[++i];
     };
-    if (a == "--mbit") mbit = Number(next(), 1 << 16);
-    else if (a == "--size") { size = Number(next(), 1LL << 40); sizeSet = true; }
-    else if (a == "--header") header = true;
-    else if (a == "--sum17") {
+    if (a == "--mbit") {
+      mbit = Number(next(), 1 << 16);
+    } else if (a == "--size") {
+      size = Number(next(), 1LL << 40);
+      sizeSet = true;
+    } else if (a == "--header") {
+      header = true;
+    } else if (a == "--sum17") {
       const std::string hex = next();
-      if (hex.size() != 32) Usage("--sum17 takes 32 hexadecimal digits");
+      if (hex.size() != 32 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        Usage("--sum17 takes 32 hexadecimal digits");
       std::array<std::uint8_t, 16> b{};
       for (std::size_t k = 0; k < 16; ++k)
         b[k] = static_cast<std::uint8_t>(std::strtoul(hex.substr(2 * k, 2).c_str(), nullptr, 16));
       spec.HeaderSumBytes = b;
-    } else if (a == "--name") spec.Name = next();
-    else if (a == "--type") spec.RomType = Byte(next());
-    else if (a == "--rom") { rom = Byte(next()); romSet = true; }
-    else if (a == "--ram") spec.RamSizeCode = Byte(next());
-    else if (a == "--maker") { spec.MakerHigh = Byte(next()); spec.MakerLow = Byte(next()); }
-    else if (a == "--version") spec.Version = Byte(next());
-    else if (a == "--sparse") spec.Sparse = true;
-    else Usage("unknown option");
+    } else if (a == "--name") {
+      spec.Name = next();
+    } else if (a == "--type") {
+      spec.RomType = Byte(next());
+    } else if (a == "--rom") {
+      rom = Byte(next());
+      romSet = true;
+    } else if (a == "--ram") {
+      spec.RamSizeCode = Byte(next());
+    } else if (a == "--maker") {
+      spec.MakerHigh = Byte(next());
+      spec.MakerLow = Byte(next());
+    } else if (a == "--version") {
+      spec.Version = Byte(next());
+    } else if (a == "--sparse") {
+      spec.Sparse = true;
+    } else {
+      Usage("unknown option");
+    }
   }
   if (mbit >= 0) {
     const ImageSpec whole = vornis::mkimage::ImageOfMbit(static_cast<int>(mbit), header);

@@ -1,0 +1,95 @@
+#pragma once
+// A fresh temporary directory per test, made the current one (the probe opens the bare entry
+// name there), with helpers that write fixture images and check a refused probe.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "cart/cart_info.h"
+#include "cart/probe.h"
+#include "common/file_entry.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis::testing {
+
+class ProbeFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vornis-cart-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    CartInfo = CartInfoRecord{};
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // An entry as the browser lists a regular file.
+  static FileEntry Entry(const std::string& name, std::int64_t size) {
+    return FileEntry{name, AttrArchive, 0, size, 1};
+  }
+  static FileEntry WriteImage(const std::string& name, const mkimage::ImageSpec& spec) {
+    EXPECT_TRUE(mkimage::WriteImage(name, spec)) << name;
+    return Entry(name, spec.Size);
+  }
+  static FileEntry WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    EXPECT_TRUE(mkimage::WriteFile(name, bytes)) << name;
+    return Entry(name, static_cast<std::int64_t>(bytes.size()));
+  }
+
+  // A record no probe would produce, to see which fields a refused probe leaves alone.
+  static CartInfoRecord Marked() {
+    CartInfoRecord r;
+    r.Format = FormatSuperMagicom;
+    r.DefaultTarget = FormatBinaryImage;
+    r.FormatName = "marker";
+    r.RomName = "EARLIER PROBE";
+    r.RomType = 77;
+    r.Version = 66;
+    r.RomSizeMbit = 12345;
+    r.RamSizeKbit = 54321;
+    r.MakerId = 0xBEEF;
+    r.HeaderSize = 99;
+    r.MakerName = "Earlier Maker";
+    return r;
+  }
+
+  // Not an image: only FormatName and Format change.
+  static void ExpectNotAnImage(const FileEntry& entry) {
+    CartInfo = Marked();
+    EXPECT_FALSE(ProbeImage(entry));
+    const CartInfoRecord m = Marked();
+    EXPECT_EQ(CartInfo.FormatName.str(), "Not an image");
+    EXPECT_EQ(CartInfo.Format, FormatNotAnImage);
+    EXPECT_EQ(CartInfo.DefaultTarget, m.DefaultTarget);
+    EXPECT_EQ(CartInfo.RomName.str(), m.RomName.str());
+    EXPECT_EQ(CartInfo.RomType, m.RomType);
+    EXPECT_EQ(CartInfo.Version, m.Version);
+    EXPECT_EQ(CartInfo.RomSizeMbit, m.RomSizeMbit);
+    EXPECT_EQ(CartInfo.RamSizeKbit, m.RamSizeKbit);
+    EXPECT_EQ(CartInfo.MakerId, m.MakerId);
+    EXPECT_EQ(CartInfo.HeaderSize, m.HeaderSize);
+    EXPECT_EQ(CartInfo.MakerName.str(), m.MakerName.str());
+  }
+
+  // A small headerless image holding the header fields under test.
+  static mkimage::ImageSpec Small() {
+    mkimage::ImageSpec s;
+    s.Size = 32768;
+    return s;
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+};
+
+}  // namespace vornis::testing

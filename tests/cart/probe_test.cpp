@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "tests/cart/probe_fixture.h"
+
+namespace vornis::testing {
+namespace {
+
+using mkimage::ImageSpec;
+using SumBytes = std::array<std::uint8_t, 16>;
+
+class ProbeTest : public ProbeFixture {};
+
+TEST_F(ProbeTest, RefusesParentNamesAndOddSizesWithoutReading) {
+  // Each of these names a file that would probe as an image if it were read.
+  WriteImage("..GAME.SMC", Small());
+  WriteImage("GAME.SMC", Small());
+  ImageSpec odd = Small();
+  odd.Size = 32768 + 1;
+  WriteImage("ODD.SMC", odd);
+  struct Case {
+    FileEntry entry;
+  } cases[] = {
+      {Entry("..", 4096)},        {Entry("..GAME.SMC", 32768)}, {Entry("ODD.SMC", odd.Size)},
+      {Entry("GAME.SMC", 1000)},  // the listing's size decides, not the file's
+      {Entry("GAME.SMC", 32767)}, {Entry("GAME.SMC", 33279)},   {Entry("GAME.SMC", -512)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry.Name + " " + std::to_string(c.entry.Size));
+    ExpectNotAnImage(c.entry);
+  }
+}
+
+TEST_F(ProbeTest, TheEmptyDirectoryPlaceholderIsNotAFile) {
+  WriteImage(NoFilesName, Small());
+  ExpectNotAnImage(NoFilesPlaceholder());
+  // A real file of that name is probed like any other.
+  EXPECT_TRUE(ProbeImage(Entry(NoFilesName, 32768)));
+}
+
+TEST_F(ProbeTest, FilesTooShortForTheHeaderAreNotImages) {
+  const SumBytes zeros{};
+  struct Case {
+    const char* what;
+    std::int64_t fileSize;
+    std::optional<std::int64_t> listedSize;  // when the listing is out of date
+    bool headerSumZero;
+    bool image;
+  } cases[] = {
+      {"empty", 0, {}, false, false},
+      {"one unit", 512, {}, false, false},
+      {"headerless, one unit short", 32256, {}, false, false},
+      {"smallest headerless", 32768, {}, false, true},
+      {"32768 bytes summing to 0", 32768, {}, true, false},
+      {"smallest headered", 33280, {}, true, true},
+      {"ends inside the name field", 0x7FC0 + 10, 32768, false, false},
+      {"ends inside the summed bytes", 20, 1 << 20, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageSpec spec;
+    spec.Size = c.fileSize;
+    spec.CopierHeader = c.headerSumZero;
+    if (c.headerSumZero) spec.HeaderSumBytes = zeros;
+    FileEntry entry = WriteImage("SHORT.SMC", spec);
+    if (c.listedSize) entry.Size = *c.listedSize;
+    if (c.image) {
+      EXPECT_TRUE(ProbeImage(entry));
+      EXPECT_EQ(CartInfo.RomName.str(), spec.Name);
+    } else {
+      ExpectNotAnImage(entry);
+    }
+  }
+}
+
+TEST_F(ProbeTest, AnythingButARegularFileIsNotAnImage) {
+  ASSERT_EQ(::mkdir("GAMES.SMC", 0755), 0);
+  // A FIFO with no writer: opening it must not wait for one.
+  ASSERT_EQ(::mkfifo("PIPE.SMC", 0644), 0);
+  // A device that reads as endless zeros would pass every test but the file-type one.
+  ASSERT_EQ(::symlink("/dev/zero", "ZERO.SMC"), 0);
+  ASSERT_EQ(::symlink("NOWHERE.SMC", "DANGLING.SMC"), 0);
+  ASSERT_EQ(::symlink("LOOP.SMC", "LOOP.SMC"), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, "SOCKET.SMC");
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+  for (const char* name : {"GAMES.SMC", "PIPE.SMC", "ZERO.SMC", "DANGLING.SMC", "LOOP.SMC",
+                           "SOCKET.SMC", "GONE.SMC"}) {
+    SCOPED_TRACE(name);
+    ExpectNotAnImage(Entry(name, 0));
+  }
+  ::close(sock);
+}
+
+TEST_F(ProbeTest, AZeroSumAtBytes17To32MeansACopierHeader) {
+  SumBytes zeros{};
+  SumBytes twoHalves{};
+  twoHalves[0] = 0x80;
+  twoHalves[1] = 0x80;
+  SumBytes lastOne{};
+  lastOne[15] = 1;
+  struct Case {
+    const char* what;
+    bool headerLaidOut;
+    std::optional<SumBytes> sumBytes;
+    bool copierHeader;
+  } cases[] = {
+      {"all zero", true, zeros, true},
+      {"0x80 0x80 and fourteen zeros", true, twoHalves, true},
+      {"header with a non-zero byte 32", true, lastOne, false},
+      {"headerless image data", false, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageSpec spec;
+    spec.CopierHeader = c.headerLaidOut;
+    spec.Size = (1 << 20) + (c.headerLaidOut ? 512 : 0);
+    spec.HeaderSumBytes = c.sumBytes;
+    spec.Name = "LAYOUT";
+    ASSERT_TRUE(ProbeImage(WriteImage("LAYOUT.SMC", spec)));
+    if (c.copierHeader) {
+      EXPECT_EQ(CartInfo.FormatName.str(), "Super Magicom");
+      EXPECT_EQ(CartInfo.Format, FormatSuperMagicom);
+      EXPECT_EQ(CartInfo.DefaultTarget, FormatMultiGameDoctor);
+      EXPECT_EQ(CartInfo.HeaderSize, 512);
+    } else {
+      EXPECT_EQ(CartInfo.FormatName.str(), "MGD/Binary");
+      EXPECT_EQ(CartInfo.Format, FormatMultiGameDoctor);
+      EXPECT_EQ(CartInfo.DefaultTarget, FormatSuperMagicom);
+      EXPECT_EQ(CartInfo.HeaderSize, 0);
+    }
+    if (c.copierHeader == c.headerLaidOut) {
+      EXPECT_EQ(CartInfo.RomName.str(), "LAYOUT");
+    }
+  }
+}
+
+// Raw files, independent of the fixture builder: the header is read at one place only, moved
+// by exactly the copier header, and a decoy at the other place is ignored.
+TEST_F(ProbeTest, ReadsTheCartridgeHeaderAtTheLayoutsPosition) {
+  struct Case {
+    const char* what;
+    bool headered;
+    std::size_t nameAt, typeAt;
+  } cases[] = {
+      {"headered", true, 0x81C0, 0x81D6},
+      {"headerless", false, 0x7FC0, 0x7FD6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> bytes(33280, 0);
+    if (!c.headered) bytes[17] = 1;
+    const std::size_t decoyAt = c.headered ? 0x7FC0 : 0x81C0;
+    std::memcpy(&bytes[decoyAt], "DECOY", 5);
+    for (std::size_t i = 0; i < 6; ++i) bytes[decoyAt + 0x16 + i] = 0xEE;
+    std::memcpy(&bytes[c.nameAt], "FOUND HERE", 10);
+    const std::uint8_t fields[] = {2, 10, 3, 0x01, 0x08, 7};
+    std::memcpy(&bytes[c.typeAt], fields, sizeof fields);
+
+    ASSERT_TRUE(ProbeImage(WriteBytes("RAW.SMC", bytes)));
+    EXPECT_EQ(CartInfo.HeaderSize, c.headered ? 512 : 0);
+    EXPECT_EQ(CartInfo.RomName.str(), "FOUND HERE");
+    EXPECT_EQ(CartInfo.RomType, 2);
+    EXPECT_EQ(CartInfo.RomSizeMbit, 8);
+    EXPECT_EQ(CartInfo.RamSizeKbit, 64);
+    EXPECT_EQ(CartInfo.MakerId, 0x0108);
+    EXPECT_EQ(CartInfo.MakerName.str(), "Capcom USA");
+    EXPECT_EQ(CartInfo.Version, 7);
+  }
+}
+
+TEST_F(ProbeTest, TheNameRunsToItsFirstZeroAndKeeps22Bytes) {
+  const std::string full22 = "ABCDEFGHIJKLMNOPQRSTUV";
+  struct Case {
+    const char* what;
+    std::string field;
+    std::uint8_t fill;
+    std::string expected;
+  } cases[] = {
+      {"empty", "", 0x00, ""},
+      {"ended by a zero inside the field", std::string("AB\0CD", 5), 0x00, "AB"},
+      {"all 22 bytes, not ended in the field", full22, 0x20, full22},
+      {"21 bytes and the byte at 0x7FD5", full22.substr(0, 21), 'Z', full22.substr(0, 21) + "Z"},
+      {"bytes kept as they are", "\x01\x1B[2J\xB1\xFF", 0x00, "\x01\x1B[2J\xB1\xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageSpec spec = Small();
+    spec.Name = c.field;
+    spec.NameFill = c.fill;
+    // Non-zero bytes after the field: an unended name must still stop at 22.
+    spec.RomType = 2;
+    spec.RomSizeCode = 8;
+    spec.RamSizeCode = 1;
+    ASSERT_TRUE(ProbeImage(WriteImage("NAME.SMC", spec)));
+    EXPECT_EQ(CartInfo.RomName.str(), c.expected);
+    EXPECT_EQ(CartInfo.RomType, 2);
+  }
+}
+
+TEST_F(ProbeTest, SizeCodesBecomeTrueSizesUpToTheLimit) {
+  constexpr std::int32_t romCap = 1 << 20;
+  constexpr std::int64_t ramCap = std::int64_t{1} << 30;
+  struct Case {
+    std::uint8_t code;
+    std::int32_t romMbit;
+    std::int64_t ramKbit;
+  } cases[] = {
+      {0, 0, 8},
+      {1, 0, 16},
+      {3, 0, 64},
+      {5, 0, 256},
+      {6, 0, 512},
+      {7, 1, 1024},
+      {9, 4, 4096},
+      {11, 16, 16384},
+      {12, 32, 32768},
+      {13, 64, 65536},
+      {MaxSizeCode, romCap, ramCap},
+      {MaxSizeCode + 1, romCap, ramCap},
+      {255, romCap, ramCap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    ImageSpec spec = Small();
+    spec.RomSizeCode = c.code;
+    spec.RamSizeCode = c.code;
+    ASSERT_TRUE(ProbeImage(WriteImage("SIZE.SMC", spec)));
+    EXPECT_EQ(CartInfo.RomSizeMbit, c.romMbit);
+    EXPECT_EQ(CartInfo.RamSizeKbit, c.ramKbit);
+  }
+}
+
+TEST_F(ProbeTest, MakerBytesNameTheMaker) {
+  struct Case {
+    std::uint8_t high, low;
+    const char* name;
+  } cases[] = {
+      {0x00, 0x00, "Banpresto"},     {0x00, 0x01, "Nintendo"},       {0x01, 0x08, "Capcom USA"},
+      {0x01, 0x01, "Interplay"},     {0x00, 0xA4, "Konami"},         {0x01, 0xA4, "Konami USA"},
+      {0x01, 0x5D, "Tradewest"},     {0x02, 0x5D, "Tradewest"},      {0x00, 0xB6, "HAL"},
+      {0x01, 0xB6, "HAL"},           {0x01, 0x69, "Electronic Art"}, {0x00, 0x02, "Unknown Maker"},
+      {0x01, 0x00, "Unknown Maker"}, {0xFF, 0xFF, "Unknown Maker"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageSpec spec = Small();
+    spec.MakerHigh = c.high;
+    spec.MakerLow = c.low;
+    ASSERT_TRUE(ProbeImage(WriteImage("MAKER.SMC", spec)));
+    EXPECT_EQ(CartInfo.MakerId, c.high * 256 + c.low);
+    EXPECT_EQ(CartInfo.MakerName.str(), c.name);
+  }
+}
+
+// 4 GiB + 512 bytes: a size cut to 32 bits would read as 512 and refuse it.
+TEST_F(ProbeTest, AFileBeyond4GiBIsProbedLikeAnyOther) {
+  ImageSpec spec = mkimage::ImageOfMbit(32768, true);
+  spec.Sparse = true;
+  spec.Name = "HUGE";
+  ASSERT_EQ(spec.Size, (std::int64_t{1} << 32) + 512);
+  if (!mkimage::WriteImage("HUGE.SMC", spec)) {
+    GTEST_SKIP() << "no sparse 4 GiB file here: " << std::strerror(errno);
+  }
+  ASSERT_TRUE(ProbeImage(Entry("HUGE.SMC", spec.Size)));
+  EXPECT_EQ(CartInfo.Format, FormatSuperMagicom);
+  EXPECT_EQ(CartInfo.RomName.str(), "HUGE");
+  EXPECT_EQ(CartInfo.RomSizeMbit, 32768);
+}
+
+}  // namespace
+}  // namespace vornis::testing

@@ -1,0 +1,78 @@
+#include "common/file_error.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "common/program_exit.h"
+#include "tests/common/child_process.h"
+
+namespace vornis::testing {
+namespace {
+
+TEST(FileErrorTest, ReportTextIsThreeDigitsAndTwoHexGroups) {
+  struct Case {
+    int error;
+    CallSite site;
+    const char* text;
+  } cases[] = {
+      {2, {SiteProbe, 1}, "Runtime error 002 at 0002:0001.\n"},
+      {5, {SiteShell, 0x0A}, "Runtime error 005 at 0001:000A.\n"},
+      {100, {SiteConverter, 0xBEEF}, "Runtime error 100 at 0003:BEEF.\n"},
+      {162, {SiteToolkit, 0xFFFF}, "Runtime error 162 at 0004:FFFF.\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatRuntimeError(c.error, c.site), c.text);
+}
+
+TEST(FileErrorTest, ErrnoBecomesTheDosErrorNumber) {
+  struct Case {
+    int err;
+    int dos;
+  } cases[] = {
+      {ENOENT, 2},  {ENOTDIR, 3}, {ELOOP, 3},   {EMFILE, 4},  {ENFILE, 4},   {EACCES, 5},
+      {EPERM, 5},   {EISDIR, 5},  {EBADF, 103}, {EROFS, 150}, {ENOSPC, 101}, {EDQUOT, 101},
+      {EFBIG, 101}, {EIO, 162},   {EINVAL, 5},  {EAGAIN, 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosErrorFromErrno(c.err), c.dos) << std::strerror(c.err);
+}
+
+// The report goes to standard output after the terminal is restored, and the DOS code is the
+// exit code.
+TEST(FileErrorTest, RaiseRestoresTheTerminalThenReportsAndExits) {
+  const ChildResult r = RunInChild([] {
+    SetTerminalRestoreHook([] { std::fputs("[restored]", stdout); });
+    std::fputs("before ", stdout);
+    RaiseErrno(EACCES, CallSite{SiteProbe, 3});
+  });
+  EXPECT_EQ(r.stdoutText, "before [restored]Runtime error 005 at 0002:0003.\n");
+  EXPECT_EQ(r.exitCode, 5);
+
+  const ChildResult gone = RunInChild([] {
+    RaiseFileError(ErrDiskRead, CallSite{SiteConverter, 7});
+  });
+  EXPECT_EQ(gone.stdoutText, "Runtime error 100 at 0003:0007.\n");
+  EXPECT_EQ(gone.exitCode, 100);
+}
+
+TEST(FileErrorTest, RaiseRemovesTheRegisteredTemporaryFile) {
+  std::string path = (std::filesystem::temp_directory_path() / "vornis-tmp-XXXXXX").string();
+  const int fd = ::mkstemp(path.data());
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const ChildResult r = RunInChild([&] {
+    if (!RegisterTempFile(path)) ::_exit(77);
+    RaiseErrno(ENOSPC, CallSite{SiteConverter, 2});
+  });
+  EXPECT_EQ(r.exitCode, 101);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace vornis::testing
