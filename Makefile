@@ -34,6 +34,9 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+bench: build
+	@bench/run.sh $(BUILD)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
