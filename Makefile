@@ -37,6 +37,14 @@ test-asan: deps
 bench: build
 	@bench/run.sh $(BUILD)
 
+# Each fuzzer runs for FUZZ_SECONDS (default 600) over its seed corpus.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVORNIS_FUZZ=ON -DVORNIS_TESTS=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
