@@ -1,0 +1,64 @@
+// The ways the whole program ends other than Esc: Ctrl-Break while it waits for a key, and a
+// file error inside the probe. Both restore the terminal before their final text.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "common/program_exit.h"
+#include "shell/main_screen.h"
+#include "tests/common/child_process.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis {
+namespace {
+
+void RestoreSays() {
+  std::fputs("[restored]", stdout);
+}
+
+TEST(ExitPaths, CtrlBreakWhileWaitingEndsWith255AndCaretC) {
+  testing::TempDir dir;
+  mkimage::WriteImage("GAME.SMC", mkimage::ImageOfMbit(8, true));
+  const std::vector<std::vector<KeyCode>> scripts = {
+      {KeyCtrlC},                      // on the main screen
+      {KeyRight, KeyEnter, KeyCtrlC},  // in the information window
+      {KeyRight, 'C', KeyCtrlC},       // in the conversion dialog
+      {'S', KeyCtrlC},                 // in the sort dialog
+  };
+  for (const auto& keys : scripts) {
+    const auto r = testing::RunInChild([&] {
+      testing::ToolkitFixture tk;
+      SetTerminalRestoreHook(&RestoreSays);
+      for (KeyCode k : keys) tk.Console.Push(k);
+      RunProgram();
+    });
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.stdoutText, "[restored]^C\n");
+  }
+}
+
+TEST(ExitPaths, AFileErrorInTheProbeEndsWithTheReportAndItsCode) {
+  testing::TempDir dir;
+  mkimage::WriteImage("SECRET.SMC", mkimage::ImageOfMbit(8, true));
+  ASSERT_EQ(::chmod("SECRET.SMC", 0600), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const auto r = testing::RunInChild([&] {
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+    testing::ToolkitFixture tk;
+    SetTerminalRestoreHook(&RestoreSays);
+    tk.Console.Push({KeyRight, KeyEnter});  // "..", then SECRET.SMC
+    RunProgram();
+  });
+  if (r.exitCode == 77) GTEST_SKIP() << "cannot drop to an unprivileged user here";
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.stdoutText, "[restored]Runtime error 005 at 0002:0001.\n");
+}
+
+}  // namespace
+}  // namespace vornis
