@@ -1,0 +1,206 @@
+#include "ui/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/terminal/key_sequences.h"
+
+namespace vornis {
+namespace {
+
+// What terminfo lists for xterm-256color, followed by the fixed forms, as the console builds it.
+std::vector<KeySequence> Xterm256Table() {
+  std::vector<KeySequence> table = {
+      {"\x1bOA", KeyUp},
+      {"\x1bOB", KeyDown},
+      {"\x1bOD", KeyLeft},
+      {"\x1bOC", KeyRight},
+      {"\x1bOH", KeyHome},
+      {"\x1bOF", KeyEnd},
+      {"\x1b[5~", KeyPgUp},
+      {"\x1b[6~", KeyPgDn},
+      {"\x1b[2~", KeyIns},
+      {"\x1b[3~", KeyDel},
+      {"\x1bOP", KeyFunction(1)},
+      {"\x1bOQ", KeyFunction(2)},
+      {"\x1bOR", KeyFunction(3)},
+      {"\x1bOS", KeyFunction(4)},
+      {"\x1b[15~", KeyFunction(5)},
+      {"\x1b[17~", KeyFunction(6)},
+      {"\x1b[18~", KeyFunction(7)},
+      {"\x1b[19~", KeyFunction(8)},
+      {"\x1b[20~", KeyFunction(9)},
+      {"\x1b[21~", KeyFunction(10)},
+      {"\x1b[Z", KeyShiftTab},
+      {"\x1b[5;5~", KeyCtrlPgUp},
+      {"\x1b[6;5~", KeyCtrlPgDn},
+      {"\x1b[15;5~", KeyCtrlF5},
+      {"\x1b[15;3~", KeyAltF5},
+  };
+  for (KeySequence& seq : FixedKeySequences()) table.push_back(seq);
+  return table;
+}
+
+std::vector<KeyCode> Drain(KeyDecoder& decoder) {
+  std::vector<KeyCode> keys;
+  while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
+  return keys;
+}
+
+// Bytes arriving at once, then a quiet line long enough to settle anything unfinished.
+std::vector<KeyCode> DecodeAll(std::string_view bytes) {
+  KeyDecoder decoder(Xterm256Table());
+  decoder.Feed(bytes, 1000);
+  decoder.Advance(1000 + DefaultEscDelayMs);
+  return Drain(decoder);
+}
+
+using namespace std::string_view_literals;
+
+struct KeyCase {
+  std::string_view Bytes;
+  std::vector<KeyCode> Keys;
+};
+
+TEST(KeyDecoder, EveryKeyOfTheKeyMapGivesItsCode) {
+  const KeyCase cases[] = {
+      {"\t", {KeyTab}},
+      {"\r", {KeyEnter}},
+      {"\n", {KeyEnter}},
+      {"\x7f", {KeyBackspace}},
+      {"\x08", {KeyBackspace}},
+      {"\x03", {KeyCtrlC}},
+      {"Cc S~", {'C', 'c', ' ', 'S', '~'}},
+      // Cursor keys in application mode (keypad transmit on) and in normal mode.
+      {"\x1bOA\x1b[A", {KeyUp, KeyUp}},
+      {"\x1bOB\x1b[B", {KeyDown, KeyDown}},
+      {"\x1bOD\x1b[D", {KeyLeft, KeyLeft}},
+      {"\x1bOC\x1b[C", {KeyRight, KeyRight}},
+      {"\x1bOH\x1b[H\x1b[1~\x1b[7~", {KeyHome, KeyHome, KeyHome, KeyHome}},
+      {"\x1bOF\x1b[F\x1b[4~\x1b[8~", {KeyEnd, KeyEnd, KeyEnd, KeyEnd}},
+      {"\x1b[5~\x1b[6~", {KeyPgUp, KeyPgDn}},
+      {"\x1b[2~\x1b[3~", {KeyIns, KeyDel}},
+      {"\x1bOP\x1bOQ\x1bOR\x1bOS", {315, 316, 317, 318}},
+      {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {319, 320, 321, 322, 323, 324}},
+      {"\x1b[[A\x1b[[E", {KeyFunction(1), KeyFunction(5)}},  // the Linux console
+      {"\x1b[Z", {KeyShiftTab}},
+      {"\x1b[5;5~\x1b[6;5~", {388, 374}},
+      {"\x1b[15;5~", {354}},
+      {"\x1b[15;3~", {364}},
+      // Alt + letter, either case.
+      {"\x1bo\x1bO", {280, 280}},
+      {"\x1b"
+       "c\x1b"
+       "C\x1bt\x1bU",
+       {302, 302, 276, 278}},
+      {"\x1b", {KeyEsc}},
+  };
+  for (const KeyCase& c : cases)
+    EXPECT_EQ(DecodeAll(c.Bytes), c.Keys) << testing::PrintToString(c.Bytes);
+}
+
+TEST(KeyDecoder, WhatHasNoCodeIsDroppedWholeAndNeverReadAsKeys) {
+  const KeyCase cases[] = {
+      {"\x1b[1;9X"
+       "a",
+       {'a'}},  // unknown CSI
+      {"\x1b[24~"
+       "b",
+       {'b'}},  // F12: a known key without a code
+      {"\x1b[?1;2c"
+       "c",
+       {'c'}},  // a terminal's report
+      {"\x1bOx"
+       "d",
+       {'d'}},  // unknown SS3
+      {"\x1b["
+       "e",
+       {}},  // Alt+[ then e: one CSI, final byte e
+      {"\xc3\xa9\xe2\x82\xac"
+       "f",
+       {'f'}},  // UTF-8 beyond ASCII
+      {"\xff\x80"
+       "g",
+       {'g'}},  // not UTF-8 at all
+      {"\x01\x1a\x00"
+       "h"sv,
+       {'h'}},  // control keys without a code
+      {"\x1b"
+       "1"
+       "i",
+       {'i'}},                    // Alt+1
+      {"\x1b[12", {}},            // cut off, then quiet: swallowed
+      {"\x1b[1\x1b[A", {KeyUp}},  // broken off by the next sequence
+      {"\x1b\x1b[B", {KeyEsc, KeyDown}},
+  };
+  for (const KeyCase& c : cases)
+    EXPECT_EQ(DecodeAll(c.Bytes), c.Keys) << testing::PrintToString(c.Bytes);
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheDelayAndNoLonger) {
+  KeyDecoder decoder(Xterm256Table());
+  decoder.Feed("\x1b", 100);
+  EXPECT_EQ(decoder.Deadline(), 125);
+  decoder.Advance(124);
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Advance(125);
+  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{KeyEsc});
+  EXPECT_EQ(decoder.Deadline(), std::nullopt);
+
+  // A letter 24 ms after Esc is still Alt + that letter; at 25 ms it is Esc, then the letter.
+  decoder.Feed("\x1b", 200);
+  decoder.Advance(223);
+  decoder.Feed("x", 224);
+  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{KeyAlt('X')});
+  decoder.Feed("\x1b", 300);
+  decoder.Advance(325);
+  decoder.Feed("x", 325);
+  EXPECT_EQ(Drain(decoder), (std::vector<KeyCode>{KeyEsc, 'x'}));
+}
+
+TEST(KeyDecoder, EscDelayFromTheEnvironmentReplacesTheDefault) {
+  KeyDecoder decoder(Xterm256Table(), EscDelayFromEnvironment("100"));
+  decoder.Feed("\x1b", 0);
+  decoder.Advance(99);
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Advance(100);
+  EXPECT_EQ(decoder.TakeKey(), KeyEsc);
+
+  EXPECT_EQ(EscDelayFromEnvironment(nullptr), DefaultEscDelayMs);
+  EXPECT_EQ(EscDelayFromEnvironment(""), DefaultEscDelayMs);
+  EXPECT_EQ(EscDelayFromEnvironment("0"), 0);
+  EXPECT_EQ(EscDelayFromEnvironment("-5"), DefaultEscDelayMs);
+  EXPECT_EQ(EscDelayFromEnvironment("10ms"), DefaultEscDelayMs);
+  EXPECT_EQ(EscDelayFromEnvironment("99999999999"), DefaultEscDelayMs);
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
+  KeyDecoder decoder(Xterm256Table());
+  decoder.Feed("\x1b[5", 0);
+  decoder.Advance(10);
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Feed(";5~\x1bO", 10);
+  EXPECT_EQ(decoder.TakeKey(), KeyCtrlPgUp);
+  decoder.Feed("A", 20);
+  EXPECT_EQ(decoder.TakeKey(), KeyUp);
+
+  // A UTF-8 character split in two is still dropped whole.
+  decoder.Feed("\xe2\x82", 30);
+  decoder.Feed(
+      "\xac"
+      "z",
+      31);
+  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'z'});
+}
+
+TEST(KeyDecoder, ClearDropsDecodedKeysAndUnfinishedInput) {
+  KeyDecoder decoder(Xterm256Table());
+  decoder.Feed("ab\x1b[", 0);
+  decoder.Clear();
+  decoder.Feed("A", 1);  // not the end of the dropped sequence
+  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'A'});
+}
+
+}  // namespace
+}  // namespace vornis

@@ -1,0 +1,71 @@
+#pragma once
+// Turns the bytes a terminal sends for key presses into the toolkit's key codes. Knows
+// nothing of curses: the console hands it a table of sequences (from terminfo plus the fixed
+// forms every cursor mode sends), feeds it what it reads together with the time it read it,
+// and settles it once the input has been quiet for the Esc delay.
+//
+// Rules: a known sequence gives its code; an unknown escape sequence (CSI ... final byte, or
+// SS3 and one byte) is swallowed whole; Esc and a letter is Alt + that letter; Esc alone is
+// Esc once nothing followed it within the delay; CR and LF are Enter, DEL and BS Backspace;
+// printable ASCII is itself; UTF-8 beyond ASCII and every key without a code are dropped.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/key_code.h"
+
+namespace vornis {
+
+struct KeySequence {
+  std::string Bytes;
+  KeyCode Code;
+};
+
+// How long a lone Esc waits for the rest of a sequence, unless ESCDELAY says otherwise.
+constexpr int DefaultEscDelayMs = 25;
+
+class KeyDecoder {
+ public:
+  // Earlier entries win over later ones with the same bytes; entries that do not start with
+  // Esc are ignored (single bytes have fixed meanings).
+  explicit KeyDecoder(const std::vector<KeySequence>& table, int escDelayMs = DefaultEscDelayMs);
+
+  // Bytes read at time nowMs. Completes what it can; an unfinished sequence waits for more.
+  void Feed(std::string_view bytes, std::int64_t nowMs);
+  // Settles an unfinished sequence whose delay has run out by nowMs. The caller has read all
+  // input available before calling, so a quiet line really was quiet.
+  void Advance(std::int64_t nowMs);
+  // When Advance next has something to settle; empty while nothing is unfinished.
+  std::optional<std::int64_t> Deadline() const;
+
+  bool HasKey() const { return !keys_.empty(); }
+  KeyCode TakeKey();
+  // Drops decoded keys and any unfinished sequence.
+  void Clear();
+
+ private:
+  enum class Step { Done, NeedMore };
+  // Decodes one key from the front of pending_; with timedOut an unfinished one is settled.
+  Step DecodeOne(bool timedOut);
+  Step DecodeEscape(bool timedOut);
+  Step DecodeUtf8(bool timedOut);
+  void Emit(KeyCode code, std::size_t consumed);
+  void Drain(bool timedOut);
+
+  std::map<std::string, KeyCode, std::less<>> table_;
+  std::size_t longest_ = 0;
+  int escDelayMs_;
+  std::string pending_;
+  std::int64_t lastByteMs_ = 0;
+  std::deque<KeyCode> keys_;
+};
+
+// ESCDELAY as a user sets it: digits only, within reason; otherwise the default.
+int EscDelayFromEnvironment(const char* value);
+
+}  // namespace vornis

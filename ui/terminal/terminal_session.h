@@ -1,0 +1,88 @@
+#pragma once
+// The terminal console itself, opened on any pair of terminal file descriptors, so tests can
+// run it on a pseudo-terminal. The program opens it through OpenTerminalConsole.
+//
+// Invariants: input is read by us (poll and read on inFd) and decoded by KeyDecoder; curses
+// never reads a byte. Output goes through curses only, from cells made safe by ShowCell, so no
+// byte of a cell can become a control sequence. Only cells whose shown form changed are handed
+// to curses, which in turn sends only what differs on the terminal.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <termios.h>
+
+#include "ui/console.h"
+#include "ui/terminal/cell_style.h"
+#include "ui/terminal/key_decoder.h"
+
+struct screen;  // curses' SCREEN
+
+namespace vornis {
+
+// The notice shown while the terminal is smaller than the screen.
+inline constexpr const char* TooSmallNotice = "Vornis needs a terminal of at least 80 x 25.";
+
+class TerminalSession final : public Console {
+ public:
+  // Starts curses on the terminal (alternate screen, keypad on, echo off, raw input) and
+  // installs the restore hooks and signal handlers. Null with a reason in error on failure,
+  // before anything was sent to the terminal.
+  static std::unique_ptr<TerminalSession> Open(int inFd, int outFd, const char* termType,
+                                               std::string& error);
+  ~TerminalSession() override;
+
+  void Present(const Screen& screen) override;
+  bool WaitForKey(int timeoutMs) override;
+  KeyCode TakeKey() override;
+  void FlushInput() override;
+  bool CanShowColour() const override { return depth_ != ColourDepth::Monochrome; }
+
+  // Gives the terminal back: normal modes, cursor visible, main screen. Safe to call twice.
+  void Close();
+
+ private:
+  TerminalSession(int inFd, int outFd, KeyDecoder decoder);
+
+  void ReadAvailable();
+  void CheckSize();
+  void Redraw();  // everything again, from the last presented screen
+  void Draw(const Screen& screen);
+  void DrawCell(int x, int y, const ShownCell& cell);
+  void PlaceCursor(const Screen& screen);
+  short PairFor(int fg, int bg);
+  [[noreturn]] void HangUp();
+
+  int inFd_;
+  int outFd_;
+  termios inModes_{};
+  termios outModes_{};
+  screen* curses_ = nullptr;
+  std::FILE* outFile_ = nullptr;
+  std::FILE* inFile_ = nullptr;
+  bool open_ = false;
+
+  KeyDecoder decoder_;
+
+  ColourDepth depth_ = ColourDepth::Monochrome;
+  std::map<int, short> pairs_;
+  int nextPair_ = 1;
+  bool whiteOnBlackIsPairZero_ = false;
+
+  int rows_ = 0;
+  int cols_ = 0;
+  int originX_ = 0;  // where column 1, row 1 of the screen is on the terminal (0-based)
+  int originY_ = 0;
+  bool tooSmall_ = false;
+  bool fresh_ = false;  // the terminal shows what shown_ says
+  std::optional<bool> cursorShown_;
+  Screen last_;
+  std::array<ShownCell, ScreenWidth * ScreenHeight> shown_{};
+};
+
+}  // namespace vornis
