@@ -43,7 +43,7 @@ struct FileBrowser::State {
   std::u32string TitleForWidth(int width) const;
   void ShowWindow();
   void DrawContents();
-  void Reframe(const Rect& r);
+  void Reframe(const Rect& r, int style);
   void WindowKey(KeyCode key);
   bool EnterDirectory(const FileEntry& e);
 };
@@ -98,9 +98,11 @@ void FileBrowser::State::DrawContents() {
   DrawBrowser(layout, List, Cursor, CurrentLook(), Note);
 }
 
-void FileBrowser::State::Reframe(const Rect& r) {
-  if (r.X1 == Frame.X1 && r.Y1 == Frame.Y1 && r.X2 == Frame.X2 && r.Y2 == Frame.Y2) return;
+void FileBrowser::State::Reframe(const Rect& r, int style) {
+  const bool same = r.X1 == Frame.X1 && r.Y1 == Frame.Y1 && r.X2 == Frame.X2 && r.Y2 == Frame.Y2;
+  if (same && style == Style) return;
   Frame = r;
+  Style = style;
   if (!Window.IsShown()) return;
   // Off and on again, so the cells left uncovered come back and the newly covered are saved.
   Window.Remove();
@@ -113,11 +115,11 @@ void FileBrowser::State::WindowKey(KeyCode key) {
   if (key == look.ZoomKey) {
     if (Zoomed) {
       Zoomed = false;
-      Reframe(Unzoomed);
+      Reframe(Unzoomed, Style);
     } else {
       Zoomed = true;
       Unzoomed = Frame;
-      Reframe(MoveArea);
+      Reframe(MoveArea, Style);
     }
     return;
   }
@@ -128,7 +130,7 @@ void FileBrowser::State::WindowKey(KeyCode key) {
     if (k == KeyEnter || k == KeyEsc || k == key) return;
     const Rect next = resize ? ResizedFrame(Frame, MoveArea, k) : MovedFrame(Frame, MoveArea, k);
     Zoomed = false;
-    Reframe(next);
+    Reframe(next, Style);
   }
 }
 
@@ -172,12 +174,11 @@ void FileBrowser::SetCaption(std::string_view cp437Caption) {
 }
 
 void FileBrowser::PlaceWindow(int x1, int y1, int x2, int y2, int frameStyle) {
-  s_->Style = frameStyle;
   s_->Zoomed = false;
   const Rect r{std::max(1, x1), std::max(1, y1), std::min(ScreenWidth, x2),
                std::min(ScreenHeight, y2)};
   s_->Unzoomed = r;
-  s_->Reframe(r);
+  s_->Reframe(r, frameStyle);
 }
 
 void FileBrowser::SetMoveArea(int x1, int y1, int x2, int y2) {

@@ -1,6 +1,15 @@
 #pragma once
 // The toolkit's directory window: lists the current directory in columns, moves a highlight,
 // enters subdirectories, sorts through its sort dialog, and returns when a key ends browsing.
+//
+// Keys while browsing: the arrows, PgUp, PgDn, Home, End, Ctrl+PgUp and Ctrl+PgDn move (see
+// BrowserCursor); Enter on a directory makes it the process's working directory and lists it
+// in the order of reading; S or s opens the sort dialog; Enter on anything else, C, c, F10 and
+// Esc end browsing. The window keys of the LookSettings (Ctrl+F5 move, Alt+F5 resize, F5 zoom)
+// stay on, confined to the move area: after Ctrl+F5 or Alt+F5 the arrows move or resize the
+// window until Enter, Esc or the same key; F5 toggles between the move area and the last size.
+// Multiple selection is not supported: the flag is kept, and Space and the tagging keys do
+// nothing either way.
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +41,8 @@ class FileBrowser {
   void SetCaption(std::string_view cp437Caption);
   void PlaceWindow(int x1, int y1, int x2, int y2, int frameStyle);
   void SetMoveArea(int x1, int y1, int x2, int y2);
-  // Runs until a key ends browsing; draws the window the first time.
+  // Runs until a key ends browsing; draws the window the first time, the list every time. The
+  // cursor is hidden meanwhile and given back as it was.
   void Browse();
   FileEntry CurrentEntry() const;
   // The key that ended browsing; 0 after Enter on a file.
