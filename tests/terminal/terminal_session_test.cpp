@@ -10,6 +10,7 @@
 
 #include "pty_terminal.h"
 #include "ui/display_name.h"
+#include "ui/terminal/async_restore.h"
 #include "ui/terminal/cell_style.h"
 
 namespace vornis {
@@ -91,15 +92,41 @@ TEST(TerminalSession, RunsInTheAlternateScreenAndGivesTheTerminalBack) {
   ::tcgetattr(pty.Slave(), &during);
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
 
+  const std::size_t sent = pty.Output().size();
   session->Close();
   pty.Pump();
   EXPECT_FALSE(pty.AltScreen);
   EXPECT_TRUE(pty.CursorVisible);
+  EXPECT_NE(pty.Output().find("\x1b[?1l\x1b>", sent), std::string::npos) << "keypad transmit left on";
   termios after{};
   ::tcgetattr(pty.Slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST(TerminalSession, SignalRestoreGivesTheTerminalBackWithoutCurses) {
+  PtyTerminal pty(25, 80);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(pty.Slave(), &before), 0);
+  auto session = OpenOn(pty);
+  ASSERT_TRUE(session);
+  Screen screen;
+  screen.CursorVisible = false;
+  screen.At(1, 1) = Cell{U'#', 0x4F};
+  session->Present(screen);
+  pty.Pump();
+  ASSERT_TRUE(pty.AltScreen);
+
+  AsyncRestoreTerminal();  // what a signal handler calls
+  pty.Pump();
+  EXPECT_FALSE(pty.AltScreen);
+  EXPECT_TRUE(pty.CursorVisible);
+  EXPECT_NE(pty.Output().rfind("\x1b[?1l\x1b>"), std::string::npos) << "keypad transmit left on";
+  termios after{};
+  ::tcgetattr(pty.Slave(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
 TEST(TerminalSession, KeysTheTerminalSendsArriveAsKeyCodes) {

@@ -230,18 +230,17 @@ void TerminalSession::Redraw() {
 
 void TerminalSession::Draw(const Screen& screen) {
   if (tooSmall_) {
+    // Only the notice; the screen is kept in last_ and drawn whole once it fits again.
     if (!fresh_) {
       werase(stdscr);
       clearok(curscr, TRUE);
       attrset(A_NORMAL);
       mvaddnstr(0, 0, TooSmallNotice, cols_ > 0 ? cols_ : 0);
-      fresh_ = true;  // the notice stands; the screen is drawn whole once it fits again
+      fresh_ = true;
     }
     if (cursorShown_ != false) curs_set(0);
     cursorShown_ = false;
     refresh();
-    fresh_ = true;
-    shown_.fill(ShownCell{WideTail, -1, 0});  // nothing of the screen is on the terminal
     return;
   }
   if (!fresh_) {
