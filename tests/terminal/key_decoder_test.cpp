@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "ui/terminal/key_sequences.h"
@@ -192,6 +193,27 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
       "z",
       31);
   EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'z'});
+}
+
+TEST(KeyDecoder, HowReadsSplitTheInputNeverChangesTheKeys) {
+  // Random bytes, biased towards the ones sequences are made of.
+  std::mt19937 random(12345);
+  const std::string alphabet =
+      std::string("\x1b\x1b\x1b[[O;~12356ABCDHPZaoz\r\x7f\x03\xc3\xa9\xe2\x82") + '\0';
+  for (int round = 0; round < 200; ++round) {
+    std::string input;
+    for (int i = 0; i < 40; ++i) input.push_back(alphabet[random() % alphabet.size()]);
+    KeyDecoder split(Xterm256Table());
+    std::int64_t now = 0;
+    for (std::size_t at = 0; at < input.size();) {
+      const std::size_t n = 1 + random() % 5;
+      split.Feed(std::string_view(input).substr(at, n), now++);
+      at += n;
+    }
+    split.Advance(now + DefaultEscDelayMs);
+    EXPECT_EQ(Drain(split), DecodeAll(input)) << ::testing::PrintToString(input);
+    EXPECT_EQ(split.Deadline(), std::nullopt);
+  }
 }
 
 TEST(KeyDecoder, ClearDropsDecodedKeysAndUnfinishedInput) {
