@@ -1,0 +1,31 @@
+// C on an image, confirmed in the dialog: the converted file on disk and in the list.
+#include "tests/e2e/scenario.h"
+
+namespace vornis::e2e {
+namespace {
+
+using Convert = Scenario;
+
+TEST_F(Convert, DISABLED_HeaderedImageToMgdWithAltO) {
+  Start();
+  ASSERT_TRUE(Select(*s, "STARFOX.SMC", Labels)) << Explain(*s, "STARFOX.SMC highlighted");
+  s->Type("C");
+  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
+    return TextAt(t, 1, 5, 80).find(" Convert: STARFOX.SMC") != std::string::npos;
+  })) << Explain(*s, "the conversion dialog");
+  s->Alt('o');
+  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
+    return MainScreenShown(t) && ListedOrder(t, {"STARFOX.MGD"}).size() == 1;
+  })) << Explain(*s, "STARFOX.MGD in the list");
+
+  EXPECT_EQ(RunAttr(s->Screen(), 12, 24, 55), 79) << "the status line after a conversion";
+  const auto image = mkimage::ImageBytes(StarFox());
+  const auto converted = dir.Read("STARFOX.MGD");
+  ASSERT_TRUE(converted);
+  ASSERT_EQ(converted->size(), image.size() - 512);
+  EXPECT_TRUE(std::equal(converted->begin(), converted->end(), image.begin() + 512));
+  EXPECT_EQ(dir.Read("STARFOX.SMC"), image) << "the source stays as it was";
+}
+
+}  // namespace
+}  // namespace vornis::e2e

@@ -1,0 +1,75 @@
+// Enter on an image: the information window over the main screen, and the screen after it.
+#include "tests/e2e/scenario.h"
+
+namespace vornis::e2e {
+namespace {
+
+using InfoWindow = Scenario;
+
+bool InfoShown(const TerminalScreen& t) {
+  return TextAt(t, 26, 11, 25) == "   File Name: STARFOX.SMC" &&
+         TextAt(t, 31, 20, 27) == " Press any key to continue " &&
+         TextAt(t, 26, 19, 20) == "    RAM Size: 64Kbit" && TextAt(t, 65, 21, 1) == "╜";
+}
+
+TEST_F(InfoWindow, DISABLED_ShowsTheImageAndAnyKeyPutsTheScreenBack) {
+  Start();
+  ASSERT_TRUE(Select(*s, "STARFOX.SMC", Labels)) << Explain(*s, "STARFOX.SMC highlighted");
+  const std::string before = Snapshot(s->Screen(), 2, 25), beforeDump = s->Dump();
+  s->Press(Key::Enter);
+  ASSERT_TRUE(s->WaitFor(InfoShown)) << Explain(*s, "the information window");
+
+  const TerminalScreen& t = s->Screen();
+  const std::vector<std::string> rows = {"   File Name: STARFOX.SMC",
+                                         "   File Size: 262656 bytes",
+                                         " File Format: Super Magicom",
+                                         "    ROM Name: STAR FOX",
+                                         "   Version #: 1",
+                                         "    Maker ID: Nintendo (0001)",
+                                         "    ROM Size: 2Mbit",
+                                         "    ROM Type: ROM & RAM",
+                                         "    RAM Size: 64Kbit"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = 11 + static_cast<int>(i);
+    EXPECT_EQ(TextAt(t, 26, row, 39), rows[i] + std::string(39 - rows[i].size(), ' '))
+        << "row " << row << "\n"
+        << t.Dump();
+    EXPECT_EQ(RunAttr(t, 26, row, 39), 0x5F) << "row " << row;
+  }
+  // Frame: single lines across, double down, in yellow on magenta; the title and close icon.
+  EXPECT_EQ(
+      TextAt(t, 25, 10, 1) + TextAt(t, 65, 10, 1) + TextAt(t, 25, 21, 1) + TextAt(t, 65, 21, 1),
+      "╓╖╙╜");
+  EXPECT_EQ(TextAt(t, 25, 15, 1) + TextAt(t, 65, 15, 1) + TextAt(t, 40, 21, 1), "║║─");
+  EXPECT_EQ(RunAttr(t, 25, 21, 41), 0x5E);
+  EXPECT_EQ(DosAttr(CellAt(t, 65, 12)), 0x5E);
+  EXPECT_EQ(TextAt(t, 37, 10, 16), "STARFOX.SMC Info") << t.Dump();
+  EXPECT_EQ(RunAttr(t, 37, 10, 16), 0x59);
+  EXPECT_EQ(TextAt(t, 27, 10, 3), "[■]");
+  EXPECT_EQ(DosAttr(CellAt(t, 28, 10)), 0x5A);
+  EXPECT_EQ(RunAttr(t, 31, 20, 27), 0x70);
+
+  s->Type("x");
+  EXPECT_TRUE(s->WaitFor([&](const TerminalScreen& now) { return Snapshot(now, 2, 25) == before; }))
+      << Explain(*s, "the main screen as before the window") << "before:\n"
+      << beforeDump;
+}
+
+TEST_F(InfoWindow, DISABLED_MarqueeMovesWhileIdleAndWhileTheWindowIsOpen) {
+  Start();
+  auto movesOn = [this](const char* when) {
+    const std::u32string first = TopRow(s->Screen());
+    EXPECT_TRUE(s->WaitFor([&](const TerminalScreen& t) { return TurnedLeft(first, TopRow(t)); }))
+        << Explain(*s, when);
+    EXPECT_EQ(RunAttr(s->Screen(), 1, 1, 80), 15);
+  };
+  movesOn("row 1 turning left while idle");
+  ASSERT_TRUE(Select(*s, "STARFOX.SMC", Labels)) << Explain(*s, "STARFOX.SMC highlighted");
+  s->Press(Key::Enter);
+  ASSERT_TRUE(s->WaitFor(InfoShown)) << Explain(*s, "the information window");
+  movesOn("row 1 turning left under the open window");
+  EXPECT_TRUE(InfoShown(s->Screen()));
+}
+
+}  // namespace
+}  // namespace vornis::e2e

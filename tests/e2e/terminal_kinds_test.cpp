@@ -1,0 +1,94 @@
+// The program on terminals unlike the default: without colours, larger, smaller.
+#include "tests/e2e/scenario.h"
+
+namespace vornis::e2e {
+namespace {
+
+struct MonoCase {
+  const char* Term;
+  const char* NoColor;  // NO_COLOR's value, or nullptr to leave it unset
+};
+
+class Monochrome : public Scenario, public testing::WithParamInterface<MonoCase> {};
+
+TEST_P(Monochrome, DISABLED_ShowsAttributesAsReverseAndBold) {
+  SessionOptions o = VornisIn(dir);
+  o.Term = GetParam().Term;
+  if (GetParam().NoColor) o.Env.emplace_back("NO_COLOR", GetParam().NoColor);
+  Start(o);
+  Settle(*s);
+  const TerminalScreen& t = s->Screen();
+  for (int col = 12; col <= 66; ++col) {
+    const TermCell c = CellAt(t, col, 24);  // 112: black on light grey
+    EXPECT_TRUE(c.Reverse && !c.Bold) << "status line, column " << col << "\n" << t.Dump();
+  }
+  for (int col : {1, 11, 67, 80}) {
+    const TermCell c = CellAt(t, col, 25);  // 15: bright white on black
+    EXPECT_TRUE(c.Bold && !c.Reverse) << "background, column " << col;
+    EXPECT_TRUE(CellAt(t, col, 1).Bold) << "marquee, column " << col;
+  }
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      const TermCell c = CellAt(t, col, row);
+      ASSERT_TRUE(c.Fg == -1 && c.Bg == -1) << "a colour at " << col << "," << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Monochrome,
+                         testing::Values(MonoCase{"vt100", nullptr},
+                                         MonoCase{"xterm-mono", nullptr},
+                                         MonoCase{"xterm-256color", "1"}),
+                         [](const testing::TestParamInfo<MonoCase>& p) {
+                           std::string name = p.param.Term;
+                           std::erase(name, '-');
+                           return name + (p.param.NoColor ? "NoColor" : "");
+                         });
+
+using Resize = Scenario;
+
+bool Blank(const TerminalScreen& t, int col, int row) {
+  return t.At(col, row).Glyph() == U' ';
+}
+
+TEST_F(Resize, DISABLED_CentresInALargerTerminalAndSurvivesASmallerOne) {
+  Start();
+  const std::string before = Snapshot(s->Screen(), 2, 25);
+  const std::string bottom = Snapshot(s->Screen(), 23, 25);  // below the list
+
+  s->Resize(120, 40);
+  Origin at;
+  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) {
+    for (int y : {7, 8})
+      if (MainScreenShown(t, Origin{20, y})) {
+        at = Origin{20, y};
+        return true;
+      }
+    return false;
+  })) << Explain(*s, "the screen centred in 120 x 40");
+  EXPECT_EQ(Snapshot(s->Screen(), 2, 25, at), before) << s->Dump();
+  const TerminalScreen& t = s->Screen();
+  for (int row = 1; row <= 40; ++row)
+    for (int col = 1; col <= 120; ++col) {
+      const bool inside = col > at.X && col <= at.X + 80 && row > at.Y && row <= at.Y + 25;
+      if (!inside) {
+        ASSERT_TRUE(Blank(t, col, row)) << "at " << col << "," << row << "\n" << t.Dump();
+      }
+    }
+
+  s->Resize(60, 20);
+  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& now) {
+    std::string all;
+    for (int row = 1; row <= 20; ++row) all += now.RowText(row);
+    return all.find("80 x 25") != std::string::npos && all.find("S)ort") == std::string::npos;
+  })) << Explain(*s, "the notice in 60 x 20");
+  s->Press(Key::Right);  // the program goes on while it cannot show its screen
+
+  s->Resize(80, 25);
+  EXPECT_TRUE(s->WaitFor([&](const TerminalScreen& now) {
+    return MainScreenShown(now) && Highlighted(now, Labels) == "CONTRA3.MGD" &&
+           Snapshot(now, 23, 25) == bottom;
+  })) << Explain(*s, "the whole screen again, the highlight moved on");
+}
+
+}  // namespace
+}  // namespace vornis::e2e
