@@ -1,0 +1,106 @@
+// Key latency: from writing a key to the terminal until the emulator shows the highlight on
+// the entry it must reach, one key after another, and all keys written at once.
+
+#include <string>
+#include <vector>
+
+#include "bench/dir_names.h"
+#include "bench/driver/pty_probe.h"
+#include "bench/driver/sections.h"
+#include "bench/driver/stats.h"
+
+namespace vornis::bench {
+namespace {
+
+constexpr int KeyCount = 500;
+// Entries per row of the browser on an 80-column screen: Down moves this far, Right one.
+constexpr std::size_t ListColumns = 5;
+constexpr int Entries = 10'000;
+
+// The name the message line shows with the highlight on list position k (".." is 0).
+std::string NameAt(std::size_t k) {
+  return k == 0 ? std::string(" ..  ") : FileName(k - 1);
+}
+
+bool Highlighted(const e2e::TerminalScreen& s, std::size_t k) {
+  return s.RowText(MessageRow).find(NameAt(k)) != std::string::npos;
+}
+
+e2e::Key KeyOf(int i) {
+  return i % 2 == 0 ? e2e::Key::Down : e2e::Key::Right;
+}
+
+std::size_t StepOf(int i) {
+  return i % 2 == 0 ? ListColumns : 1;
+}
+
+}  // namespace
+
+void MeasureKeyLatency(const Config& config, Report& report) {
+  report.Section("Key latency (Down and Right in turn, 10,000 entries listed)");
+  const std::string dir = LargeDir(config, Entries);
+  std::vector<double> medians, p99s, sequentialTotals, burstTotals;
+  std::string error;
+  for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
+    auto session = StartInPty(config.Program, dir);
+    if (!session->Started()) {
+      error = session->Error();
+      break;
+    }
+    if (!session->WaitFor([](const auto& s) { return MainScreenShown(s, FileName(0)); })) {
+      error = "the main screen never showed";
+      break;
+    }
+    PumpFor(*session, 200);
+
+    std::vector<double> each;
+    std::size_t at = 0;
+    const auto sequential = Clock::now();
+    for (int i = 0; i < KeyCount; ++i) {
+      at += StepOf(i);
+      const auto start = Clock::now();
+      session->Press(KeyOf(i));
+      if (!session->WaitFor([&](const auto& s) { return Highlighted(s, at); })) {
+        error = "key " + std::to_string(i + 1) + " did not move the highlight";
+        break;
+      }
+      each.push_back(MsSince(start));
+    }
+    if (!error.empty()) break;
+    sequentialTotals.push_back(MsSince(sequential));
+    medians.push_back(Median(each));
+    p99s.push_back(Percentile(each, 99));
+
+    session->Press(e2e::Key::PageUp, e2e::Ctrl);
+    if (!session->WaitFor([](const auto& s) { return Highlighted(s, 0); })) {
+      error = "Ctrl+PgUp did not go back to the first entry";
+      break;
+    }
+    PumpFor(*session, 200);
+    at = 0;
+    const auto burst = Clock::now();
+    for (int i = 0; i < KeyCount; ++i) {
+      at += StepOf(i);
+      session->Press(KeyOf(i));
+    }
+    if (!session->WaitFor([&](const auto& s) { return Highlighted(s, at); })) {
+      error = "the burst of keys did not all arrive";
+      break;
+    }
+    burstTotals.push_back(MsSince(burst));
+  }
+  if (!error.empty()) {
+    report.Failed("Key latency", error);
+    return;
+  }
+  const double p99 = Median(p99s);
+  report.Add({"Latency per key, median", Ms(Median(medians)), "", "", "", {}});
+  report.Add({"Latency per key, 99th percentile", Ms(p99), "", "", "< 5 ms", Check(p99 < 5)});
+  report.Add(
+      {"500 keys, each after the last showed", Ms(Median(sequentialTotals)), "", "", "", {}});
+  const double burst = Median(burstTotals);
+  report.Add({"500 keys written at once, until the last showed", Ms(burst),
+              "at 11 keys a second: 45 s", "", "well under 1 s (< 250 ms)", Check(burst < 250)});
+}
+
+}  // namespace vornis::bench

@@ -1,0 +1,108 @@
+// The benchmark driver: runs every measurement beside its reference, prints the table and
+// writes it to a file for docs/PERFORMANCE.md.
+//
+// Usage: vornis-bench --program P --floor F --converter C --data DIR --out FILE
+//                     [--nnn PATH] [--quick] [--only idle|keys|dirs|sort|convert]...
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "bench/driver/sections.h"
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: vornis-bench --program P --floor F --converter C --data DIR --out FILE\n"
+      "                    [--nnn PATH] [--quick] [--only idle|keys|dirs|sort|convert]...\n",
+      stderr);
+  return 2;
+}
+
+// The programs start in other directories, so every path is made absolute.
+std::string Absolute(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string out = resolved;
+  std::free(resolved);
+  return out;
+}
+
+bool IsExecutable(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vornis::bench::Config config;
+  std::string out;
+  std::set<std::string> only;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (arg == "--program")
+      config.Program = value();
+    else if (arg == "--floor")
+      config.Floor = value();
+    else if (arg == "--converter")
+      config.Converter = value();
+    else if (arg == "--nnn")
+      config.Nnn = value();
+    else if (arg == "--data")
+      config.DataDir = value();
+    else if (arg == "--out")
+      out = value();
+    else if (arg == "--only")
+      only.insert(value());
+    else if (arg == "--quick")
+      config.Quick = true;
+    else
+      return Usage();
+  }
+  if (config.Program.empty() || config.Floor.empty() || config.Converter.empty() ||
+      config.DataDir.empty() || out.empty())
+    return Usage();
+  for (std::string* path :
+       {&config.Program, &config.Floor, &config.Converter, &config.Nnn, &config.DataDir})
+    if (!path->empty()) *path = Absolute(*path);
+  for (const std::string* tool : {&config.Program, &config.Floor, &config.Converter}) {
+    if (!IsExecutable(*tool)) {
+      std::fprintf(stderr, "vornis-bench: %s is not an executable file\n", tool->c_str());
+      return 1;
+    }
+  }
+  if (!config.Nnn.empty() && !IsExecutable(config.Nnn)) config.Nnn.clear();
+
+  vornis::bench::Report report;
+  const auto wanted = [&](const char* name) { return only.empty() || only.count(name) > 0; };
+  const auto run = [&](const char* name,
+                       void (*section)(const vornis::bench::Config&, vornis::bench::Report&)) {
+    if (!wanted(name)) return;
+    std::fprintf(stderr, "vornis-bench: measuring %s ...\n", name);
+    section(config, report);
+  };
+  run("idle", vornis::bench::MeasureIdle);
+  run("keys", vornis::bench::MeasureKeyLatency);
+  run("dirs", vornis::bench::MeasureLargeDirectories);
+  run("sort", vornis::bench::MeasureSortAndMoves);
+  run("convert", vornis::bench::MeasureConversion);
+
+  const std::string table = report.Markdown();
+  std::fputs(table.c_str(), stdout);
+  std::ofstream file(out);
+  file << table;
+  if (!file.flush()) {
+    std::fprintf(stderr, "vornis-bench: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "vornis-bench: %d goal(s) missed\n", report.Missed());
+  return 0;
+}

@@ -1,0 +1,145 @@
+// The sort dialog's five orders and the long moves on 100,000 entries: from the key that ends
+// the dialog (or moves the highlight) until the emulator shows the new list.
+
+#include <string>
+#include <vector>
+
+#include "bench/dir_names.h"
+#include "bench/driver/pty_probe.h"
+#include "bench/driver/sections.h"
+#include "bench/driver/stats.h"
+
+namespace vornis::bench {
+namespace {
+
+constexpr int Entries = 100'000;
+constexpr std::string_view DialogCaption = "Directory Sort Options";
+// The list's rows inside the browser window.
+constexpr int FirstListRow = 3;
+constexpr int LastListRow = 20;
+
+struct Order {
+  const char* Label;  // as the dialog shows it
+  const char* Key;    // its hot key
+};
+// In this sequence each order gives a list unlike the one before it (the directory maker
+// spreads sizes, times and extensions so).
+constexpr Order Orders[] = {
+    {"Natural DOS", "u"}, {"Name", "n"}, {"Ext", "e"}, {"Size", "s"}, {"Time", "t"},
+};
+
+struct Move {
+  const char* Label;
+  e2e::Key Key;
+  unsigned Mods;
+  bool Reported;
+};
+// Each move leaves the highlight somewhere else than the move before it.
+constexpr Move Moves[] = {
+    {"PgDn", e2e::Key::PageDown, e2e::NoMod, true},
+    {"End", e2e::Key::End, e2e::NoMod, true},
+    {"Home", e2e::Key::Home, e2e::NoMod, false},
+    {"Ctrl+PgDn", e2e::Key::PageDown, e2e::Ctrl, true},
+    {"Ctrl+PgUp", e2e::Key::PageUp, e2e::Ctrl, false},
+};
+
+std::string ListText(const e2e::TerminalScreen& s) {
+  std::string text;
+  for (int row = FirstListRow; row <= LastListRow; ++row) text += s.RowText(row);
+  return text;
+}
+
+bool Chosen(const e2e::TerminalScreen& s, std::string_view label) {
+  return ScreenHas(s, "(\u2219) " + std::string(label));
+}
+
+// Sorts by the order; the time from O until the list stands redrawn. Negative on failure.
+double TimeSort(e2e::PtySession& session, const Order& order, std::string& error) {
+  const std::string before = ListText(session.Screen());
+  session.Type("s");
+  if (!session.WaitFor([](const auto& s) { return ScreenHas(s, DialogCaption); })) {
+    error = "the sort dialog did not open";
+    return -1;
+  }
+  session.Type(order.Key);
+  session.Type("a");
+  if (!session.WaitFor(
+          [&](const auto& s) { return Chosen(s, order.Label) && Chosen(s, "Ascending"); })) {
+    error = std::string("the dialog did not choose ") + order.Label;
+    return -1;
+  }
+  const auto start = Clock::now();
+  session.Type("o");
+  if (!session.WaitFor(
+          [&](const auto& s) { return !ScreenHas(s, DialogCaption) && ListText(s) != before; },
+          std::chrono::seconds(30))) {
+    error = std::string("sorting by ") + order.Label + " did not change the list";
+    return -1;
+  }
+  return MsSince(start);
+}
+
+double TimeMove(e2e::PtySession& session, const Move& move, std::string& error) {
+  const std::string before = session.Screen().RowText(MessageRow);
+  const auto start = Clock::now();
+  session.Press(move.Key, move.Mods);
+  if (!session.WaitFor([&](const auto& s) { return s.RowText(MessageRow) != before; })) {
+    error = std::string(move.Label) + " did not move the highlight";
+    return -1;
+  }
+  return MsSince(start);
+}
+
+}  // namespace
+
+void MeasureSortAndMoves(const Config& config, Report& report) {
+  report.Section("Sorting and moving on 100,000 entries (until the screen changed)");
+  const std::string dir = LargeDir(config, Entries);
+  std::vector<std::vector<double>> sorts(std::size(Orders)), moves(std::size(Moves));
+  std::vector<double> peaks;
+  std::string error;
+  for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
+    auto session = StartInPty(config.Program, dir);
+    if (!session->Started()) {
+      error = session->Error();
+      break;
+    }
+    if (!session->WaitFor([](const auto& s) { return MainScreenShown(s, FileName(0)); },
+                          std::chrono::seconds(30))) {
+      error = "the main screen never showed";
+      break;
+    }
+    for (std::size_t i = 0; i < std::size(Orders) && error.empty(); ++i) {
+      const double ms = TimeSort(*session, Orders[i], error);
+      if (ms >= 0) sorts[i].push_back(ms);
+    }
+    for (int cycle = 0; cycle < 4 && error.empty(); ++cycle) {
+      for (std::size_t i = 0; i < std::size(Moves) && error.empty(); ++i) {
+        const double ms = TimeMove(*session, Moves[i], error);
+        if (ms >= 0) moves[i].push_back(ms);
+      }
+    }
+    peaks.push_back(static_cast<double>(PeakKiB(session->Pid()).value_or(0)));
+  }
+  if (!error.empty()) {
+    report.Failed("Sort and moves", error);
+    return;
+  }
+  for (std::size_t i = 0; i < std::size(Orders); ++i) {
+    const double m = Median(sorts[i]);
+    report.Add({std::string("Sort by ") + Orders[i].Label + ", ascending", Ms(m), "", "",
+                "< 100 ms", Check(m < 100)});
+  }
+  for (std::size_t i = 0; i < std::size(Moves); ++i) {
+    if (!Moves[i].Reported) continue;
+    const double m = Median(moves[i]);
+    const double worst = Percentile(moves[i], 100);
+    report.Add({std::string(Moves[i].Label), Ms(m) + " (worst " + Ms(worst) + ")", "", "",
+                "< 100 ms", Check(worst < 100)});
+  }
+  const double peak = Median(peaks);
+  report.Add({"Peak memory after sorting and moving", MiB(peak), "", "", "< 16 MiB",
+              Check(peak < 16 * 1024)});
+}
+
+}  // namespace vornis::bench

@@ -1,0 +1,20 @@
+#pragma once
+// Runs a command to its end as a reference measurement: wall time from fork to exit and the
+// peak memory the kernel recorded for it.
+
+#include <string>
+#include <vector>
+
+namespace vornis::bench {
+
+struct RunResult {
+  bool Ok = false;  // started, and exited with 0
+  double WallMs = 0;
+  long MaxRssKiB = 0;
+  std::string Error;
+};
+
+// Standard output goes to /dev/null, standard error is kept for failures, input is /dev/null.
+RunResult RunCommand(const std::vector<std::string>& argv, const std::string& workDir = ".");
+
+}  // namespace vornis::bench
