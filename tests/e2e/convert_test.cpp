@@ -4,9 +4,9 @@
 namespace vornis::e2e {
 namespace {
 
-using Convert = Scenario;
+using E2eConvert = Scenario;
 
-TEST_F(Convert, DISABLED_HeaderedImageToMgdWithAltO) {
+TEST_F(E2eConvert, HeaderedImageToMgdWithAltO) {
   Start();
   ASSERT_TRUE(Select(*s, "STARFOX.SMC", Labels)) << Explain(*s, "STARFOX.SMC highlighted");
   s->Type("C");

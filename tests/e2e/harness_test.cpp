@@ -1,9 +1,9 @@
 // The harness itself, on small shell programs: what a scenario reads must be what was drawn.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
-
-#include <fstream>
 
 #include "tests/e2e/harness/fixture_dir.h"
 #include "tests/e2e/harness/pty_session.h"
@@ -18,7 +18,7 @@ SessionOptions Shell(const std::string& script) {
   return o;
 }
 
-TEST(Harness, ReadsCellsColoursAndModesAndTheExitCode) {
+TEST(E2eHarness, ReadsCellsColoursAndModesAndTheExitCode) {
   PtySession s(
       Shell("printf '\\033[?1049h\\033]2;hello\\007\\033[2;3H\\033[1;31;44mX\\033[0;7mY"
             "\\033[4;93;42m\\342\\226\\222\\033[0m\\033[?25l'; read x; printf '\\033[?1049lbye'; "
@@ -49,7 +49,7 @@ TEST(Harness, ReadsCellsColoursAndModesAndTheExitCode) {
   EXPECT_GT(s.BytesRead(), 20u);
 }
 
-TEST(Harness, SendsKeysAsTheTerminalDoesAndReadsTermiosAfterTheEnd) {
+TEST(E2eHarness, SendsKeysAsTheTerminalDoesAndReadsTermiosAfterTheEnd) {
   // Keypad mode on, as the program switches it on, then the bytes of five keys in hex.
   PtySession s(
       Shell("stty raw -echo; printf '\\033[?1h\\033=ready'; "
@@ -70,7 +70,7 @@ TEST(Harness, SendsKeysAsTheTerminalDoesAndReadsTermiosAfterTheEnd) {
   EXPECT_EQ(modes->c_lflag & (ECHO | ICANON), 0u);  // left raw by the script
 }
 
-TEST(Harness, ResizeReachesTheProgramAsSigwinch) {
+TEST(E2eHarness, ResizeReachesTheProgramAsSigwinch) {
   PtySession s(
       Shell("trap 'printf \"\\033[H%s  \" \"$(stty size)\"' WINCH; printf ready; "
             "while :; do sleep 5 & wait $!; done"));
@@ -82,7 +82,7 @@ TEST(Harness, ResizeReachesTheProgramAsSigwinch) {
   EXPECT_EQ(s.Screen().Cols(), 120);
 }
 
-TEST(Harness, WaitsEndAtTheDeadlineOrWhenTheProgramEnds) {
+TEST(E2eHarness, WaitsEndAtTheDeadlineOrWhenTheProgramEnds) {
   PtySession quiet(Shell("read x"));
   ASSERT_TRUE(quiet.Started());
   EXPECT_FALSE(
@@ -101,8 +101,8 @@ TEST(Harness, WaitsEndAtTheDeadlineOrWhenTheProgramEnds) {
   EXPECT_NE(none.Error().find("No such file"), std::string::npos) << none.Error();
 }
 
-TEST(Harness, LeavesNoProcessBehind) {
-  pid_t child = -1;
+TEST(E2eHarness, LeavesNoProcessBehind) {
+  int gone = -1;  // becomes readable when the shell's own child has ended
   {
     PtySession s(Shell("sleep 60 & printf '%s ' $!; wait"));
     ASSERT_TRUE(s.Started());
@@ -110,18 +110,15 @@ TEST(Harness, LeavesNoProcessBehind) {
       const std::string r = t.RowText(1);
       return r.find(' ') != std::string::npos && r[0] != ' ';
     }));
-    child = std::stoi(s.Screen().RowText(1));
-    ASSERT_EQ(kill(child, 0), 0);
+    gone = static_cast<int>(syscall(SYS_pidfd_open, std::stoi(s.Screen().RowText(1)), 0));
+    ASSERT_GE(gone, 0);
   }
-  // The shell's own child went with it (gone, or a zombie left for init to reap).
-  std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-  std::string pid, comm, state;
-  if (stat >> pid >> comm >> state) {
-    EXPECT_EQ(state, "Z") << "process " << child << " still runs";
-  }
+  pollfd p = {gone, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 10000), 1) << "the shell's child outlived the session";
+  close(gone);
 }
 
-TEST(Harness, RunsAsAnotherUserInItsDirectory) {
+TEST(E2eHarness, RunsAsAnotherUserInItsDirectory) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to change user";
   FixtureDir dir;
   ASSERT_FALSE(dir.Path().empty());

@@ -4,12 +4,12 @@
 namespace vornis::e2e {
 namespace {
 
-class HostileNames : public Scenario {
+class E2eHostileNames : public Scenario {
  protected:
   void SetUp() override { ASSERT_FALSE(dir.Path().empty()); }
 };
 
-TEST_F(HostileNames, DISABLED_AreListedAsGlyphsAndLeaveTheTerminalAlone) {
+TEST_F(E2eHostileNames, AreListedAsGlyphsAndLeaveTheTerminalAlone) {
   // name bytes -> what the list shows
   const std::vector<std::pair<std::string, std::string>> names = {
       {"\x1b]2;PWN\x07", "←]2;PWN•"},  // set the window title

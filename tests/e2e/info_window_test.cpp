@@ -4,7 +4,7 @@
 namespace vornis::e2e {
 namespace {
 
-using InfoWindow = Scenario;
+using E2eInfoWindow = Scenario;
 
 bool InfoShown(const TerminalScreen& t) {
   return TextAt(t, 26, 11, 25) == "   File Name: STARFOX.SMC" &&
@@ -12,7 +12,7 @@ bool InfoShown(const TerminalScreen& t) {
          TextAt(t, 26, 19, 20) == "    RAM Size: 64Kbit" && TextAt(t, 65, 21, 1) == "╜";
 }
 
-TEST_F(InfoWindow, DISABLED_ShowsTheImageAndAnyKeyPutsTheScreenBack) {
+TEST_F(E2eInfoWindow, ShowsTheImageAndAnyKeyPutsTheScreenBack) {
   Start();
   ASSERT_TRUE(Select(*s, "STARFOX.SMC", Labels)) << Explain(*s, "STARFOX.SMC highlighted");
   const std::string before = Snapshot(s->Screen(), 2, 25), beforeDump = s->Dump();
@@ -55,7 +55,7 @@ TEST_F(InfoWindow, DISABLED_ShowsTheImageAndAnyKeyPutsTheScreenBack) {
       << beforeDump;
 }
 
-TEST_F(InfoWindow, DISABLED_MarqueeMovesWhileIdleAndWhileTheWindowIsOpen) {
+TEST_F(E2eInfoWindow, MarqueeMovesWhileIdleAndWhileTheWindowIsOpen) {
   Start();
   auto movesOn = [this](const char* when) {
     const std::u32string first = TopRow(s->Screen());

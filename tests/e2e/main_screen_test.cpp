@@ -9,9 +9,9 @@
 namespace vornis::e2e {
 namespace {
 
-using MainScreen = Scenario;
+using E2eMainScreen = Scenario;
 
-TEST_F(MainScreen, DISABLED_ShowsStatusLineFrameCaptionBackgroundAndTheNames) {
+TEST_F(E2eMainScreen, ShowsStatusLineFrameCaptionBackgroundAndTheNames) {
   Start();
   const TerminalScreen& t = s->Screen();
   EXPECT_EQ(RunAttr(t, 12, 24, 55), 19) << "status line in cyan on blue";
@@ -34,7 +34,7 @@ TEST_F(MainScreen, DISABLED_ShowsStatusLineFrameCaptionBackgroundAndTheNames) {
   EXPECT_TRUE(t.AltScreen());
 }
 
-TEST_F(MainScreen, DISABLED_EscEndsWithZeroAndTheTerminalAsItWas) {
+TEST_F(E2eMainScreen, EscEndsWithZeroAndTheTerminalAsItWas) {
   Start();
   s->Press(Key::Escape);
   const auto status = s->WaitExit();
@@ -52,7 +52,7 @@ TEST_F(MainScreen, DISABLED_EscEndsWithZeroAndTheTerminalAsItWas) {
     EXPECT_EQ(t.RowText(row).find_first_not_of(' '), std::string::npos) << t.Dump();
 }
 
-TEST_F(MainScreen, DISABLED_CtrlCEndsWith255AndACaretCOnTheMainScreen) {
+TEST_F(E2eMainScreen, CtrlCEndsWith255AndACaretCOnTheMainScreen) {
   Start();
   s->Ctrl('c');
   const auto status = s->WaitExit();
@@ -69,7 +69,7 @@ TEST_F(MainScreen, DISABLED_CtrlCEndsWith255AndACaretCOnTheMainScreen) {
   EXPECT_EQ(modes->c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
 }
 
-TEST_F(MainScreen, DISABLED_AFileErrorEndsWithTheRuntimeErrorLine) {
+TEST_F(E2eMainScreen, AFileErrorEndsWithTheRuntimeErrorLine) {
   // The converter cannot create its file in a directory it may not write; root may write
   // anywhere, so then the program runs as nobody.
   ASSERT_TRUE(dir.SetReadOnly(true));

@@ -4,7 +4,7 @@
 namespace vornis::e2e {
 namespace {
 
-class SortDialog : public Scenario {
+class E2eSortDialog : public Scenario {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir.Path().empty());
@@ -26,7 +26,7 @@ std::vector<std::string> Files(std::vector<std::string> listed) {
   return listed;
 }
 
-TEST_F(SortDialog, DISABLED_ExtDescendingOkResortsWithTheHighlightOnTop) {
+TEST_F(E2eSortDialog, ExtDescendingOkResortsWithTheHighlightOnTop) {
   ASSERT_EQ(ListedOrder(s->Screen(), Names), Names) << s->Dump();
   ASSERT_TRUE(Select(*s, "B.SMC", Names)) << Explain(*s, "B.SMC highlighted");
   OpenDialog();
@@ -41,7 +41,7 @@ TEST_F(SortDialog, DISABLED_ExtDescendingOkResortsWithTheHighlightOnTop) {
   EXPECT_EQ(Highlighted(s->Screen(), Names), ListedOrder(s->Screen(), Names).front()) << s->Dump();
 }
 
-TEST_F(SortDialog, DISABLED_EscLeavesListAndHighlightAsTheyWere) {
+TEST_F(E2eSortDialog, EscLeavesListAndHighlightAsTheyWere) {
   ASSERT_TRUE(Select(*s, "C.MGD", Names)) << Explain(*s, "C.MGD highlighted");
   const std::string before = Snapshot(s->Screen(), 2, 25);
   OpenDialog();

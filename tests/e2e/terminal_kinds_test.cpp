@@ -9,9 +9,13 @@ struct MonoCase {
   const char* NoColor;  // NO_COLOR's value, or nullptr to leave it unset
 };
 
-class Monochrome : public Scenario, public testing::WithParamInterface<MonoCase> {};
+void PrintTo(const MonoCase& c, std::ostream* os) {
+  *os << "TERM=" << c.Term << (c.NoColor ? " NO_COLOR=" : "") << (c.NoColor ? c.NoColor : "");
+}
 
-TEST_P(Monochrome, DISABLED_ShowsAttributesAsReverseAndBold) {
+class E2eMonochrome : public Scenario, public testing::WithParamInterface<MonoCase> {};
+
+TEST_P(E2eMonochrome, ShowsAttributesAsReverseAndBold) {
   SessionOptions o = VornisIn(dir);
   o.Term = GetParam().Term;
   if (GetParam().NoColor) o.Env.emplace_back("NO_COLOR", GetParam().NoColor);
@@ -34,7 +38,7 @@ TEST_P(Monochrome, DISABLED_ShowsAttributesAsReverseAndBold) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, Monochrome,
+INSTANTIATE_TEST_SUITE_P(E2e, E2eMonochrome,
                          testing::Values(MonoCase{"vt100", nullptr},
                                          MonoCase{"xterm-mono", nullptr},
                                          MonoCase{"xterm-256color", "1"}),
@@ -44,13 +48,13 @@ INSTANTIATE_TEST_SUITE_P(Terminals, Monochrome,
                            return name + (p.param.NoColor ? "NoColor" : "");
                          });
 
-using Resize = Scenario;
+using E2eResize = Scenario;
 
 bool Blank(const TerminalScreen& t, int col, int row) {
   return t.At(col, row).Glyph() == U' ';
 }
 
-TEST_F(Resize, DISABLED_CentresInALargerTerminalAndSurvivesASmallerOne) {
+TEST_F(E2eResize, CentresInALargerTerminalAndSurvivesASmallerOne) {
   Start();
   const std::string before = Snapshot(s->Screen(), 2, 25);
   const std::string bottom = Snapshot(s->Screen(), 23, 25);  // below the list
