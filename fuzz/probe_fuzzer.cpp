@@ -1,0 +1,180 @@
+// Fuzzes the image probe over any file contents and any size the listing may claim for them.
+//
+// Input: one control byte, then the file's contents.
+//   bit 0      the entry's name starts with ".." (the probe must refuse it unopened)
+//   bits 1..3  what the listing says the size is, against the real size n:
+//              0 n, 1 n rounded down to 512, 2 n rounded up to 512 (the file shrank since it
+//              was listed), 3 n plus 512 x the next byte, 4 n less 512 x the next byte (it
+//              grew; may go below 0), 5 zero, 6 minus 512, 7 n rounded up plus 4 GiB
+// Every result is checked against a plain reading of the probe's rules, so a wrong answer
+// counts as a finding, not only a crash.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "cart/cart_info.h"
+#include "cart/maker_table.h"
+#include "cart/probe.h"
+
+namespace {
+
+using vornis::CartInfo;
+using vornis::CartInfoRecord;
+
+constexpr std::int64_t Unit = 512;
+constexpr std::int64_t NameAt = 0x7FC0;
+constexpr std::int64_t TypeAt = 0x7FD6;
+constexpr std::int64_t HeaderEnd = 0x7FDC;
+
+std::string workDir;
+
+void RemoveWorkDir() {
+  if (!workDir.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(workDir, ignored);
+  }
+}
+
+[[noreturn]] void Fault(const char* what) {
+  std::fprintf(stderr, "probe fuzzer: %s\n", what);
+  std::abort();
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) Fault(what);
+}
+
+bool WriteContents(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  while (size > 0) {
+    const ssize_t w = ::write(fd, data, size);
+    if (w <= 0) {
+      ok = false;
+      break;
+    }
+    data += w;
+    size -= static_cast<std::size_t>(w);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+std::int64_t ClaimedSize(unsigned mode, std::int64_t n, std::uint8_t k) {
+  const std::int64_t down = n / Unit * Unit;
+  const std::int64_t up = (n + Unit - 1) / Unit * Unit;
+  switch (mode) {
+    case 0:
+      return n;
+    case 1:
+      return down;
+    case 2:
+      return up;
+    case 3:
+      return up + Unit * k;
+    case 4:
+      return down - Unit * k;
+    case 5:
+      return 0;
+    case 6:
+      return -Unit;
+    default:
+      return up + (std::int64_t{1} << 32);
+  }
+}
+
+// What the probe must find, straight from its rules. False: not an image.
+bool Expected(bool parentName, std::int64_t claimed, const std::uint8_t* file, std::int64_t n,
+              CartInfoRecord& out) {
+  if (parentName || claimed < 0 || claimed % Unit != 0) return false;
+  if (n < 33) return false;
+  std::uint8_t sum = 0;
+  for (std::int64_t i = 17; i <= 32; ++i) sum = static_cast<std::uint8_t>(sum + file[i]);
+  const std::int64_t header = sum == 0 ? Unit : 0;
+  if (n < header + HeaderEnd) return false;
+  out.Format = sum == 0 ? vornis::FormatSuperMagicom : vornis::FormatMultiGameDoctor;
+  out.DefaultTarget = sum == 0 ? vornis::FormatMultiGameDoctor : vornis::FormatSuperMagicom;
+  out.FormatName = sum == 0 ? "Super Magicom" : "MGD/Binary";
+  out.HeaderSize = static_cast<std::int16_t>(header);
+  out.RomName = "";
+  for (std::int64_t i = 0; i < 22 && file[header + NameAt + i] != 0; ++i)
+    out.RomName.Append(static_cast<char>(file[header + NameAt + i]));
+  const std::uint8_t* f = file + header + TypeAt;
+  out.RomType = f[0];
+  const int rom = f[1] < vornis::MaxSizeCode ? f[1] : vornis::MaxSizeCode;
+  const int ram = f[2] < vornis::MaxSizeCode ? f[2] : vornis::MaxSizeCode;
+  out.RomSizeMbit = static_cast<std::int32_t>((std::int64_t{1} << (rom + 3)) / 1024);
+  out.RamSizeKbit = std::int64_t{1} << (ram + 3);
+  out.MakerId = static_cast<std::uint16_t>(f[3] << 8 | f[4]);
+  out.MakerName = vornis::FindMaker(out.MakerId);
+  out.Version = f[5];
+  return true;
+}
+
+bool SameKeptFields(const CartInfoRecord& a, const CartInfoRecord& b) {
+  return a.DefaultTarget == b.DefaultTarget && a.RomName.view() == b.RomName.view() &&
+         a.RomType == b.RomType && a.Version == b.Version && a.RomSizeMbit == b.RomSizeMbit &&
+         a.RamSizeKbit == b.RamSizeKbit && a.MakerId == b.MakerId && a.HeaderSize == b.HeaderSize &&
+         a.MakerName.view() == b.MakerName.view();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A memory file system when there is one: the probe reads a fresh file on every run.
+  std::string base = "/dev/shm";
+  if (::access(base.c_str(), W_OK) != 0) {
+    const char* tmp = std::getenv("TMPDIR");
+    base = tmp && *tmp ? tmp : "/tmp";
+  }
+  std::string templ = base + "/vornis-probe-fuzz-XXXXXX";
+  if (!::mkdtemp(templ.data()) || ::chdir(templ.c_str()) != 0) Fault("no working directory");
+  workDir = templ;
+  std::atexit(RemoveWorkDir);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t control = data[0];
+  const std::uint8_t* file = data + 1;
+  const auto n = static_cast<std::int64_t>(size - 1);
+  const bool parentName = (control & 1) != 0;
+  const std::string name = parentName ? "..fuzz.img" : "fuzz.img";
+  if (!WriteContents(name, file, size - 1)) Fault("cannot write the input file");
+
+  vornis::FileEntry entry;
+  entry.Name = name;
+  entry.Attr = vornis::AttrArchive;
+  entry.Size = ClaimedSize((control >> 1) & 7u, n, size > 1 ? file[0] : 0);
+
+  // Different from anything a probe stores, so a field that is wrongly kept or touched shows.
+  CartInfo = CartInfoRecord{};
+  CartInfo.RomName = "\x01previous";
+  CartInfo.MakerName = "previous";
+  CartInfo.RomSizeMbit = -7;
+  const CartInfoRecord before = CartInfo;
+
+  CartInfoRecord want = before;
+  const bool image = Expected(parentName, entry.Size, file, n, want);
+  const bool got = vornis::ProbeImage(entry);
+  Check(got == image, image ? "an image was refused" : "a non-image was accepted");
+  if (!got) {
+    Check(CartInfo.Format == vornis::FormatNotAnImage, "Format after a refusal");
+    Check(CartInfo.FormatName.view() == "Not an image", "FormatName after a refusal");
+    Check(SameKeptFields(CartInfo, before), "a refusal changed the other fields");
+    return 0;
+  }
+  Check(CartInfo.Format == want.Format && CartInfo.FormatName.view() == want.FormatName.view(),
+        "format");
+  Check(SameKeptFields(CartInfo, want), "header fields differ from the file");
+  return 0;
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs every fuzzer for SECONDS each over a seed corpus:  fuzz/run.sh BUILD_DIR SECONDS
+# BUILD_DIR is a build configured with -DVORNIS_FUZZ=ON (clang). The seeds are made afresh by
+# the fixture builder (vornis-mkimage) and printf; what the fuzzers add to the corpus stays in
+# BUILD_DIR/fuzz-corpus for the next run. A finding is saved in BUILD_DIR/fuzz-findings and
+# makes the script fail.
+set -euo pipefail
+if [[ $# -ne 2 || ! $2 =~ ^[0-9]+$ ]]; then
+  echo "usage: fuzz/run.sh BUILD_DIR SECONDS" >&2
+  exit 2
+fi
+build=$(cd -- "$1" && pwd)  # absolute: the probe fuzzer works in a directory of its own
+seconds=$2
+mk=$build/vornis-mkimage
+for tool in "$mk" "$build/fuzz/vornis_probe_fuzzer" "$build/fuzz/vornis_key_decoder_fuzzer"; do
+  [[ -x $tool ]] || { echo "fuzz/run.sh: $tool is not built" >&2; exit 2; }
+done
+
+corpus=$build/fuzz-corpus
+findings=$build/fuzz-findings
+seeds=$(mktemp -d)
+trap 'rm -rf -- "$seeds"' EXIT
+mkdir -p -- "$corpus/probe" "$corpus/keys" "$findings"
+
+# Probe seeds: one control byte (0: the listing gives the true size), then an image. The
+# smallest images that hold a cartridge header, with and without a copier header, one byte
+# short of each, a whole megabit, and header sums that only just come to zero.
+probe_seed() {
+  local name=$1 control=$2
+  shift 2
+  "$mk" "$seeds/img" "$@"
+  { printf "\\$(printf '%03o' "$control")"; cat -- "$seeds/img"; } >"$corpus/probe/seed-$name"
+}
+probe_seed plain-32768 0 --size 32768 --rom 7 --name "PLAIN" --type 2 --ram 3
+probe_seed header-33280 0 --size 33280 --header --rom 7 --name "HEADERED" --type 1
+probe_seed plain-32767 0 --size 32767 --rom 7
+probe_seed header-33279 0 --size 33279 --header --rom 7
+probe_seed sum-80-80 0 --size 33280 --rom 7 --sum17 80800000000000000000000000000000
+probe_seed mbit-1 0 --mbit 1 --header --name "ONE MEGABIT CART" --maker 0x01 0x08
+probe_seed shrunk 4 --size 32768 --rom 7
+probe_seed parent 1 --size 32768 --rom 7
+probe_seed huge-listing 14 --size 33280 --header --rom 11
+printf '\000' >"$corpus/probe/seed-empty"
+
+# Key seeds: what terminals send for the program's keys, and the ways input arrives broken up
+# (0xFF d is a pause of d milliseconds between two reads).
+key_seed() { printf "$2" >"$corpus/keys/seed-$1"; }
+key_seed arrows '\033[A\033[B\033OC\033OD\033[H\033[F'
+key_seed tilde '\033[1~\033[4~\033[5~\033[6~\033[2~\033[3~\033[5;5~\033[6;5~'
+key_seed function '\033OP\033[15~\033[21~\033[15;5~\033[15;3~\033[15^\033[[A\033[Z'
+key_seed alt 'a\033o\033c\033O\033\033x\r\n\t\177\010\003'
+key_seed lone-esc '\033\377\031\033\377\030['
+key_seed split '\033[\377\0011\377\0015;\377\0015~'
+key_seed unknown '\033[99;99;99z\033[?1;2c\033O5q\033]0;t\007'
+key_seed utf8 '\303\251\342\226\222\360\237\230\200\303\033\341\200x\376'
+
+status=0
+run() {
+  local fuzzer=$1 dir=$2 max_len=$3
+  echo "== $fuzzer: $seconds s"
+  local log=$build/fuzz-$fuzzer.log
+  if ! "$build/fuzz/$fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$findings/$fuzzer-" -max_len="$max_len" "$corpus/$dir" >"$log" 2>&1; then
+    status=1
+    echo "!! $fuzzer found a fault: see $log and $findings" >&2
+  fi
+  grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added)' "$log" || true
+  grep -E '^#[0-9]+.*DONE' "$log" | tail -1 || true
+}
+# Room for a whole megabit image; a few kilobytes of key input are plenty.
+run vornis_probe_fuzzer probe 140000
+run vornis_key_decoder_fuzzer keys 4096
+exit $status

@@ -1,0 +1,93 @@
+#include "tests/robustness/robust_support.h"
+
+#include <grp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "shell/main_screen.h"
+#include "ui/display_name.h"
+#include "ui/toolkit.h"
+
+namespace vornis::robust {
+
+void HookedConsole::Present(const Screen& screen) {
+  ScriptedConsole::Present(screen);
+  if (OnPresent) OnPresent(screen);
+}
+
+HookedToolkit::HookedToolkit() {
+  Toolkit::SetConsole(&Console);
+  Toolkit::Reset();
+}
+
+HookedToolkit::~HookedToolkit() {
+  Toolkit::Reset();
+  Toolkit::SetConsole(nullptr);
+}
+
+ProgramRun RunProgramOn(testing::ScriptedConsole& console) {
+  ProgramRun r;
+  try {
+    r.exitCode = RunProgram();
+    r.screen = Toolkit::TheScreen();
+  } catch (const testing::ScriptExhausted&) {
+    r.screen = console.Presented();
+  }
+  return r;
+}
+
+ProgramRun RunKeys(const std::vector<int>& keys) {
+  HookedToolkit tk;
+  for (int k : keys) tk.Console.Push(k);
+  return RunProgramOn(tk.Console);
+}
+
+bool BecomeNobody() {
+  if (::geteuid() != 0) return false;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0 &&
+         ::geteuid() == Nobody;
+}
+
+std::string UnsafeCell(const Screen& screen) {
+  for (int y = 1; y <= ScreenHeight; ++y) {
+    for (int x = 1; x <= ScreenWidth; ++x) {
+      const char32_t c = screen.At(x, y).Ch;
+      const bool unsafe = c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+                          (c >= 0x2066 && c <= 0x2069);
+      if (unsafe) {
+        char where[48];
+        std::snprintf(where, sizeof where, "%d,%d U+%04X", x, y, static_cast<unsigned>(c));
+        return where;
+      }
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> Entries() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(".", ec))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> TempFiles() {
+  std::vector<std::string> temps;
+  for (const std::string& n : Entries())
+    if (n.starts_with(".vornis-") && n.ends_with(".tmp")) temps.push_back(n);
+  return temps;
+}
+
+std::string Shown(const std::string& nameBytes) {
+  std::string out;
+  for (char32_t c : DisplayName(nameBytes))
+    if (c != WideTail) AppendUtf8(out, c);
+  return out;
+}
+
+}  // namespace vornis::robust
