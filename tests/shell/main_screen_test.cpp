@@ -170,6 +170,26 @@ TEST_F(MainScreen, AfterTheConvertKeyTheListIsReadAgainInNameOrder) {
   EXPECT_NE(r.screen.RowText(2).find(path), std::string::npos) << r.screen.RowText(2);
 }
 
+TEST_F(MainScreen, TheMarqueeReturnsOverTheConversionDialog) {
+  testing::ToolkitFixture tk;
+  bool painted = false;
+  Screen atDialog;
+  tk.Console.Push({KeyCtrlPgUp, KeyRight, KeyRight, 'C'});
+  // The dialog paints the background over row 1; the first wait after that shows the line.
+  tk.Console.OnWait = [&] {
+    const Screen& now = Toolkit::TheScreen();
+    if (!painted && now.At(10, 5).Ch == Cp437Glyph(0xC9) && now.At(13, 8).Ch == U'(') {
+      painted = true;
+      atDialog = now;
+    }
+  };
+  RunWith(tk.Console);
+  ASSERT_TRUE(painted);
+  const std::string twice = std::string(MarqueeAdvert) + MarqueeAdvert;
+  EXPECT_NE(twice.find(atDialog.RowText(1)), std::string::npos) << atDialog.RowText(1);
+  for (int x = 1; x <= 80; ++x) EXPECT_EQ(atDialog.At(x, 1).Attr, 15);
+}
+
 TEST_F(MainScreen, AConvertedFileIsListedAfterwards) {
   testing::ToolkitFixture tk;
   // GAME.SMC is the third entry by name, after ".." and ALPHA.MGD.
