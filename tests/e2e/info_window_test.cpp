@@ -58,9 +58,11 @@ TEST_F(E2eInfoWindow, ShowsTheImageAndAnyKeyPutsTheScreenBack) {
 TEST_F(E2eInfoWindow, MarqueeMovesWhileIdleAndWhileTheWindowIsOpen) {
   Start();
   auto movesOn = [this](const char* when) {
+    // The first whole turn seen is a small one to the left: a few steps of one character.
     const std::u32string first = TopRow(s->Screen());
-    EXPECT_TRUE(s->WaitFor([&](const TerminalScreen& t) { return TurnedLeft(first, TopRow(t)); }))
+    EXPECT_TRUE(s->WaitFor([&](const TerminalScreen& t) { return LeftTurn(first, TopRow(t)) > 0; }))
         << Explain(*s, when);
+    EXPECT_LE(LeftTurn(first, TopRow(s->Screen())), 20u) << when << "\n" << s->Dump();
     EXPECT_EQ(RunAttr(s->Screen(), 1, 1, 80), 15);
   };
   movesOn("row 1 turning left while idle");

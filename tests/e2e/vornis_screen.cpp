@@ -140,11 +140,11 @@ std::u32string TopRow(const TerminalScreen& t, Origin o) {
   return row;
 }
 
-bool TurnedLeft(const std::u32string& before, const std::u32string& after) {
-  if (before.size() != after.size() || before == after) return false;
+std::size_t LeftTurn(const std::u32string& before, const std::u32string& after) {
+  if (before.size() != after.size()) return 0;
   for (std::size_t k = 1; k < before.size(); ++k)
-    if (before.substr(k) + before.substr(0, k) == after) return true;
-  return false;
+    if (before.substr(k) + before.substr(0, k) == after) return k;
+  return 0;
 }
 
 }  // namespace vornis::e2e

@@ -49,7 +49,8 @@ bool Select(PtySession& s, const std::string& label, const std::vector<std::stri
 std::string Snapshot(const TerminalScreen& t, int first, int last, Origin o = {});
 // The glyphs of the program's row 1.
 std::u32string TopRow(const TerminalScreen& t, Origin o = {});
-// after is before turned left by 1 to 79 characters.
-bool TurnedLeft(const std::u32string& before, const std::u32string& after);
+// By how many characters after is before turned left (a turn to the right by one is a turn to
+// the left by 79); 0 when after is no turn of before.
+std::size_t LeftTurn(const std::u32string& before, const std::u32string& after);
 
 }  // namespace vornis::e2e
