@@ -66,8 +66,14 @@ int OpenForProbe(const std::string& name) {
       case ENODEV:
       case ELOOP:
         return -1;
-      default:
-        RaiseErrno(errno, CallSite{SiteProbe, SiteOpen});
+      default: {
+        // Only a file that could be an image is worth an error: a directory or a FIFO the
+        // user may not open is simply not an image.
+        const int err = errno;
+        struct stat st {};
+        if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return -1;
+        RaiseErrno(err, CallSite{SiteProbe, SiteOpen});
+      }
     }
   }
 }

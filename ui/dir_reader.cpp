@@ -80,7 +80,6 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
       static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~attrMask);
 
   std::vector<FileEntry> files;
-  bool parentSeen = false;
   for (;;) {
     errno = 0;
     const dirent* d = readdir(dir.get());
@@ -91,10 +90,7 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
     const char* name = d->d_name;
     if (name[0] == '.' && name[1] == '\0') continue;
     const bool parent = name[0] == '.' && name[1] == '.' && name[2] == '\0';
-    if (parent) {
-      parentSeen = true;
-      continue;  // placed first below, once we know this is not the root
-    }
+    if (parent) continue;  // placed first below, once we know this is not the root
     FileEntry e = Describe(fd, name);
     if ((e.Attr & hidden) != 0) continue;
     if (e.Attr & AttrDirectory) {
@@ -103,7 +99,9 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
       files.push_back(std::move(e));
     }
   }
-  if (parentSeen && !IsRoot(fd)) {
+  // A directory removed while it is listed reads as empty, ".." included, yet its parent can
+  // still be reached: the way out is listed whatever readdir returned.
+  if (!IsRoot(fd)) {
     FileEntry up = Describe(fd, "..");
     if ((up.Attr & hidden) == 0) out.Entries.insert(out.Entries.begin(), std::move(up));
   }
