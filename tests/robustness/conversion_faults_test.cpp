@@ -1,0 +1,167 @@
+// Faults in the middle of a conversion, through the whole program: C on A.SMC, OK converts it
+// to A.MGD, where an older A.MGD already lies. Each fault is made real (a file size limit, a
+// full file system, permissions, a signal) at a progress mark of the copy. Whatever happens,
+// the source and the old A.MGD stay as they were, or A.MGD is the whole new copy, and no
+// temporary file is left where it can be removed.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/key_code.h"
+#include "common/signals.h"
+#include "tests/common/child_process.h"
+#include "tests/robustness/robust_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis::robust {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Read(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void SaysRestored() {
+  static const char text[] = "[restored]";
+  [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, text, sizeof text - 1);
+}
+
+// The keys from start-up to a confirmed conversion of A.SMC (after "..", A.MGD).
+const std::vector<int> ConvertKeys = {KeyRight, KeyRight, 'C', KeyAlt('O')};
+
+// Runs the conversion in a child. prepare runs first (limits, user); atMark at the given
+// progress mark of the copy.
+testing::ChildResult Convert(const std::function<bool()>& prepare, int mark,
+                             const std::function<void()>& atMark) {
+  return testing::RunInChild([&] {
+    InstallSignalHandlers(&SaysRestored);
+    if (prepare && !prepare()) ::_exit(ChildCannotRun);
+    HookedToolkit tk;
+    for (int k : ConvertKeys) tk.Console.Push(k);
+    int marks = 0;
+    tk.Console.OnPresent = [&](const Screen& s) {
+      if (s.Text(20, 31, 12) == "Processing: " && ++marks == mark && atMark) atMark();
+    };
+    RunProgramOn(tk.Console);
+  });
+}
+
+class ConversionFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_TRUE(mkimage::WriteImage("A.SMC", mkimage::ImageOfMbit(1, true)));
+    ASSERT_TRUE(mkimage::WriteFile("A.MGD", oldTarget));
+    source = Read("A.SMC");
+  }
+  // Nothing under a real name changed.
+  void ExpectUntouched() {
+    EXPECT_EQ(Read("A.SMC"), source);
+    EXPECT_EQ(Read("A.MGD"), oldTarget);
+  }
+  testing::TempDir dir;
+  Bytes source;
+  const Bytes oldTarget = Bytes(30000, 0xAB);
+};
+
+TEST_F(ConversionFaults, SignalsEndTheProgramRestoredWithNoTemporaryFile) {
+  struct Case {
+    int sig;
+    int code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {SIGTERM, 128 + SIGTERM, "[restored]"},
+      {SIGHUP, 128 + SIGHUP, "[restored]"},
+      {SIGQUIT, 128 + SIGQUIT, "[restored]"},
+      {SIGINT, 255, "[restored]^C\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sig);
+    const testing::ChildResult r = Convert(nullptr, 3, [&] { ::kill(::getpid(), c.sig); });
+    EXPECT_EQ(r.exitCode, c.code);
+    EXPECT_EQ(r.stdoutText, c.text);
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+    ExpectUntouched();
+  }
+}
+
+TEST_F(ConversionFaults, AFileSizeLimitIsError101AndLeavesNothing) {
+  const testing::ChildResult r = Convert(
+      [] {
+        const rlimit limit{64 * 1024, 64 * 1024};
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      },
+      0, nullptr);
+  EXPECT_EQ(r.exitCode, 101);
+  EXPECT_EQ(r.stdoutText, "Runtime error 101 at 0003:0008.\n");
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+  ExpectUntouched();
+}
+
+// A file system with room for the source but not for its copy. It exists only in the child's
+// own mount namespace, so the child reports what was left in it as it ends.
+TEST_F(ConversionFaults, AFullFileSystemIsError101AndLeavesNothing) {
+  const std::string path = dir.Path().string();
+  const testing::ChildResult r = Convert(
+      [&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=192k") != 0 ||
+            ::chdir(path.c_str()) != 0)
+          return false;
+        if (!mkimage::WriteImage("A.SMC", mkimage::ImageOfMbit(1, true)) ||
+            !mkimage::WriteFile("A.MGD", Bytes(30000, 0xAB)))
+          return false;
+        std::atexit([] {
+          std::printf("left:");
+          for (const std::string& n : Entries()) std::printf(" %s", n.c_str());
+          std::printf(" A.MGD %s\n", Read("A.MGD") == Bytes(30000, 0xAB) ? "old" : "changed");
+        });
+        return true;
+      },
+      0, nullptr);
+  if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot mount a small file system here";
+  EXPECT_EQ(r.exitCode, 101);
+  EXPECT_EQ(r.stdoutText, "Runtime error 101 at 0003:0008.\nleft: A.MGD A.SMC A.MGD old\n");
+}
+
+// The directory loses its write permission while the copy runs: the rename cannot be done,
+// and neither can the removal of the temporary file, which is left under its hidden name.
+TEST_F(ConversionFaults, ATargetDirectoryMadeReadOnlyIsError005AndChangesNoRealName) {
+  ASSERT_EQ(::chown(dir.Path().c_str(), Nobody, Nobody), 0);
+  const testing::ChildResult r = Convert(BecomeNobody, 3, [] { ::chmod(".", 0555); });
+  if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot become an unprivileged user";
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.stdoutText, "Runtime error 005 at 0003:000B.\n");
+  ExpectUntouched();
+}
+
+// The open source is read to its end even when its name goes: the copy is whole.
+TEST_F(ConversionFaults, ASourceRemovedMidwayIsStillCopiedWhole) {
+  const testing::ChildResult r = Convert(nullptr, 3, [] { ::unlink("A.SMC"); });
+  EXPECT_EQ(r.exitCode, 0) << r.stdoutText;
+  EXPECT_EQ(Entries(), std::vector<std::string>{"A.MGD"});
+  EXPECT_EQ(Read("A.MGD"), Bytes(source.begin() + 512, source.end()));
+}
+
+}  // namespace
+}  // namespace vornis::robust
