@@ -52,7 +52,6 @@ bool Socket() {
 bool Sparse4GiB() {
   mkimage::ImageSpec spec = mkimage::ImageOfMbit(1, true);
   spec.Size = (std::int64_t{1} << 32) + 512;
-  spec.RomSizeCode = 15;  // 256 Mbit, the 32 Mbyte a 4 GiB file is not: the split warning
   spec.Sparse = true;
   return mkimage::WriteImage(Entry, spec);
 }
