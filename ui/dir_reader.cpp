@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace vornis {
 namespace {
@@ -21,9 +24,43 @@ bool MatchesMask(const std::string& mask, const char* name) {
   return mask.empty() || fnmatch(mask.c_str(), name, 0) == 0;
 }
 
+// Who is asking, for the read-only bit: worked out from the mode bits of the stat each entry
+// gets anyway, rather than with a second system call per entry.
+struct Identity {
+  uid_t Uid = 0;
+  gid_t Gid = 0;
+  std::vector<gid_t> Groups;
+  bool ReadOnlyFileSystem = false;
+
+  static Identity OfThisProcess(int dirFd) {
+    Identity me;
+    me.Uid = geteuid();
+    me.Gid = getegid();
+    const int n = getgroups(0, nullptr);
+    if (n > 0) {
+      me.Groups.resize(static_cast<std::size_t>(n));
+      const int got = getgroups(n, me.Groups.data());
+      me.Groups.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    struct statvfs fs {};
+    me.ReadOnlyFileSystem = fstatvfs(dirFd, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+    return me;
+  }
+
+  bool MayWrite(const struct stat& st) const {
+    if (ReadOnlyFileSystem) return false;
+    if (Uid == 0) return true;
+    if (st.st_uid == Uid) return (st.st_mode & S_IWUSR) != 0;
+    const bool inGroup =
+        st.st_gid == Gid || std::find(Groups.begin(), Groups.end(), st.st_gid) != Groups.end();
+    if (inGroup) return (st.st_mode & S_IWGRP) != 0;
+    return (st.st_mode & S_IWOTH) != 0;
+  }
+};
+
 // What one name in the open directory is. A symbolic link counts as what it leads to; one
 // that leads nowhere, or an entry that cannot be looked at at all, counts as a system entry.
-FileEntry Describe(int dirFd, const char* name) {
+FileEntry Describe(int dirFd, const char* name, const Identity& me) {
   FileEntry e;
   e.Name = name;
   struct stat st {};
@@ -42,9 +79,7 @@ FileEntry Describe(int dirFd, const char* name) {
     e.Attr |= AttrSystem;
   }
   if (name[0] == '.' && !isParent) e.Attr |= AttrHidden;
-  // Only a write test: access() opens nothing, so a FIFO cannot block here.
-  if (!dangling && !isParent && faccessat(dirFd, name, W_OK, AT_EACCESS) != 0)
-    e.Attr |= AttrReadOnly;
+  if (!dangling && !isParent && !me.MayWrite(st)) e.Attr |= AttrReadOnly;
   e.Time = PackDosTime(st.st_mtim.tv_sec);
   return e;
 }
@@ -70,12 +105,13 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
     out.Error = errno;
     // A directory one may enter but not read still has a way back out.
     if (!IsRoot(AT_FDCWD)) {
-      out.Entries.push_back(Describe(AT_FDCWD, ".."));
+      out.Entries.push_back(Describe(AT_FDCWD, "..", Identity::OfThisProcess(AT_FDCWD)));
       out.Entries.back().Seq = 1;
     }
     return out;
   }
   const int fd = dirfd(dir.get());
+  const Identity me = Identity::OfThisProcess(fd);
   const std::uint8_t hidden =
       static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~attrMask);
 
@@ -91,7 +127,7 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
     if (name[0] == '.' && name[1] == '\0') continue;
     const bool parent = name[0] == '.' && name[1] == '.' && name[2] == '\0';
     if (parent) continue;  // placed first below, once we know this is not the root
-    FileEntry e = Describe(fd, name);
+    FileEntry e = Describe(fd, name, me);
     if ((e.Attr & hidden) != 0) continue;
     if (e.Attr & AttrDirectory) {
       out.Entries.push_back(std::move(e));
@@ -102,7 +138,7 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
   // A directory removed while it is listed reads as empty, ".." included, yet its parent can
   // still be reached: the way out is listed whatever readdir returned.
   if (!IsRoot(fd)) {
-    FileEntry up = Describe(fd, "..");
+    FileEntry up = Describe(fd, "..", me);
     if ((up.Attr & hidden) == 0) out.Entries.insert(out.Entries.begin(), std::move(up));
   }
   out.Entries.reserve(out.Entries.size() + files.size());

@@ -218,8 +218,12 @@ void TerminalSession::CheckSize() {
 
 void TerminalSession::Present(const Screen& screen) {
   if (!open_) return;
+  const bool resized = TakeResizeNotice();
+  if (resized) CheckSize();
+  // Presenting an unchanged screen is common (every key wait, every pass of a copy): it costs
+  // one comparison, not a walk through every cell.
+  if (!resized && fresh_ && !tooSmall_ && screen == last_) return;
   last_ = screen;
-  if (TakeResizeNotice()) CheckSize();
   Draw(screen);
 }
 
