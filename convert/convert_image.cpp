@@ -134,7 +134,8 @@ void ConvertImage(const std::string& sourceName, ImageFormat fromFormat, ImageFo
   if (const int err = target.Create()) Fail(target, err, SiteCreateTarget);
 
   std::array<std::uint8_t, CopyBufferSize> buffer{};
-  std::int64_t written = 0;
+  std::int64_t written = 0;  // the target's size so far, header included
+  std::int64_t copied = 0;   // bytes of the source copied
   if (fromFormat == FormatSuperMagicom) {
     if (::lseek(source, CopierHeaderSize, SEEK_SET) < 0) Fail(target, errno, SiteSkipHeader);
   } else if (toFormat == FormatSuperMagicom) {
@@ -159,9 +160,18 @@ void ConvertImage(const std::string& sourceName, ImageFormat fromFormat, ImageFo
         Fail(target, err, SiteWriteData);
       }
       written += n;
+      copied += n;
     }
     MarkProgress(ProgressCell(written, sourceSize));
     if (n == 0) break;
+  }
+
+  // A source cut short by someone else during the copy would leave a short image that looks
+  // finished: that is a read that found fewer bytes than there were.
+  const std::int64_t skipped = fromFormat == FormatSuperMagicom ? CopierHeaderSize : 0;
+  if (copied < std::max<std::int64_t>(0, sourceSize - skipped)) {
+    target.Abandon();
+    RaiseFileError(ErrDiskRead, CallSite{SiteConverter, SiteReadSource});
   }
 
   if (::close(source) != 0 && errno != EINTR) Fail(target, errno, SiteCloseSource);

@@ -36,6 +36,15 @@ TempFileWriter::~TempFileWriter() {
 }
 
 int TempFileWriter::Create() {
+  // Where the file system allows it, the copy has no name at all until it is complete: a
+  // failure or a signal then leaves nothing behind, even in a directory that has meanwhile
+  // become read-only.
+  const int unnamed = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (unnamed >= 0) {
+    fd_ = unnamed;
+    return 0;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return errno;
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
     std::string name = RandomTempName();
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -66,6 +75,11 @@ int TempFileWriter::WriteAll(const std::uint8_t* data, std::size_t size) {
 
 int TempFileWriter::Finish() {
   if (SyncFailed(::fsync(fd_))) return errno;
+  // An unnamed file stays open until Commit names it.
+  return path_.empty() ? 0 : Close();
+}
+
+int TempFileWriter::Close() {
   const int fd = fd_;
   fd_ = -1;
   // The descriptor is gone after close whatever it says, so EINTR is not retried.
@@ -73,7 +87,27 @@ int TempFileWriter::Finish() {
   return 0;
 }
 
+int TempFileWriter::GiveName() {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd_);
+  for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
+    std::string name = RandomTempName();
+    if (::linkat(AT_FDCWD, link, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      path_ = std::move(name);
+      RegisterTempFile(path_);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 int TempFileWriter::Commit(const std::string& targetName) {
+  if (fd_ >= 0) {
+    // The unnamed file gets a hidden name of its own only now, just before the rename.
+    if (const int err = GiveName()) return err;
+    if (const int err = Close()) return err;
+  }
   if (::rename(path_.c_str(), targetName.c_str()) != 0) return errno;
   ForgetTempFile();
   path_.clear();

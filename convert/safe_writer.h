@@ -2,8 +2,10 @@
 // Writes a new file through a temporary file in the current directory, so that a file of the
 // target's name is replaced only by a complete copy and never by a partial one.
 //
-// The temporary file is created exclusively with the permissions of any new file and is
-// registered with the exit path at once, so a file error or a terminating signal removes it.
+// The temporary file is created unnamed where the file system allows it and gets a hidden name
+// only once its data is on the disk; elsewhere it is created under a hidden name at once. Either
+// way it has the permissions of any new file, and a name it holds is registered with the exit
+// path, so a file error or a terminating signal removes it.
 // Every step returns 0 or the errno of its failure; the caller decides how to report it.
 
 #include <cstddef>
@@ -23,10 +25,11 @@ class TempFileWriter {
   int Create();
   // Stores all size bytes or fails: a write that stores nothing counts as a full disk.
   int WriteAll(const std::uint8_t* data, std::size_t size);
-  // Flushes the data to the disk and closes the file, checking both.
+  // Flushes the data to the disk and closes a named file, checking both.
   int Finish();
-  // Renames the finished file over targetName (a symbolic link there is replaced, not
-  // followed), then flushes the directory so the new name survives a crash.
+  // Names an unnamed file (hidden) and closes it, then renames the finished file over targetName (a
+  // symbolic link there is replaced, not followed), then flushes the directory so the new name
+  // survives a crash.
   int Commit(const std::string& targetName);
   // Closes and removes the temporary file, if any.
   void Abandon();
@@ -34,8 +37,11 @@ class TempFileWriter {
   const std::string& Path() const { return path_; }
 
  private:
+  int GiveName();
+  int Close();
+
   int fd_ = -1;
-  std::string path_;  // empty when there is no temporary file
+  std::string path_;  // empty while the file has no name, or when there is no file
 };
 
 }  // namespace vornis

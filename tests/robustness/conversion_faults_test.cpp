@@ -144,8 +144,8 @@ TEST_F(ConversionFaults, AFullFileSystemIsError101AndLeavesNothing) {
   EXPECT_EQ(r.stdoutText, "Runtime error 101 at 0003:0008.\nleft: A.MGD A.SMC A.MGD old\n");
 }
 
-// The directory loses its write permission while the copy runs: the rename cannot be done,
-// and neither can the removal of the temporary file, which is left under its hidden name.
+// The directory loses its write permission while the copy runs: the copy can get no name in
+// it, and since it had none while it was written, nothing is left behind.
 TEST_F(ConversionFaults, ATargetDirectoryMadeReadOnlyIsError005AndChangesNoRealName) {
   ASSERT_EQ(::chown(dir.Path().c_str(), Nobody, Nobody), 0);
   const testing::ChildResult r = Convert(BecomeNobody, 3, [] { ::chmod(".", 0555); });
@@ -153,6 +153,18 @@ TEST_F(ConversionFaults, ATargetDirectoryMadeReadOnlyIsError005AndChangesNoRealN
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_EQ(r.stdoutText, "Runtime error 005 at 0003:000B.\n");
   ExpectUntouched();
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+}
+
+// Another program cuts the source short while it is copied: the copy would be a short image
+// that looks finished, so it is a read error and the old target stays.
+TEST_F(ConversionFaults, ASourceCutShortMidwayIsError100AndLeavesTheOldTarget) {
+  const testing::ChildResult r =
+      Convert(nullptr, 3, [] { ASSERT_EQ(::truncate("A.SMC", 40960), 0); });
+  EXPECT_EQ(r.exitCode, 100);
+  EXPECT_EQ(r.stdoutText, "Runtime error 100 at 0003:0007.\n");
+  EXPECT_EQ(Read("A.MGD"), oldTarget);
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{});
 }
 
 // The open source is read to its end even when its name goes: the copy is whole.
