@@ -39,7 +39,8 @@ bench: build
 
 # Each fuzzer runs for FUZZ_SECONDS (default 600) over its seed corpus.
 FUZZ_SECONDS ?= 600
-fuzz: deps
+fuzz:
+	@tools/deps.sh fuzz
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVORNIS_FUZZ=ON -DVORNIS_TESTS=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
