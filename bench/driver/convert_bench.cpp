@@ -36,10 +36,10 @@ std::vector<Case> Cases() {
 }
 
 bool MakeImage(const std::string& path, int miBytes, bool headered) {
-  const mkimage::ImageSpec spec = mkimage::ImageOfMbit(miBytes * 8, headered);
+  const mkimage::ImageRecipe recipe = mkimage::ImageOfMbit(miBytes * 8, headered);
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && st.st_size == spec.Size) return true;
-  return mkimage::WriteImage(path, spec);
+  if (::stat(path.c_str(), &st) == 0 && st.st_size == recipe.Size) return true;
+  return mkimage::WriteImage(path, recipe);
 }
 
 std::string Describe(const Case& c) {

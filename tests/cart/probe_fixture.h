@@ -37,9 +37,9 @@ class ProbeFixture : public ::testing::Test {
   static FileEntry Entry(const std::string& name, std::int64_t size) {
     return FileEntry{name, AttrArchive, 0, size, 1};
   }
-  static FileEntry WriteImage(const std::string& name, const mkimage::ImageSpec& spec) {
-    EXPECT_TRUE(mkimage::WriteImage(name, spec)) << name;
-    return Entry(name, spec.Size);
+  static FileEntry WriteImage(const std::string& name, const mkimage::ImageRecipe& recipe) {
+    EXPECT_TRUE(mkimage::WriteImage(name, recipe)) << name;
+    return Entry(name, recipe.Size);
   }
   static FileEntry WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     EXPECT_TRUE(mkimage::WriteFile(name, bytes)) << name;
@@ -82,8 +82,8 @@ class ProbeFixture : public ::testing::Test {
   }
 
   // A small headerless image holding the header fields under test.
-  static mkimage::ImageSpec Small() {
-    mkimage::ImageSpec s;
+  static mkimage::ImageRecipe Small() {
+    mkimage::ImageRecipe s;
     s.Size = 32768;
     return s;
   }

@@ -14,7 +14,7 @@
 namespace vornis::testing {
 namespace {
 
-using mkimage::ImageSpec;
+using mkimage::ImageRecipe;
 using SumBytes = std::array<std::uint8_t, 16>;
 
 class ProbeTest : public ProbeFixture {};
@@ -23,7 +23,7 @@ TEST_F(ProbeTest, RefusesParentNamesAndOddSizesWithoutReading) {
   // Each of these names a file that would probe as an image if it were read.
   WriteImage("..GAME.SMC", Small());
   WriteImage("GAME.SMC", Small());
-  ImageSpec odd = Small();
+  ImageRecipe odd = Small();
   odd.Size = 32768 + 1;
   WriteImage("ODD.SMC", odd);
   struct Case {
@@ -66,15 +66,15 @@ TEST_F(ProbeTest, FilesTooShortForTheHeaderAreNotImages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ImageSpec spec;
-    spec.Size = c.fileSize;
-    spec.CopierHeader = c.headerSumZero;
-    if (c.headerSumZero) spec.HeaderSumBytes = zeros;
-    FileEntry entry = WriteImage("SHORT.SMC", spec);
+    ImageRecipe recipe;
+    recipe.Size = c.fileSize;
+    recipe.CopierHeader = c.headerSumZero;
+    if (c.headerSumZero) recipe.HeaderSumBytes = zeros;
+    FileEntry entry = WriteImage("SHORT.SMC", recipe);
     if (c.listedSize) entry.Size = *c.listedSize;
     if (c.image) {
       EXPECT_TRUE(ProbeImage(entry));
-      EXPECT_EQ(CartInfo.RomName.str(), spec.Name);
+      EXPECT_EQ(CartInfo.RomName.str(), recipe.Name);
     } else {
       ExpectNotAnImage(entry);
     }
@@ -124,12 +124,12 @@ TEST_F(ProbeTest, AZeroSumAtBytes17To32MeansACopierHeader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ImageSpec spec;
-    spec.CopierHeader = c.headerLaidOut;
-    spec.Size = (1 << 20) + (c.headerLaidOut ? 512 : 0);
-    spec.HeaderSumBytes = c.sumBytes;
-    spec.Name = "LAYOUT";
-    ASSERT_TRUE(ProbeImage(WriteImage("LAYOUT.SMC", spec)));
+    ImageRecipe recipe;
+    recipe.CopierHeader = c.headerLaidOut;
+    recipe.Size = (1 << 20) + (c.headerLaidOut ? 512 : 0);
+    recipe.HeaderSumBytes = c.sumBytes;
+    recipe.Name = "LAYOUT";
+    ASSERT_TRUE(ProbeImage(WriteImage("LAYOUT.SMC", recipe)));
     if (c.copierHeader) {
       EXPECT_EQ(CartInfo.FormatName.str(), "Super Magicom");
       EXPECT_EQ(CartInfo.Format, FormatSuperMagicom);
@@ -197,14 +197,14 @@ TEST_F(ProbeTest, TheNameRunsToItsFirstZeroAndKeeps22Bytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ImageSpec spec = Small();
-    spec.Name = c.field;
-    spec.NameFill = c.fill;
+    ImageRecipe recipe = Small();
+    recipe.Name = c.field;
+    recipe.NameFill = c.fill;
     // Non-zero bytes after the field: an unended name must still stop at 22.
-    spec.RomType = 2;
-    spec.RomSizeCode = 8;
-    spec.RamSizeCode = 1;
-    ASSERT_TRUE(ProbeImage(WriteImage("NAME.SMC", spec)));
+    recipe.RomType = 2;
+    recipe.RomSizeCode = 8;
+    recipe.RamSizeCode = 1;
+    ASSERT_TRUE(ProbeImage(WriteImage("NAME.SMC", recipe)));
     EXPECT_EQ(CartInfo.RomName.str(), c.expected);
     EXPECT_EQ(CartInfo.RomType, 2);
   }
@@ -234,10 +234,10 @@ TEST_F(ProbeTest, SizeCodesBecomeTrueSizesUpToTheLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.code));
-    ImageSpec spec = Small();
-    spec.RomSizeCode = c.code;
-    spec.RamSizeCode = c.code;
-    ASSERT_TRUE(ProbeImage(WriteImage("SIZE.SMC", spec)));
+    ImageRecipe recipe = Small();
+    recipe.RomSizeCode = c.code;
+    recipe.RamSizeCode = c.code;
+    ASSERT_TRUE(ProbeImage(WriteImage("SIZE.SMC", recipe)));
     EXPECT_EQ(CartInfo.RomSizeMbit, c.romMbit);
     EXPECT_EQ(CartInfo.RamSizeKbit, c.ramKbit);
   }
@@ -256,10 +256,10 @@ TEST_F(ProbeTest, MakerBytesNameTheMaker) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ImageSpec spec = Small();
-    spec.MakerHigh = c.high;
-    spec.MakerLow = c.low;
-    ASSERT_TRUE(ProbeImage(WriteImage("MAKER.SMC", spec)));
+    ImageRecipe recipe = Small();
+    recipe.MakerHigh = c.high;
+    recipe.MakerLow = c.low;
+    ASSERT_TRUE(ProbeImage(WriteImage("MAKER.SMC", recipe)));
     EXPECT_EQ(CartInfo.MakerId, c.high * 256 + c.low);
     EXPECT_EQ(CartInfo.MakerName.str(), c.name);
   }
@@ -267,14 +267,14 @@ TEST_F(ProbeTest, MakerBytesNameTheMaker) {
 
 // 4 GiB + 512 bytes: a size cut to 32 bits would read as 512 and refuse it.
 TEST_F(ProbeTest, AFileBeyond4GiBIsProbedLikeAnyOther) {
-  ImageSpec spec = mkimage::ImageOfMbit(32768, true);
-  spec.Sparse = true;
-  spec.Name = "HUGE";
-  ASSERT_EQ(spec.Size, (std::int64_t{1} << 32) + 512);
-  if (!mkimage::WriteImage("HUGE.SMC", spec)) {
+  ImageRecipe recipe = mkimage::ImageOfMbit(32768, true);
+  recipe.Sparse = true;
+  recipe.Name = "HUGE";
+  ASSERT_EQ(recipe.Size, (std::int64_t{1} << 32) + 512);
+  if (!mkimage::WriteImage("HUGE.SMC", recipe)) {
     GTEST_SKIP() << "no sparse 4 GiB file here: " << std::strerror(errno);
   }
-  ASSERT_TRUE(ProbeImage(Entry("HUGE.SMC", spec.Size)));
+  ASSERT_TRUE(ProbeImage(Entry("HUGE.SMC", recipe.Size)));
   EXPECT_EQ(CartInfo.Format, FormatSuperMagicom);
   EXPECT_EQ(CartInfo.RomName.str(), "HUGE");
   EXPECT_EQ(CartInfo.RomSizeMbit, 32768);

@@ -53,8 +53,8 @@ class ConvertTest : public ::testing::Test {
   }
 
   // Writes an image and returns its bytes.
-  static Bytes Image(const std::string& name, const mkimage::ImageSpec& spec) {
-    EXPECT_TRUE(mkimage::WriteImage(name, spec)) << name;
+  static Bytes Image(const std::string& name, const mkimage::ImageRecipe& recipe) {
+    EXPECT_TRUE(mkimage::WriteImage(name, recipe)) << name;
     return ReadBytes(name);
   }
 

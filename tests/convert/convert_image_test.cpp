@@ -42,9 +42,9 @@ TEST_F(ConvertTest, WritesEachLayoutByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string source = c.headered ? "GAME.SMC" : "GAME.MGD";
-    mkimage::ImageSpec spec = mkimage::ImageOfMbit(c.mbit, c.headered);
-    spec.Size = c.size;
-    const Bytes original = Image(source, spec);
+    mkimage::ImageRecipe recipe = mkimage::ImageOfMbit(c.mbit, c.headered);
+    recipe.Size = c.size;
+    const Bytes original = Image(source, recipe);
     CartInfo.RomSizeMbit = c.mbit;
 
     ConvertImage(source, c.from, c.to);

@@ -2,15 +2,15 @@
 
 namespace vornis::e2e {
 
-mkimage::ImageSpec StarFox() {
-  mkimage::ImageSpec spec = mkimage::ImageOfMbit(2, true);
-  spec.Name = "STAR FOX";
-  spec.RomType = 1;
-  spec.RamSizeCode = 3;
-  spec.MakerHigh = 0x00;
-  spec.MakerLow = 0x01;
-  spec.Version = 1;
-  return spec;
+mkimage::ImageRecipe StarFox() {
+  mkimage::ImageRecipe recipe = mkimage::ImageOfMbit(2, true);
+  recipe.Name = "STAR FOX";
+  recipe.RomType = 1;
+  recipe.RamSizeCode = 3;
+  recipe.MakerHigh = 0x00;
+  recipe.MakerLow = 0x01;
+  recipe.Version = 1;
+  return recipe;
 }
 
 void Scenario::SetUp() {

@@ -28,6 +28,6 @@ class Scenario : public testing::Test {
 };
 
 // STARFOX.SMC: a headered 2-Mbit image with RAM.
-mkimage::ImageSpec StarFox();
+mkimage::ImageRecipe StarFox();
 
 }  // namespace vornis::e2e

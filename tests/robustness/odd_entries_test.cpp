@@ -34,9 +34,9 @@ namespace fs = std::filesystem;
 constexpr const char* Entry = "ENTRY.SMC";
 
 bool Image(std::int64_t size, bool header) {
-  mkimage::ImageSpec spec = mkimage::ImageOfMbit(1, header);
-  spec.Size = size;
-  return mkimage::WriteImage(Entry, spec);
+  mkimage::ImageRecipe recipe = mkimage::ImageOfMbit(1, header);
+  recipe.Size = size;
+  return mkimage::WriteImage(Entry, recipe);
 }
 
 bool Socket() {
@@ -50,10 +50,10 @@ bool Socket() {
 }
 
 bool Sparse4GiB() {
-  mkimage::ImageSpec spec = mkimage::ImageOfMbit(1, true);
-  spec.Size = (std::int64_t{1} << 32) + 512;
-  spec.Sparse = true;
-  return mkimage::WriteImage(Entry, spec);
+  mkimage::ImageRecipe recipe = mkimage::ImageOfMbit(1, true);
+  recipe.Size = (std::int64_t{1} << 32) + 512;
+  recipe.Sparse = true;
+  return mkimage::WriteImage(Entry, recipe);
 }
 
 enum class OnC { Dialog, ErrorBox };

@@ -51,6 +51,20 @@ bool HasTempFile(const std::string& dir) {
   return false;
 }
 
+// Whether the program is writing the copy: it holds the temporary file open, which has no
+// name while it is written where the file system allows that ("#123 (deleted)" in /proc).
+bool WritingTheCopy(pid_t pid, const std::string& dir) {
+  std::error_code ec;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& e : std::filesystem::directory_iterator(fds, ec)) {
+    const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+    if (ec || !target.starts_with(dir + "/")) continue;
+    const std::string name = target.substr(dir.size() + 1);
+    if (name.starts_with(".vornis-") || name.starts_with("#")) return true;
+  }
+  return false;
+}
+
 bool TerminalGivenBack(const PtySession& s) {
   const auto modes = s.Termios();
   return modes && (modes->c_lflag & (ECHO | ICANON)) == (ECHO | ICANON) &&
@@ -59,10 +73,10 @@ bool TerminalGivenBack(const PtySession& s) {
 
 // A headered image big enough that its copy is still running when the test acts, kept sparse
 // so that making it costs nothing.
-mkimage::ImageSpec BigImage() {
-  mkimage::ImageSpec spec = mkimage::ImageOfMbit(2048, true);
-  spec.Sparse = true;
-  return spec;
+mkimage::ImageRecipe BigImage() {
+  mkimage::ImageRecipe recipe = mkimage::ImageOfMbit(2048, true);
+  recipe.Sparse = true;
+  return recipe;
 }
 
 TEST(PtyNames, NamesThatCouldSteerTheTerminalLeaveItAsItWas) {
@@ -118,7 +132,7 @@ TEST(PtyNames, NamesThatCouldSteerTheTerminalLeaveItAsItWas) {
   EXPECT_TRUE(TerminalGivenBack(s)) << s.Dump();
 }
 
-// Starts the conversion of BIG.SMC to BIG.MGD and waits until its temporary file exists.
+// Starts the conversion of BIG.SMC to BIG.MGD and waits until its copy is being written.
 void StartBigCopy(PtySession& s, const e2e::FixtureDir& dir) {
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.WaitFor(MainScreen)) << e2e::Explain(s, "the main screen");
@@ -128,8 +142,8 @@ void StartBigCopy(PtySession& s, const e2e::FixtureDir& dir) {
     return t.RowText(5).find(" Convert: BIG.SMC") != std::string::npos;
   })) << e2e::Explain(s, "the dialog");
   s.Alt('o');
-  ASSERT_TRUE(s.WaitFor([&](const TerminalScreen&) { return HasTempFile(dir.Path()); }))
-      << e2e::Explain(s, "the temporary file");
+  ASSERT_TRUE(s.WaitFor([&](const TerminalScreen&) { return WritingTheCopy(s.Pid(), dir.Path()); }))
+      << e2e::Explain(s, "the copy");
 }
 
 TEST(PtySignals, ASignalDuringACopyRestoresTheTerminalAndLeavesNoTemporaryFile) {
@@ -188,6 +202,7 @@ class HungUp {
   }
 
   bool Started() const { return pid_ > 0 && pidfd_ >= 0; }
+  pid_t Pid() const { return pid_; }
   void Send(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
 
   // Reads the program's output until pred holds or the deadline passes.
@@ -242,7 +257,8 @@ TEST(PtyHangUp, ClosingTheTerminalEndsTheProgramIdleOrCopying) {
         return t.RowText(5).find(" Convert: BIG.SMC") != std::string::npos;
       }));
       h.Send("\x1bo");
-      ASSERT_TRUE(h.WaitFor([&](const TerminalScreen&) { return HasTempFile(dir.Path()); }));
+      ASSERT_TRUE(
+          h.WaitFor([&](const TerminalScreen&) { return WritingTheCopy(h.Pid(), dir.Path()); }));
     }
     const int status = h.HangUpAndWait();
     ASSERT_NE(status, -1) << "the program did not end";

@@ -85,7 +85,7 @@ class ConvertCommandTest : public ::testing::Test {
   testing::TempDir dir;
   testing::ToolkitFixture tk;
   FileBrowser browser;
-  mkimage::ImageSpec header, headerless;
+  mkimage::ImageRecipe header, headerless;
   Screen shown;
 };
 

@@ -17,7 +17,7 @@
 namespace vornis {
 namespace {
 
-using mkimage::ImageSpec;
+using mkimage::ImageRecipe;
 
 // Interior row r (1..10) of the window, as text.
 std::string Row(const Screen& s, int r) {
@@ -45,14 +45,14 @@ Screen InfoScreen(testing::ScriptedConsole& console, const FileEntry& entry) {
 
 struct InfoCase {
   const char* what;
-  ImageSpec spec;
+  ImageRecipe recipe;
   std::vector<std::string> rows;  // interior rows 3..9 as they must read (trailing blanks cut)
 };
 
-ImageSpec Spec(std::int64_t size, bool header, std::uint8_t type, std::uint8_t rom,
-               std::uint8_t ram, std::uint8_t mh, std::uint8_t ml, std::uint8_t version,
-               const char* name = "SUPER GAME") {
-  ImageSpec s;
+ImageRecipe Recipe(std::int64_t size, bool header, std::uint8_t type, std::uint8_t rom,
+                   std::uint8_t ram, std::uint8_t mh, std::uint8_t ml, std::uint8_t version,
+                   const char* name = "SUPER GAME") {
+  ImageRecipe s;
   s.Size = size;
   s.CopierHeader = header;
   s.RomType = type;
@@ -73,31 +73,31 @@ std::string Trimmed(std::string s) {
 TEST(InfoWindow, RowsFollowWhatTheProbeFinds) {
   const InfoCase cases[] = {
       {"type 0 has no RAM line",
-       Spec(1048576 + 512, true, 0, 10, 3, 0x00, 0xA4, 0),
+       Recipe(1048576 + 512, true, 0, 10, 3, 0x00, 0xA4, 0),
        {" File Format: Super Magicom", "    ROM Name: SUPER GAME", "   Version #: 0",
         "    Maker ID: Konami (00A4)", "    ROM Size: 8Mbit", "    ROM Type: ROM only", ""}},
       {"type 1 shows its RAM",
-       Spec(1048576, false, 1, 10, 3, 0x01, 0x08, 2),
+       Recipe(1048576, false, 1, 10, 3, 0x01, 0x08, 2),
        {" File Format: MGD/Binary", "    ROM Name: SUPER GAME", "   Version #: 2",
         "    Maker ID: Capcom USA (0108)", "    ROM Size: 8Mbit", "    ROM Type: ROM & RAM",
         "    RAM Size: 64Kbit"}},
       {"type 3 is unknown and still shows RAM",
-       Spec(1048576, false, 3, 10, 5, 0x80, 0x01, 1),
+       Recipe(1048576, false, 3, 10, 5, 0x80, 0x01, 1),
        {" File Format: MGD/Binary", "    ROM Name: SUPER GAME", "   Version #: 1",
         "    Maker ID: Unknown Maker (8001)", "    ROM Size: 8Mbit", "    ROM Type: UNKNOWN!",
         "    RAM Size: 256Kbit"}},
       {"a whole 16-Mbit image has no warning",
-       Spec(2097152 + 512, true, 2, 11, 3, 0x00, 0x00, 0),
+       Recipe(2097152 + 512, true, 2, 11, 3, 0x00, 0x00, 0),
        {" File Format: Super Magicom", "    ROM Name: SUPER GAME", "   Version #: 0",
         "    Maker ID: Banpresto (0000)", "    ROM Size: 16Mbit", "    ROM Type: ROM & Battery RAM",
         "    RAM Size: 64Kbit"}},
       {"the first half of a split 16-Mbit image is flagged",
-       Spec(1048576 + 512, true, 0, 11, 0, 0x00, 0x01, 0),
+       Recipe(1048576 + 512, true, 0, 11, 0, 0x00, 0x01, 0),
        {" File Format: Super Magicom", "    ROM Name: SUPER GAME", "   Version #: 0",
         "    Maker ID: Nintendo (0001)", "    ROM Size: 16Mbit (Split file?)",
         "    ROM Type: ROM only", ""}},
       {"more data than the header says is flagged too",
-       Spec(1048576, false, 0, 9, 0, 0x00, 0x01, 0),
+       Recipe(1048576, false, 0, 9, 0, 0x00, 0x01, 0),
        {" File Format: MGD/Binary", "    ROM Name: SUPER GAME", "   Version #: 0",
         "    Maker ID: Nintendo (0001)", "    ROM Size: 4Mbit  (Split file?)",
         "    ROM Type: ROM only", ""}},
@@ -106,10 +106,10 @@ TEST(InfoWindow, RowsFollowWhatTheProbeFinds) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
     testing::ToolkitFixture tk;
-    ASSERT_TRUE(mkimage::WriteImage("GAME.SMC", c.spec));
-    const Screen s = InfoScreen(tk.Console, EntryFor("GAME.SMC", c.spec.Size));
+    ASSERT_TRUE(mkimage::WriteImage("GAME.SMC", c.recipe));
+    const Screen s = InfoScreen(tk.Console, EntryFor("GAME.SMC", c.recipe.Size));
     EXPECT_EQ(Trimmed(Row(s, 1)), "   File Name: GAME.SMC");
-    EXPECT_EQ(Trimmed(Row(s, 2)), "   File Size: " + std::to_string(c.spec.Size) + " bytes");
+    EXPECT_EQ(Trimmed(Row(s, 2)), "   File Size: " + std::to_string(c.recipe.Size) + " bytes");
     for (int r = 3; r <= 9; ++r)
       EXPECT_EQ(Trimmed(Row(s, r)), c.rows[static_cast<std::size_t>(r - 3)]) << r;
   }

@@ -35,45 +35,46 @@ bool PatternSumsToZero() {
 
 }  // namespace
 
-std::uint8_t ImageByte(const ImageSpec& spec, std::int64_t pos) {
-  const std::int64_t base = spec.CopierHeader ? 512 : 0;
-  if (pos >= 17 && pos <= 32 && spec.HeaderSumBytes)
-    return (*spec.HeaderSumBytes)[static_cast<std::size_t>(pos - 17)];
-  if (spec.CopierHeader && pos < 512) {
-    if (pos == 0) return static_cast<std::uint8_t>((RomMbit(spec.RomSizeCode) * 16) & 0xFF);
+std::uint8_t ImageByte(const ImageRecipe& recipe, std::int64_t pos) {
+  const std::int64_t base = recipe.CopierHeader ? 512 : 0;
+  if (pos >= 17 && pos <= 32 && recipe.HeaderSumBytes)
+    return (*recipe.HeaderSumBytes)[static_cast<std::size_t>(pos - 17)];
+  if (recipe.CopierHeader && pos < 512) {
+    if (pos == 0) return static_cast<std::uint8_t>((RomMbit(recipe.RomSizeCode) * 16) & 0xFF);
     return 0;
   }
   const std::int64_t rel = pos - base;
   if (rel >= NameOffset && rel < NameEnd) {
     const auto i = static_cast<std::size_t>(rel - NameOffset);
-    return i < spec.Name.size() ? static_cast<std::uint8_t>(spec.Name[i]) : spec.NameFill;
+    return i < recipe.Name.size() ? static_cast<std::uint8_t>(recipe.Name[i]) : recipe.NameFill;
   }
   switch (rel) {
     case TypeOffset:
-      return spec.RomType;
+      return recipe.RomType;
     case TypeOffset + 1:
-      return spec.RomSizeCode;
+      return recipe.RomSizeCode;
     case TypeOffset + 2:
-      return spec.RamSizeCode;
+      return recipe.RamSizeCode;
     case TypeOffset + 3:
-      return spec.MakerHigh;
+      return recipe.MakerHigh;
     case TypeOffset + 4:
-      return spec.MakerLow;
+      return recipe.MakerLow;
     case TypeOffset + 5:
-      return spec.Version;
+      return recipe.Version;
     default:
       break;
   }
-  if (spec.Sparse && pos >= SparseHead) return 0;
+  if (recipe.Sparse && pos >= SparseHead) return 0;
   std::uint8_t b = Pattern(pos);
-  if (!spec.CopierHeader && pos == 17 && PatternSumsToZero()) b = static_cast<std::uint8_t>(b + 1);
+  if (!recipe.CopierHeader && pos == 17 && PatternSumsToZero())
+    b = static_cast<std::uint8_t>(b + 1);
   return b;
 }
 
-std::vector<std::uint8_t> ImageBytes(const ImageSpec& spec) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max<std::int64_t>(0, spec.Size)));
+std::vector<std::uint8_t> ImageBytes(const ImageRecipe& recipe) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max<std::int64_t>(0, recipe.Size)));
   for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = ImageByte(spec, static_cast<std::int64_t>(i));
+    out[i] = ImageByte(recipe, static_cast<std::int64_t>(i));
   return out;
 }
 
@@ -95,29 +96,29 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t n, std::int64_t at) {
 
 }  // namespace
 
-bool WriteImage(const std::string& path, const ImageSpec& spec) {
+bool WriteImage(const std::string& path, const ImageRecipe& recipe) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = ::ftruncate(fd, static_cast<off_t>(spec.Size)) == 0;
+  bool ok = ::ftruncate(fd, static_cast<off_t>(recipe.Size)) == 0;
   std::vector<std::uint8_t> block(1 << 16);
   auto writeRange = [&](std::int64_t from, std::int64_t to) {
     from = std::max<std::int64_t>(0, from);
-    to = std::min(to, spec.Size);
+    to = std::min(to, recipe.Size);
     for (std::int64_t p = from; ok && p < to;) {
       const std::int64_t n =
           std::min<std::int64_t>(to - p, static_cast<std::int64_t>(block.size()));
       for (std::int64_t i = 0; i < n; ++i)
-        block[static_cast<std::size_t>(i)] = ImageByte(spec, p + i);
+        block[static_cast<std::size_t>(i)] = ImageByte(recipe, p + i);
       ok = WriteAll(fd, block.data(), static_cast<std::size_t>(n), p);
       p += n;
     }
   };
-  if (spec.Sparse) {
-    const std::int64_t base = spec.CopierHeader ? 512 : 0;
+  if (recipe.Sparse) {
+    const std::int64_t base = recipe.CopierHeader ? 512 : 0;
     writeRange(0, SparseHead);
     writeRange(base + NameOffset, base + TypeOffset + 6);
   } else {
-    writeRange(0, spec.Size);
+    writeRange(0, recipe.Size);
   }
   const int saved = errno;
   if (::close(fd) != 0) ok = false;
@@ -132,8 +133,8 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   return ::close(fd) == 0 && ok;
 }
 
-ImageSpec ImageOfMbit(int mbit, bool copierHeader) {
-  ImageSpec s;
+ImageRecipe ImageOfMbit(int mbit, bool copierHeader) {
+  ImageRecipe s;
   s.CopierHeader = copierHeader;
   s.Size = static_cast<std::int64_t>(mbit) * 131072 + (copierHeader ? 512 : 0);
   std::uint8_t code = 7;

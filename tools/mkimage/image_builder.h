@@ -21,7 +21,7 @@
 
 namespace vornis::mkimage {
 
-struct ImageSpec {
+struct ImageRecipe {
   std::int64_t Size = 1 << 20;  // bytes in the file, copier header included
   bool CopierHeader = false;
   std::optional<std::array<std::uint8_t, 16>> HeaderSumBytes;  // file positions 17..32
@@ -37,17 +37,17 @@ struct ImageSpec {
   bool Sparse = false;
 };
 
-// The byte at file position pos of the image spec describes.
-std::uint8_t ImageByte(const ImageSpec& spec, std::int64_t pos);
+// The byte at file position pos of the image recipe describes.
+std::uint8_t ImageByte(const ImageRecipe& recipe, std::int64_t pos);
 // The whole image in memory (small images only).
-std::vector<std::uint8_t> ImageBytes(const ImageSpec& spec);
+std::vector<std::uint8_t> ImageBytes(const ImageRecipe& recipe);
 // Writes the image to path, replacing any file there. False (with errno set) on failure.
-bool WriteImage(const std::string& path, const ImageSpec& spec);
+bool WriteImage(const std::string& path, const ImageRecipe& recipe);
 // Writes bytes to path as they are. False on failure.
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // A headered or headerless image of the given megabits, with the smallest ROM size code that
 // holds them (code 7 is 1 Mbit, each code above doubles it).
-ImageSpec ImageOfMbit(int mbit, bool copierHeader);
+ImageRecipe ImageOfMbit(int mbit, bool copierHeader);
 
 }  // namespace vornis::mkimage

@@ -41,9 +41,9 @@ std::uint8_t Byte(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using vornis::mkimage::ImageSpec;
+  using vornis::mkimage::ImageRecipe;
   if (argc < 2 || argv[1][0] == '-') Usage("no output file");
-  ImageSpec spec;
+  ImageRecipe recipe;
   bool header = false, sizeSet = false, romSet = false;
   long long mbit = -1, size = 0;
   std::uint8_t rom = 0;
@@ -67,36 +67,36 @@ int main(int argc, char** argv) {
       std::array<std::uint8_t, 16> b{};
       for (std::size_t k = 0; k < 16; ++k)
         b[k] = static_cast<std::uint8_t>(std::strtoul(hex.substr(2 * k, 2).c_str(), nullptr, 16));
-      spec.HeaderSumBytes = b;
+      recipe.HeaderSumBytes = b;
     } else if (a == "--name") {
-      spec.Name = next();
+      recipe.Name = next();
     } else if (a == "--type") {
-      spec.RomType = Byte(next());
+      recipe.RomType = Byte(next());
     } else if (a == "--rom") {
       rom = Byte(next());
       romSet = true;
     } else if (a == "--ram") {
-      spec.RamSizeCode = Byte(next());
+      recipe.RamSizeCode = Byte(next());
     } else if (a == "--maker") {
-      spec.MakerHigh = Byte(next());
-      spec.MakerLow = Byte(next());
+      recipe.MakerHigh = Byte(next());
+      recipe.MakerLow = Byte(next());
     } else if (a == "--version") {
-      spec.Version = Byte(next());
+      recipe.Version = Byte(next());
     } else if (a == "--sparse") {
-      spec.Sparse = true;
+      recipe.Sparse = true;
     } else {
       Usage("unknown option");
     }
   }
   if (mbit >= 0) {
-    const ImageSpec whole = vornis::mkimage::ImageOfMbit(static_cast<int>(mbit), header);
-    spec.Size = whole.Size;
-    spec.RomSizeCode = whole.RomSizeCode;
+    const ImageRecipe whole = vornis::mkimage::ImageOfMbit(static_cast<int>(mbit), header);
+    recipe.Size = whole.Size;
+    recipe.RomSizeCode = whole.RomSizeCode;
   }
-  spec.CopierHeader = header;
-  if (sizeSet) spec.Size = size;
-  if (romSet) spec.RomSizeCode = rom;
-  if (!vornis::mkimage::WriteImage(argv[1], spec)) {
+  recipe.CopierHeader = header;
+  if (sizeSet) recipe.Size = size;
+  if (romSet) recipe.RomSizeCode = rom;
+  if (!vornis::mkimage::WriteImage(argv[1], recipe)) {
     std::fprintf(stderr, "vornis-mkimage: %s: %s\n", argv[1], std::strerror(errno));
     return 1;
   }

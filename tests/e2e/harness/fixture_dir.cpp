@@ -29,8 +29,8 @@ FixtureDir::~FixtureDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-bool FixtureDir::AddImage(const std::string& name, const mkimage::ImageSpec& spec) {
-  return mkimage::WriteImage(PathOf(name), spec);
+bool FixtureDir::AddImage(const std::string& name, const mkimage::ImageRecipe& recipe) {
+  return mkimage::WriteImage(PathOf(name), recipe);
 }
 
 bool FixtureDir::AddFile(const std::string& name, const std::string& bytes) {

@@ -24,7 +24,7 @@ class FixtureDir {
   std::string PathOf(const std::string& name) const { return path_ + "/" + name; }
 
   // Each returns false on failure. Names are bytes, used as they are.
-  bool AddImage(const std::string& name, const mkimage::ImageSpec& spec);
+  bool AddImage(const std::string& name, const mkimage::ImageRecipe& recipe);
   bool AddFile(const std::string& name, const std::string& bytes);
   bool AddDir(const std::string& name);
   // A copy of the file at source, executable by everyone: a program another user may run
