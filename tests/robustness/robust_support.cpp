@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "shell/main_screen.h"
 #include "ui/display_name.h"
 #include "ui/toolkit.h"
 
@@ -26,17 +25,6 @@ HookedToolkit::HookedToolkit() {
 HookedToolkit::~HookedToolkit() {
   Toolkit::Reset();
   Toolkit::SetConsole(nullptr);
-}
-
-ProgramRun RunProgramOn(testing::ScriptedConsole& console) {
-  ProgramRun r;
-  try {
-    r.exitCode = RunProgram();
-    r.screen = Toolkit::TheScreen();
-  } catch (const testing::ScriptExhausted&) {
-    r.screen = console.Presented();
-  }
-  return r;
 }
 
 ProgramRun RunKeys(const std::vector<int>& keys) {

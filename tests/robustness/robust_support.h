@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/scripted_console.h"
 #include "ui/screen.h"
 
@@ -37,13 +38,8 @@ class HookedToolkit {
   HookedConsole Console;
 };
 
-struct ProgramRun {
-  Screen screen;      // the screen of the wait at which the script ran out, or the last one
-  int exitCode = -1;  // -1 while the program still runs
-};
-
-// Runs the whole program on the keys queued in console.
-ProgramRun RunProgramOn(testing::ScriptedConsole& console);
+using testing::ProgramRun;
+using testing::RunProgramOn;
 
 // The program's screen as the user sees it after keys, from a fresh toolkit.
 ProgramRun RunKeys(const std::vector<int>& keys);

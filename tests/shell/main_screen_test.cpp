@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/program_run.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
@@ -17,23 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the whole program on the scripted keys; returns the screen of the wait at which the
-// script ran out (or, when the program ended, the final screen) and the exit code (-1 when it
-// was still running).
-struct ProgramRun {
-  Screen screen;
-  int exitCode = -1;
-};
+using testing::ProgramRun;
 
 ProgramRun RunWith(testing::ScriptedConsole& console) {
-  ProgramRun r;
-  try {
-    r.exitCode = RunProgram();
-    r.screen = Toolkit::TheScreen();
-  } catch (const testing::ScriptExhausted&) {
-    r.screen = console.Presented();
-  }
-  return r;
+  return testing::RunProgramOn(console);
 }
 
 class MainScreen : public ::testing::Test {
