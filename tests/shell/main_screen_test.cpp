@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/program_run.h"
 #include "tests/support/scripted_console.h"
@@ -176,6 +178,32 @@ TEST_F(MainScreen, TheMarqueeReturnsOverTheConversionDialog) {
   const std::string twice = std::string(MarqueeAdvert) + MarqueeAdvert;
   EXPECT_NE(twice.find(atDialog.RowText(1)), std::string::npos) << atDialog.RowText(1);
   for (int x = 1; x <= 80; ++x) EXPECT_EQ(atDialog.At(x, 1).Attr, 15);
+}
+
+TEST_F(MainScreen, TheMarqueeMovesInEveryWait) {
+  struct Wait {
+    const char* where;
+    std::vector<KeyCode> keys;
+  };
+  const Wait waits[] = {
+      {"browser", {}},
+      {"sort dialog", {'S'}},
+      {"information window", {KeyCtrlPgUp, KeyRight, KeyEnter}},
+      {"conversion dialog", {KeyCtrlPgUp, KeyRight, KeyRight, 'C'}},
+      {"error box", {KeyCtrlPgUp, 'C'}},
+  };
+  for (const Wait& w : waits) {
+    SCOPED_TRACE(w.where);
+    testing::ToolkitFixture tk;
+    for (KeyCode k : w.keys) tk.Console.Push(k);
+    std::set<std::string> rows;
+    tk.Console.OnWait = [&] {
+      if (tk.Console.Pending() == 0) rows.insert(Toolkit::TheScreen().RowText(1));
+    };
+    RunWith(tk.Console);
+    // Once the last key is taken, every idle pass moves the line on.
+    EXPECT_GT(rows.size(), 10u);
+  }
 }
 
 TEST_F(MainScreen, AConvertedFileIsListedAfterwards) {
