@@ -97,7 +97,8 @@ TEST(TerminalSession, RunsInTheAlternateScreenAndGivesTheTerminalBack) {
   pty.Pump();
   EXPECT_FALSE(pty.AltScreen);
   EXPECT_TRUE(pty.CursorVisible);
-  EXPECT_NE(pty.Output().find("\x1b[?1l\x1b>", sent), std::string::npos) << "keypad transmit left on";
+  EXPECT_NE(pty.Output().find("\x1b[?1l\x1b>", sent), std::string::npos)
+      << "keypad transmit left on";
   termios after{};
   ::tcgetattr(pty.Slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
