@@ -74,15 +74,8 @@ void MeasureIdle(const Config& config, Report& report) {
   std::vector<double> mainCpu, infoCpu, mainBytes, infoBytes, repaint;
   std::string error;
   for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
-    auto session = StartInPty(config.Program, dir);
-    if (!session->Started()) {
-      error = session->Error();
-      break;
-    }
-    if (!session->WaitFor([&](const auto& s) { return MainScreenShown(s, first); })) {
-      error = "the main screen never showed";
-      break;
-    }
+    auto session = StartOnMainScreen(config.Program, dir, first, error);
+    if (!session) break;
     // Everything written until the first screen stood: a full repaint, start-up included.
     repaint.push_back(static_cast<double>(session->BytesRead()));
     const auto onMain = MeasureWhileIdle(*session);

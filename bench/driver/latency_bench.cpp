@@ -42,15 +42,8 @@ void MeasureKeyLatency(const Config& config, Report& report) {
   std::vector<double> medians, p99s, sequentialTotals, burstTotals;
   std::string error;
   for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
-    auto session = StartInPty(config.Program, dir);
-    if (!session->Started()) {
-      error = session->Error();
-      break;
-    }
-    if (!session->WaitFor([](const auto& s) { return MainScreenShown(s, FileName(0)); })) {
-      error = "the main screen never showed";
-      break;
-    }
+    auto session = StartOnMainScreen(config.Program, dir, FileName(0), error);
+    if (!session) break;
     PumpFor(*session, 200);
 
     std::vector<double> each;

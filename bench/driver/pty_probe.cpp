@@ -14,6 +14,22 @@ std::unique_ptr<e2e::PtySession> StartInPty(const std::string& program, const st
   return std::make_unique<e2e::PtySession>(options);
 }
 
+std::unique_ptr<e2e::PtySession> StartOnMainScreen(const std::string& program,
+                                                   const std::string& dir,
+                                                   const std::string& firstName, std::string& error,
+                                                   std::chrono::milliseconds deadline) {
+  auto session = StartInPty(program, dir);
+  if (!session->Started()) {
+    error = session->Error();
+    return nullptr;
+  }
+  if (!session->WaitFor([&](const auto& s) { return MainScreenShown(s, firstName); }, deadline)) {
+    error = "the main screen never showed";
+    return nullptr;
+  }
+  return session;
+}
+
 bool ScreenHas(const e2e::TerminalScreen& screen, std::string_view text) {
   for (int row = 1; row <= screen.Rows(); ++row)
     if (screen.RowText(row).find(text) != std::string::npos) return true;

@@ -25,6 +25,11 @@ inline constexpr std::string_view StatusLineText =
 inline constexpr int MessageRow = 22;
 
 std::unique_ptr<e2e::PtySession> StartInPty(const std::string& program, const std::string& dir);
+// Starts the program in dir and waits for its main screen, with firstName listed. nullptr, and
+// why in error, when it does not come up.
+std::unique_ptr<e2e::PtySession> StartOnMainScreen(
+    const std::string& program, const std::string& dir, const std::string& firstName,
+    std::string& error, std::chrono::milliseconds deadline = e2e::DefaultDeadline);
 
 bool ScreenHas(const e2e::TerminalScreen& screen, std::string_view text);
 // The main screen is complete: the status line and the name of an early entry are shown.

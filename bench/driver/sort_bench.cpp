@@ -99,16 +99,9 @@ void MeasureSortAndMoves(const Config& config, Report& report) {
   std::vector<double> peaks;
   std::string error;
   for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
-    auto session = StartInPty(config.Program, dir);
-    if (!session->Started()) {
-      error = session->Error();
-      break;
-    }
-    if (!session->WaitFor([](const auto& s) { return MainScreenShown(s, FileName(0)); },
-                          std::chrono::seconds(30))) {
-      error = "the main screen never showed";
-      break;
-    }
+    auto session =
+        StartOnMainScreen(config.Program, dir, FileName(0), error, std::chrono::seconds(30));
+    if (!session) break;
     for (std::size_t i = 0; i < std::size(Orders) && error.empty(); ++i) {
       const double ms = TimeSort(*session, Orders[i], error);
       if (ms >= 0) sorts[i].push_back(ms);
