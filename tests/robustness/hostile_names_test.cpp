@@ -170,10 +170,7 @@ TEST_P(HostileNames, ConvertByTheirBytes) {
 
 INSTANTIATE_TEST_SUITE_P(, HostileNames, ::testing::ValuesIn(Names()),
                          [](const ::testing::TestParamInfo<NameCase>& p) {
-                           std::string id;
-                           for (char ch : std::string(p.param.what))
-                             id += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return id;
+                           return CaseName(p.param.what);
                          });
 
 }  // namespace

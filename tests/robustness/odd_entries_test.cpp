@@ -155,10 +155,7 @@ TEST_P(OddEntries, ConvertShowsTheDialogOrTheErrorBoxAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(, OddEntries, ::testing::ValuesIn(OddCases()),
                          [](const ::testing::TestParamInfo<OddCase>& p) {
-                           std::string id;
-                           for (char ch : std::string(p.param.what))
-                             id += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return id;
+                           return CaseName(p.param.what);
                          });
 
 }  // namespace

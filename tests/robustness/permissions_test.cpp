@@ -139,10 +139,7 @@ const LockedCase LockedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(, Locked, ::testing::ValuesIn(LockedCases),
                          [](const ::testing::TestParamInfo<LockedCase>& p) {
-                           std::string id;
-                           for (char ch : std::string(p.param.what))
-                             id += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return id;
+                           return CaseName(p.param.what);
                          });
 
 // The directory goes (with what it held) while its list is on the screen: the entries it

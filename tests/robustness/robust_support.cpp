@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -31,6 +32,13 @@ ProgramRun RunKeys(const std::vector<int>& keys) {
   HookedToolkit tk;
   for (int k : keys) tk.Console.Push(k);
   return RunProgramOn(tk.Console);
+}
+
+std::string CaseName(const char* what) {
+  std::string id;
+  for (const char* c = what; *c != '\0'; ++c)
+    id += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return id;
 }
 
 bool BecomeNobody() {

@@ -56,6 +56,9 @@ std::vector<std::string> Entries();
 // Temporary files of a conversion in the current directory.
 std::vector<std::string> TempFiles();
 
+// A test name made of a case's description: every character but a letter or digit becomes "_".
+std::string CaseName(const char* what);
+
 // The screen text of a name, as the browser and the windows show it.
 std::string Shown(const std::string& nameBytes);
 
