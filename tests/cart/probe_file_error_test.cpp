@@ -17,7 +17,7 @@ using ProbeFileErrorTest = ProbeFixture;
 // file-error report on standard output and the DOS code as exit code.
 TEST_F(ProbeFileErrorTest, AnUnreadableFileEndsTheProgramWithAccessDenied) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file its user cannot read";
-  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
   const FileEntry readOnly = WriteImage("READONLY.SMC", Small());
   const FileEntry locked = WriteImage("LOCKED.SMC", Small());
   ASSERT_EQ(::chmod("READONLY.SMC", 0444), 0);

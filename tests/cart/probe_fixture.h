@@ -13,25 +13,14 @@
 #include "cart/cart_info.h"
 #include "cart/probe.h"
 #include "common/file_entry.h"
+#include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace vornis::testing {
 
 class ProbeFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vornis-cart-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    CartInfo = CartInfoRecord{};
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void SetUp() override { CartInfo = CartInfoRecord{}; }
 
   // An entry as the browser lists a regular file.
   static FileEntry Entry(const std::string& name, std::int64_t size) {
@@ -88,8 +77,7 @@ class ProbeFixture : public ::testing::Test {
     return s;
   }
 
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
+  TempDir dir_;  // the working directory while the test runs
 };
 
 }  // namespace vornis::testing

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scripted_console.h"
+#include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace vornis::convert_test {
@@ -38,31 +39,14 @@ constexpr int ChildCannotRun = 77;
 
 class ConvertTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "vornis-convert-XXXXXX");
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(dir_);
-  }
-
   // Writes an image and returns its bytes.
   static Bytes Image(const std::string& name, const mkimage::ImageRecipe& recipe) {
     EXPECT_TRUE(mkimage::WriteImage(name, recipe)) << name;
     return ReadBytes(name);
   }
 
+  testing::TempDir dir_;  // the working directory while the test runs
   testing::ToolkitFixture toolkit_;
-
- private:
-  std::filesystem::path home_;
-  std::filesystem::path dir_;
 };
 
 }  // namespace vornis::convert_test

@@ -71,6 +71,13 @@ bool TerminalGivenBack(const PtySession& s) {
          !s.Screen().AltScreen() && s.Screen().CursorVisible();
 }
 
+// Waits for the marquee's next step: the program writes row 1 after whatever it drew before,
+// so the screen read afterwards is whole, not cut where the terminal's buffer happened to end.
+bool Settle(PtySession& s) {
+  const std::string row1 = s.Screen().RowText(1);
+  return s.WaitFor([&](const TerminalScreen& t) { return t.RowText(1) != row1; });
+}
+
 // A headered image big enough that its copy is still running when the test acts, kept sparse
 // so that making it costs nothing.
 mkimage::ImageRecipe BigImage() {
@@ -98,6 +105,7 @@ TEST(PtyNames, NamesThatCouldSteerTheTerminalLeaveItAsItWas) {
   PtySession s(In(dir));
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.WaitFor(MainScreen)) << e2e::Explain(s, "the main screen");
+  ASSERT_TRUE(Settle(s));
   // Every name once under the highlight (the message line) and in the information window.
   auto infoShown = [](const TerminalScreen& t) {
     return t.RowText(20).find("Press any key to continue") != std::string::npos;
@@ -109,11 +117,13 @@ TEST(PtyNames, NamesThatCouldSteerTheTerminalLeaveItAsItWas) {
       ASSERT_TRUE(s.WaitFor(infoShown)) << e2e::Explain(s, "the information window");
       s.Type("x");
       ASSERT_TRUE(s.WaitFor([&](const TerminalScreen& t) { return !infoShown(t); }));
+      ASSERT_TRUE(Settle(s));
     }
     if (i == names.size()) break;
     s.Press(Key::Right);
     ASSERT_TRUE(s.WaitFor([&](const TerminalScreen& t) { return t.RowText(22) != message; }))
         << e2e::Explain(s, "the next entry");
+    ASSERT_TRUE(Settle(s));
   }
   ASSERT_TRUE(s.WaitFor(MainScreen));
   const TerminalScreen& t = s.Screen();

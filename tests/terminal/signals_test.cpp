@@ -36,6 +36,14 @@ std::string ReadFile(const std::string& path) {
   return text;
 }
 
+// The death tests re-run the test in a new process, so the paths they share must be fixed ones;
+// the parent removes them when it is done.
+void RemoveBoth(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  std::filesystem::remove(path + ".out", ignored);
+}
+
 // In the child: standard output goes to path + ".out", so the parent can read what was said.
 [[noreturn]] void RaiseWithTempFile(int sig, const std::string& path) {
   const int out = ::open((path + ".out").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
@@ -65,6 +73,7 @@ TEST(SignalsDeathTest, EndingSignalsRestoreRemoveTheTempFileAndExit) {
         << "signal " << c.Sig;
     EXPECT_FALSE(std::filesystem::exists(path)) << "signal " << c.Sig;
     EXPECT_EQ(ReadFile(path + ".out"), c.Said) << "signal " << c.Sig;
+    RemoveBoth(path);
   }
 }
 
@@ -75,6 +84,7 @@ TEST(SignalsDeathTest, CrashSignalsRestoreAndStillCrash) {
     EXPECT_EXIT(RaiseWithTempFile(sig, path), ::testing::KilledBySignal(sig), "terminal restored")
         << "signal " << sig;
     EXPECT_FALSE(std::filesystem::exists(path)) << "signal " << sig;
+    RemoveBoth(path);
   }
 }
 
@@ -84,6 +94,7 @@ TEST(SignalsDeathTest, PipeAndFileSizeSignalsAreIgnored) {
     EXPECT_EXIT(RaiseWithTempFile(sig, TempPath("vornis-ignored.tmp")),
                 ::testing::ExitedWithCode(99), "")
         << "signal " << sig;
+  RemoveBoth(TempPath("vornis-ignored.tmp"));
 }
 
 TEST(SignalsDeathTest, WithoutATerminalTheProgramSaysSoAndLeavesItAlone) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/support/scripted_console.h"
+#include "tests/support/temp_dir.h"
 #include "ui/file_browser.h"
 #include "ui/screen_writer.h"
 
@@ -36,32 +37,10 @@ class TempDirTest : public ::testing::Test {
   }
 
  protected:
-  void SetUp() override {
-    char* old = getcwd(nullptr, 0);
-    ASSERT_NE(old, nullptr);
-    oldCwd_ = old;
-    std::free(old);
-    char tmpl[] = "/tmp/vornis-browser-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
-    // Tests take permissions away; give them back so everything can be removed.
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             dir_, std::filesystem::directory_options::skip_permission_denied, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  const std::string& Dir() const { return dir_; }
+  std::string Dir() const { return dir_.Path().string(); }
 
  private:
-  std::string oldCwd_;
-  std::string dir_;
+  testing::TempDir dir_;  // the working directory while the test runs
 };
 
 // Runs check() in a child process that is not root (so permission bits hold), or right here
