@@ -6,9 +6,13 @@
 #include <cstdint>
 
 #include "common/counted_string.h"
+#include "common/file_identity.h"
 #include "common/image_format.h"
 
 namespace vornis {
+
+// How the cartridge maps its ROM, told by where its header sits in the image.
+enum class CartMapping : std::uint8_t { LoROM, HiROM, ExHiROM };
 
 struct CartInfoRecord {
   ImageFormat Format = FormatNotAnImage;
@@ -24,6 +28,12 @@ struct CartInfoRecord {
   std::uint16_t MakerId = 0;
   std::int16_t HeaderSize = 0;
   CountedString<255> MakerName;
+  // Beyond the design's record: where the cartridge header was found (the file position of its
+  // first byte, copier header included), the mapping that place stands for, and the file the
+  // probe read, so that a later step can tell it is still the same file.
+  std::int64_t HeaderOffset = 0;
+  CartMapping Mapping = CartMapping::LoROM;
+  FileIdentity Identity;
 };
 
 // Size codes run to 13 (64 Mbit) on real cartridges. Codes above MaxSizeCode are held as

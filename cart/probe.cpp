@@ -101,6 +101,7 @@ std::optional<CartInfoRecord> ReadImage(int fd) {
   if (!S_ISREG(st.st_mode)) return std::nullopt;
 
   CartInfoRecord info;
+  info.Identity = IdentityOf(st);
   std::array<std::uint8_t, HeaderSumCount> sumBytes{};
   if (ReadAt(fd, sumBytes.data(), sumBytes.size(), HeaderSumStart, SiteReadSum) < sumBytes.size())
     return std::nullopt;
@@ -129,6 +130,8 @@ std::optional<CartInfoRecord> ReadImage(int fd) {
   for (std::size_t i = 0; i < NameLength && header[i] != 0; ++i)
     info.RomName.Append(static_cast<char>(header[i]));
 
+  info.HeaderOffset = info.HeaderSize + NameOffset;
+  info.Mapping = CartMapping::LoROM;
   const std::uint8_t* field = header.data() + (TypeOffset - NameOffset);
   info.RomType = field[0];
   info.RomSizeMbit = RomSizeMbitOfCode(field[1]);
