@@ -6,11 +6,11 @@
 #include "ui/cp437.h"
 #include "ui/display_adapter.h"
 #include "ui/display_name.h"
-#include "ui/form_button.h"
-#include "ui/form_keys.h"
-#include "ui/input_form.h"
-#include "ui/message_box.h"
-#include "ui/radio_group.h"
+#include "ui/forms/form_button.h"
+#include "ui/forms/form_keys.h"
+#include "ui/forms/input_form.h"
+#include "ui/forms/message_box.h"
+#include "ui/forms/radio_group.h"
 #include "ui/screen_writer.h"
 
 namespace vornis {

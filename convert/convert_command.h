@@ -3,7 +3,7 @@
 // and target layouts and converts.
 
 #include "common/file_entry.h"
-#include "ui/file_browser.h"
+#include "ui/browser/file_browser.h"
 
 namespace vornis {
 

@@ -15,8 +15,8 @@
 #include "common/file_error.h"
 #include "convert/safe_writer.h"
 #include "convert/target_name.h"
+#include "ui/forms/message_box.h"
 #include "ui/keyboard_input.h"
-#include "ui/message_box.h"
 #include "ui/screen_writer.h"
 #include "ui/toolkit.h"
 

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/browser/browser_fixture.h"
+#include "ui/browser/file_list.h"
+#include "ui/look_settings.h"
+#include "ui/screen.h"
+#include "ui/toolkit.h"
+
+namespace vornis::browser_test {
+namespace {
+
+std::vector<std::string> Names(const FileList& l) {
+  std::vector<std::string> out;
+  for (const FileEntry& e : l.Entries()) out.push_back(e.Name);
+  return out;
+}
+
+TEST(BrowserSort, SplitNameAtTheLastDot) {
+  struct Case {
+    const char* name;
+    const char* base;
+    const char* ext;
+  };
+  for (const Case& c : std::vector<Case>{{"GAME.SMC", "GAME", "SMC"},
+                                         {"a.b.c", "a.b", "c"},
+                                         {"noext", "noext", ""},
+                                         {"trail.", "trail", ""},
+                                         {".profile", ".profile", ""},
+                                         {".x.y", ".x", "y"},
+                                         {"..", "..", ""}}) {
+    const NameParts p = SplitName(c.name);
+    EXPECT_EQ(p.Base, c.base) << c.name;
+    EXPECT_EQ(p.Ext, c.ext) << c.name;
+  }
+}
+
+TEST(BrowserSort, EveryOrderBothWaysWithTies) {
+  // Name, size, time; Seq is the position here. Several tie on size, time, or on the name but
+  // for case.
+  const std::vector<FileEntry> read = {
+      {"b.smc", AttrArchive, 5, 300, 1}, {"A.ROM", AttrArchive, 7, 100, 2},
+      {"a.smc", AttrArchive, 5, 300, 3}, {".hidden", AttrArchive | AttrHidden, 9, 100, 4},
+      {"c", AttrDirectory, 7, 0, 5},     {"B.MGD", AttrArchive, 1, 200, 6},
+      {"A.SMC", AttrArchive, 5, 300, 7}, {"ab", AttrArchive, 7, 0, 8},
+  };
+  using V = std::vector<std::string>;
+  struct Case {
+    SortKey key;
+    V ascending;
+  };
+  const std::vector<Case> cases = {
+      {SortKey::Natural, {"b.smc", "A.ROM", "a.smc", ".hidden", "c", "B.MGD", "A.SMC", "ab"}},
+      // Case-insensitive first, then bytes: "A.SMC" before "a.smc"; "A" before "ab".
+      {SortKey::Name, {".hidden", "A.ROM", "A.SMC", "a.smc", "ab", "B.MGD", "b.smc", "c"}},
+      {SortKey::Ext, {".hidden", "ab", "c", "B.MGD", "A.ROM", "A.SMC", "a.smc", "b.smc"}},
+      {SortKey::Size, {"c", "ab", "A.ROM", ".hidden", "B.MGD", "b.smc", "a.smc", "A.SMC"}},
+      {SortKey::Time, {"B.MGD", "b.smc", "a.smc", "A.SMC", "A.ROM", "c", "ab", ".hidden"}},
+  };
+  for (const Case& c : cases) {
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(c.key) * 2 + descending);
+      // From a different starting order each time: the result must not depend on it.
+      std::vector<FileEntry> start = read;
+      std::reverse(start.begin(), start.end());
+      FileList list;
+      list.Assign(start);
+      list.Sort({SortKey::Size, !descending});
+      list.Sort({c.key, descending});
+      V want = c.ascending;
+      if (descending) std::reverse(want.begin(), want.end());
+      EXPECT_EQ(Names(list), want);
+    }
+  }
+}
+
+TEST(BrowserSort, NoFilesLineStaysFirst) {
+  FileList list;
+  list.Assign({NoFilesPlaceholder(), {"..", AttrDirectory, 0, 0, 2}});
+  for (SortOrder o : {SortOrder{SortKey::Name, false}, SortOrder{SortKey::Name, true},
+                      SortOrder{SortKey::Size, true}}) {
+    list.Sort(o);
+    EXPECT_TRUE(IsNoFilesPlaceholder(list.At(0)));
+  }
+}
+
+class BrowserSortDialog : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    MakeFile("b.aaa", 1);
+    MakeFile("a.zzz", 2);
+    MakeFile("c.mmm", 3);
+    MakeDir("sub");
+    SetUpBrowser(b);  // by name: "..", a.zzz, b.aaa, c.mmm, sub
+  }
+  std::vector<std::string> Listed() {
+    std::vector<std::string> out;
+    const Screen& s = Toolkit::TheScreen();
+    for (int c = 0; c < 5; ++c) {
+      std::string t = s.Text(4 + 15 * c, 16 + 15 * c, 3);
+      out.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
+    }
+    return out;
+  }
+  testing::ToolkitFixture tk;
+  FileBrowser b;
+};
+
+TEST_F(BrowserSortDialog, CancelKeepsOrderHighlightAndScreen) {
+  tk.Console.Push({KeyRight, KeyRight});
+  EXPECT_FALSE(BrowseUntilDone(b));
+  const Screen before = Toolkit::TheScreen();
+  for (std::vector<KeyCode> keys :
+       {std::vector<KeyCode>{'S', 'E', 'D', KeyEsc}, std::vector<KeyCode>{'s', 'T', 'C'}}) {
+    for (KeyCode k : keys) tk.Console.Push(k);
+    EXPECT_FALSE(BrowseUntilDone(b));
+    EXPECT_EQ(b.CurrentEntry().Name, "b.aaa");
+    EXPECT_EQ(Toolkit::TheScreen(), before);
+  }
+}
+
+TEST_F(BrowserSortDialog, OkSortsPutsTheHighlightFirstAndIsRememberedAcrossDirectories) {
+  tk.Console.Push({KeyRight, KeyRight, 'S', 'E', 'D', 'O'});
+  EXPECT_FALSE(BrowseUntilDone(b));
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"a.zzz", "c.mmm", "b.aaa", "sub/", "../"}));
+  EXPECT_EQ(b.CurrentEntry().Name, "a.zzz");
+  EXPECT_EQ(Toolkit::TheScreen().At(3, 3).Attr, CurrentLook().ListHighlight);
+
+  // Into sub and back: the list comes in the order of reading, and the dialog still opens on
+  // extension, descending, so F10 alone sorts that way again.
+  tk.Console.Push({KeyRight, KeyRight, KeyRight, KeyEnter, KeyRight, KeyEnter});
+  EXPECT_FALSE(BrowseUntilDone(b));
+  EXPECT_EQ(Listed()[0], "../");  // the parent first, then sub, then the files
+  EXPECT_EQ(Listed()[1], "sub/");
+  tk.Console.Push({'S', KeyF10});
+  EXPECT_FALSE(BrowseUntilDone(b));
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"a.zzz", "c.mmm", "b.aaa", "sub/", "../"}));
+}
+
+}  // namespace
+}  // namespace vornis::browser_test

@@ -1,0 +1,112 @@
+#include "ui/browser/browser_view.h"
+
+#include <algorithm>
+
+#include "ui/cp437.h"
+#include "ui/display_name.h"
+#include "ui/text_functions.h"
+
+namespace vornis {
+namespace {
+
+// A blank each side of a name keeps neighbouring columns apart under the highlight bar.
+constexpr std::size_t NameCells = BrowserColumnWidth - 2;
+
+std::string TwoDigits(unsigned v) {
+  return RightAlignPad(FormatDecimal(v), 2, '0');
+}
+
+std::u32string Blanks(int n) {
+  return std::u32string(static_cast<std::size_t>(std::max(0, n)), U' ');
+}
+
+std::u32string MessageText(const BrowserLayout& layout, const FileEntry& e,
+                           std::u32string_view note) {
+  const int width = layout.Interior.Width();
+  const auto room = [](int n) { return static_cast<std::size_t>(std::max(0, n)); };
+  if (IsNoFilesPlaceholder(e) && !note.empty()) return U" " + FitCells(note, room(width - 1));
+  const std::u32string name = DisplayName(e.Name);
+  const std::u32string details = Cp437(EntryDetails(e));
+  const int nameRoom = width - 3 - static_cast<int>(details.size());
+  // A narrow window keeps the name and drops the details.
+  if (nameRoom < 8) return U" " + FitCells(name, room(width - 1));
+  return U" " + FitCells(name, room(nameRoom)) + U" " + details + U" ";
+}
+
+}  // namespace
+
+BrowserLayout LayoutOf(const Rect& interior) {
+  BrowserLayout l{};
+  l.Interior = interior;
+  l.Columns = std::max(1, interior.Width() / BrowserColumnWidth);
+  l.ListRows = std::max(1, interior.Height() - 2);
+  l.FirstX = interior.X1 + std::max(0, (interior.Width() - l.Columns * BrowserColumnWidth) / 2);
+  l.MessageY = interior.Y2;
+  l.RuleY = interior.Y2 - 1;
+  return l;
+}
+
+std::u32string FitCells(std::u32string_view glyphs, std::size_t cells) {
+  if (glyphs.size() <= cells)
+    return std::u32string(glyphs) + std::u32string(cells - glyphs.size(), U' ');
+  if (cells == 0) return {};
+  std::size_t keep = cells - 1;
+  std::u32string out(glyphs.substr(0, keep));
+  // The first half of a wide character whose second half falls away goes as well.
+  if (keep > 0 && glyphs[keep] == WideTail) out.back() = U' ';
+  out.push_back(CutMark);
+  return out;
+}
+
+std::u32string EntryLabel(const FileEntry& e) {
+  std::u32string label = DisplayName(e.Name);
+  if ((e.Attr & AttrDirectory) != 0) label.push_back(U'/');
+  return label;
+}
+
+std::string EntryDetails(const FileEntry& e) {
+  std::string size = (e.Attr & AttrDirectory) ? "<DIR>" : FormatDecimal(e.Size);
+  if (size.size() < 13) size.insert(0, 13 - size.size(), ' ');
+  const unsigned date = e.Time >> 16, time = e.Time & 0xFFFFu;
+  const std::string when = FormatDecimal(1980 + (date >> 9)) + "-" + TwoDigits((date >> 5) & 15u) +
+                           "-" + TwoDigits(date & 31u) + " " + TwoDigits(time >> 11) + ":" +
+                           TwoDigits((time >> 5) & 63u);
+  std::string attrs = "-----";
+  if (e.Attr & AttrReadOnly) attrs[0] = 'R';
+  if (e.Attr & AttrHidden) attrs[1] = 'H';
+  if (e.Attr & AttrSystem) attrs[2] = 'S';
+  if (e.Attr & AttrDirectory) attrs[3] = 'D';
+  if (e.Attr & AttrArchive) attrs[4] = 'A';
+  return size + "  " + when + "  " + attrs;
+}
+
+void DrawBrowser(const BrowserLayout& layout, const FileList& list, const BrowserCursor& cursor,
+                 const LookSettings& look, std::u32string_view note) {
+  const Rect& in = layout.Interior;
+  const int width = in.Width();
+  const auto cols = static_cast<std::size_t>(layout.Columns);
+  for (int r = 0; r < layout.ListRows; ++r) {
+    const int y = in.Y1 + r;
+    ScreenWriter::PutAbsolute(in.X1, y, look.ListNormal, Blanks(width), in.X2);
+    const std::size_t first = (cursor.Top + static_cast<std::size_t>(r)) * cols;
+    for (std::size_t c = 0; c < cols && first + c < list.Size(); ++c) {
+      const std::size_t i = first + c;
+      const int x = layout.FirstX + static_cast<int>(c) * BrowserColumnWidth;
+      const std::u32string cell = U" " + FitCells(EntryLabel(list.At(i)), NameCells) + U" ";
+      const std::uint8_t attr = i == cursor.Current ? look.ListHighlight : look.ListNormal;
+      ScreenWriter::PutAbsolute(x, y, attr, cell, in.X2);
+    }
+  }
+  if (layout.RuleY > in.Y1 + layout.ListRows - 1) {
+    const std::u32string rule(static_cast<std::size_t>(width), Cp437Glyph(0xC4));
+    ScreenWriter::PutAbsolute(in.X1, layout.RuleY, look.ListFrame, rule, in.X2);
+  }
+  if (layout.MessageY > layout.RuleY) {
+    const FileEntry current = list.Empty() ? NoFilesPlaceholder() : list.At(cursor.Current);
+    const std::u32string text =
+        FitCells(MessageText(layout, current, note), static_cast<std::size_t>(width));
+    ScreenWriter::PutAbsolute(in.X1, layout.MessageY, look.ListMessage, text, in.X2);
+  }
+}
+
+}  // namespace vornis

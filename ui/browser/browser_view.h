@@ -1,0 +1,45 @@
+#pragma once
+// How the file browser draws itself inside its window: the list of names in columns of 15,
+// the highlight bar, a rule, and the message line on the interior's last row.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/file_entry.h"
+#include "ui/browser/browser_cursor.h"
+#include "ui/browser/file_list.h"
+#include "ui/look_settings.h"
+#include "ui/screen_writer.h"
+
+namespace vornis {
+
+constexpr int BrowserColumnWidth = 15;
+// The mark that ends a name cut for display.
+constexpr char32_t CutMark = U'\u2026';
+
+struct BrowserLayout {
+  Rect Interior;
+  int Columns;   // columns of names
+  int ListRows;  // rows of names
+  int FirstX;    // screen column where the first column of names starts
+  int RuleY;     // the row between the list and the message line
+  int MessageY;
+};
+BrowserLayout LayoutOf(const Rect& interior);
+
+// Exactly `cells` cells of glyphs (WideTail marking the second half of a wide character):
+// padded with blanks, or cut with CutMark as the last cell, never splitting a wide character.
+std::u32string FitCells(std::u32string_view glyphs, std::size_t cells);
+
+// The entry as the list shows it: its display name, and "/" after a directory's.
+std::u32string EntryLabel(const FileEntry& e);
+// Size (or "<DIR>"), date, time and attribute letters, for the message line.
+std::string EntryDetails(const FileEntry& e);
+
+// Draws every cell of the interior. `note`, when not empty, takes the message line's place
+// while the highlight is on the "No Files" placeholder.
+void DrawBrowser(const BrowserLayout& layout, const FileList& list, const BrowserCursor& cursor,
+                 const LookSettings& look, std::u32string_view note);
+
+}  // namespace vornis

@@ -1,0 +1,265 @@
+#include "ui/browser/file_browser.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "ui/browser/browser_cursor.h"
+#include "ui/browser/browser_view.h"
+#include "ui/browser/browser_window_keys.h"
+#include "ui/browser/dir_reader.h"
+#include "ui/browser/file_list.h"
+#include "ui/browser/sort_dialog.h"
+#include "ui/cp437.h"
+#include "ui/display_name.h"
+#include "ui/keyboard_input.h"
+#include "ui/look_settings.h"
+#include "ui/toolkit.h"
+#include "ui/toolkit_window.h"
+
+namespace vornis {
+
+struct FileBrowser::State {
+  FileList List;
+  BrowserCursor Cursor;
+  ToolkitWindow Window;
+  Rect Frame{1, 2, ScreenWidth, 23};
+  int Style = FrameDouble;
+  Rect MoveArea{1, 1, ScreenWidth, ScreenHeight};
+  bool Zoomed = false;
+  Rect Unzoomed{1, 2, ScreenWidth, 23};
+  std::u32string Caption;
+  bool CaptionIsPath = false;
+  std::u32string Note;  // what the message line says on the "No Files" placeholder
+  KeyCode Ending = KeyEsc;
+  SortOrder DialogChoice;  // the sort dialog opens on the last order the user chose
+  bool MultiSelect = false;
+  std::string Mask = "*";
+  int AttrMask = 63;
+
+  BrowserLayout Layout() const { return LayoutOf(Window.Interior()); }
+  void ReadList();
+  std::u32string TitleForWidth(int width) const;
+  void ShowWindow();
+  void DrawContents();
+  void Reframe(const Rect& r, int style);
+  void WindowKey(KeyCode key);
+  bool EnterDirectory(const FileEntry& e);
+};
+
+void FileBrowser::State::ReadList() {
+  DirListing listing = ReadDirectory(Mask, AttrMask);
+  Note.clear();
+  if (listing.Error != 0) {
+    Note = Cp437(std::string("Cannot read this directory: ") + std::strerror(listing.Error));
+  } else if (listing.Entries.empty() ||
+             (listing.Entries.size() == 1 && listing.Entries[0].Name == "..")) {
+    // Nothing in it but the way back up.
+    Note = Cp437("No matching files found");
+  }
+  if (!Note.empty()) {
+    // The placeholder leads; whatever could be read (at least the way back up) follows.
+    listing.Entries.insert(listing.Entries.begin(), NoFilesPlaceholder());
+    std::int32_t seq = 0;
+    for (FileEntry& e : listing.Entries) e.Seq = ++seq;
+  }
+  List.Assign(std::move(listing.Entries));
+  Cursor.Count = List.Size();
+  Cursor.Top = 0;
+  Cursor.Select(0);
+  Caption = DisplayName(CurrentSearchPath(Mask));
+  CaptionIsPath = true;
+}
+
+// A path too long for the border keeps its end, which names the directory the user is in.
+std::u32string FileBrowser::State::TitleForWidth(int width) const {
+  const auto room = static_cast<std::size_t>(std::max(0, width - 4));
+  if (!CaptionIsPath || Caption.size() <= room || room == 0) return Caption;
+  std::size_t from = Caption.size() - (room - 1);
+  while (from < Caption.size() && Caption[from] == WideTail) ++from;
+  return std::u32string(1, CutMark) + Caption.substr(from);
+}
+
+void FileBrowser::State::ShowWindow() {
+  const LookSettings& look = CurrentLook();
+  Window.SetFrame(Frame.X1, Frame.Y1, Frame.X2, Frame.Y2, Style);
+  Window.SetColours(look.ListFrame, look.ListNormal, look.ListTitle, look.WindowCloseIcon);
+  Window.SetTitle(TitleForWidth(Window.Outer().Width()));
+  Window.Draw();
+}
+
+void FileBrowser::State::DrawContents() {
+  if (!Window.IsShown()) return;
+  const BrowserLayout layout = Layout();
+  Cursor.Count = List.Size();
+  Cursor.Reshape(static_cast<std::size_t>(layout.Columns),
+                 static_cast<std::size_t>(layout.ListRows));
+  DrawBrowser(layout, List, Cursor, CurrentLook(), Note);
+}
+
+void FileBrowser::State::Reframe(const Rect& r, int style) {
+  const bool same = r.X1 == Frame.X1 && r.Y1 == Frame.Y1 && r.X2 == Frame.X2 && r.Y2 == Frame.Y2;
+  if (same && style == Style) return;
+  Frame = r;
+  Style = style;
+  if (!Window.IsShown()) return;
+  // Off and on again, so the cells left uncovered come back and the newly covered are saved.
+  Window.Remove();
+  ShowWindow();
+  DrawContents();
+}
+
+void FileBrowser::State::WindowKey(KeyCode key) {
+  const LookSettings& look = CurrentLook();
+  if (key == look.ZoomKey) {
+    if (Zoomed) {
+      Zoomed = false;
+      Reframe(Unzoomed, Style);
+    } else {
+      Zoomed = true;
+      Unzoomed = Frame;
+      Reframe(MoveArea, Style);
+    }
+    return;
+  }
+  const bool resize = key == look.ResizeKey;
+  // Arrows move or resize the window one cell at a time until Enter, Esc or the same key.
+  for (;;) {
+    const KeyCode k = KeyboardInput::ReadKey();
+    if (k == KeyEnter || k == KeyEsc || k == key) return;
+    const Rect next = resize ? ResizedFrame(Frame, MoveArea, k) : MovedFrame(Frame, MoveArea, k);
+    Zoomed = false;
+    Reframe(next, Style);
+  }
+}
+
+bool FileBrowser::State::EnterDirectory(const FileEntry& e) {
+  if (chdir(e.Name.c_str()) != 0) return false;
+  ReadList();
+  Window.SetTitle(TitleForWidth(Window.Outer().Width()));
+  Window.DrawFrameOnly();
+  DrawContents();
+  return true;
+}
+
+FileBrowser::FileBrowser() : s_(std::make_unique<State>()) {}
+FileBrowser::~FileBrowser() = default;
+
+void FileBrowser::Create() {
+  s_ = std::make_unique<State>();
+}
+
+void FileBrowser::SetMultiSelect(bool on) {
+  s_->MultiSelect = on;
+}
+
+void FileBrowser::LoadDirectory(std::string_view mask, int attrMask) {
+  s_->Mask = std::string(mask);
+  s_->AttrMask = attrMask;
+  s_->ReadList();
+}
+
+void FileBrowser::SortList(SortOrder order) {
+  s_->List.Sort(order);
+}
+
+void FileBrowser::SetCaption(std::u32string caption) {
+  s_->Caption = std::move(caption);
+  s_->CaptionIsPath = false;
+}
+
+void FileBrowser::SetCaption(std::string_view cp437Caption) {
+  SetCaption(Cp437(cp437Caption));
+}
+
+void FileBrowser::PlaceWindow(int x1, int y1, int x2, int y2, int frameStyle) {
+  s_->Zoomed = false;
+  const Rect r{std::max(1, x1), std::max(1, y1), std::min(ScreenWidth, x2),
+               std::min(ScreenHeight, y2)};
+  s_->Unzoomed = r;
+  s_->Reframe(r, frameStyle);
+}
+
+void FileBrowser::SetMoveArea(int x1, int y1, int x2, int y2) {
+  s_->MoveArea = {std::max(1, x1), std::max(1, y1), std::min(ScreenWidth, x2),
+                  std::min(ScreenHeight, y2)};
+}
+
+void FileBrowser::Browse() {
+  State& s = *s_;
+  if (!s.Window.IsShown()) s.ShowWindow();
+  s.DrawContents();
+  // The cursor is hidden while the bar shows the place, and comes back however browsing ends.
+  struct CursorKeeper {
+    bool Visible = Toolkit::TheScreen().CursorVisible;
+    ~CursorKeeper() { Toolkit::TheScreen().CursorVisible = Visible; }
+  } keeper;
+  ScreenWriter::HideCursor();
+  for (;;) {
+    const KeyCode key = KeyboardInput::ReadKey();
+    if (s.Cursor.Move(key)) {
+      s.DrawContents();
+      continue;
+    }
+    const LookSettings& look = CurrentLook();
+    if (key == KeyEnter) {
+      const FileEntry e = CurrentEntry();
+      if ((e.Attr & AttrDirectory) == 0 || IsNoFilesPlaceholder(e)) {
+        s.Ending = KeyNone;
+        break;
+      }
+      if (!s.EnterDirectory(e)) {
+        s.Ending = KeyEnter;
+        break;
+      }
+    } else if (key == 'S' || key == 's') {
+      SortOrder choice = s.DialogChoice;
+      if (RunSortDialog(choice)) {
+        s.DialogChoice = choice;
+        s.List.Sort(choice);
+        s.Cursor.Top = 0;
+        s.Cursor.Select(0);
+      }
+      s.DrawContents();
+    } else if (key == 'C' || key == 'c' || key == KeyF10 || key == KeyEsc) {
+      s.Ending = key;
+      break;
+    } else if (key == look.MoveKey || key == look.ResizeKey || key == look.ZoomKey) {
+      s.WindowKey(key);
+    }
+    // Every other key, Space and the tagging keys among them, does nothing.
+  }
+}
+
+FileEntry FileBrowser::CurrentEntry() const {
+  if (s_->List.Empty()) return NoFilesPlaceholder();
+  return s_->List.At(std::min(s_->Cursor.Current, s_->List.Size() - 1));
+}
+
+KeyCode FileBrowser::EndingKey() const {
+  return s_->Ending;
+}
+
+void FileBrowser::Redraw() {
+  s_->ShowWindow();
+}
+
+void FileBrowser::GoToFirst() {
+  s_->Cursor.Count = s_->List.Size();
+  s_->Cursor.Top = 0;
+  s_->Cursor.Select(0);
+  s_->DrawContents();
+}
+
+void FileBrowser::RemoveWindow() {
+  s_->Window.Remove();
+}
+
+void FileBrowser::Dispose() {
+  s_->Window.Remove();
+  s_->List.Clear();
+  s_->Cursor = {};
+}
+
+}  // namespace vornis

@@ -1,0 +1,64 @@
+#pragma once
+// The toolkit's directory window: lists the current directory in columns, moves a highlight,
+// enters subdirectories, sorts through its sort dialog, and returns when a key ends browsing.
+//
+// Keys while browsing: the arrows, PgUp, PgDn, Home, End, Ctrl+PgUp and Ctrl+PgDn move (see
+// BrowserCursor); Enter on a directory makes it the process's working directory and lists it
+// in the order of reading; S or s opens the sort dialog; Enter on anything else, C, c, F10 and
+// Esc end browsing. The window keys of the LookSettings (Ctrl+F5 move, Alt+F5 resize, F5 zoom)
+// stay on, confined to the move area: after Ctrl+F5 or Alt+F5 the arrows move or resize the
+// window until Enter, Esc or the same key; F5 toggles between the move area and the last size.
+// Multiple selection is not supported: the flag is kept, and Space and the tagging keys do
+// nothing either way.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/file_entry.h"
+#include "common/key_code.h"
+#include "ui/browser/sort_order.h"
+
+namespace vornis {
+
+class FileBrowser {
+ public:
+  FileBrowser();
+  ~FileBrowser();
+  FileBrowser(const FileBrowser&) = delete;
+  FileBrowser& operator=(const FileBrowser&) = delete;
+
+  // Builds the list and the window; nothing is drawn.
+  void Create();
+  void SetMultiSelect(bool on);
+  // Reads the current directory (subdirectories first, then files) in the order of reading.
+  // The caption becomes the search path.
+  void LoadDirectory(std::string_view mask, int attrMask);
+  // Sorts the list; the highlight and scroll position stay.
+  void SortList(SortOrder order);
+  void SetCaption(std::u32string caption);
+  void SetCaption(std::string_view cp437Caption);
+  void PlaceWindow(int x1, int y1, int x2, int y2, int frameStyle);
+  void SetMoveArea(int x1, int y1, int x2, int y2);
+  // Runs until a key ends browsing; draws the window the first time, the list every time. The
+  // cursor is hidden meanwhile and given back as it was.
+  void Browse();
+  FileEntry CurrentEntry() const;
+  // The key that ended browsing; 0 after Enter on a file.
+  KeyCode EndingKey() const;
+  // Frame, caption and empty inside drawn again over whatever lies there.
+  void Redraw();
+  // Highlight on the first entry, list at the top, drawn.
+  void GoToFirst();
+  // Takes the window off the screen, putting back what it covered.
+  void RemoveWindow();
+  // The browser is gone; its window, if shown, is removed.
+  void Dispose();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace vornis
