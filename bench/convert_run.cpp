@@ -55,8 +55,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   NullConsole console;
-  vornis::Toolkit::SetConsole(&console);
-  vornis::Toolkit::Reset();
+  vornis::Toolkit toolkit(console);
 
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) {

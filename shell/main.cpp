@@ -7,8 +7,7 @@
 
 int main() {
   auto console = vornis::OpenTerminalConsole();
-  vornis::Toolkit::SetConsole(console.get());
-  vornis::Toolkit::Reset();
+  vornis::Toolkit toolkit(*console);
   const int code = vornis::RunProgram();
   vornis::EndProgram(code, "");
 }

@@ -3,15 +3,12 @@
 #include "ui/toolkit.h"
 
 namespace vornis::DisplayAdapter {
-namespace {
-bool forcedMonochrome = false;
-}
 
 bool IsColourDisplay() {
-  return !forcedMonochrome && Toolkit::TheConsole().CanShowColour();
+  return !Toolkit::Current().ForcedMonochrome && Toolkit::TheConsole().CanShowColour();
 }
 void SetMonochromeMode(bool on) {
-  forcedMonochrome = on;
+  Toolkit::Current().ForcedMonochrome = on;
 }
 
 }  // namespace vornis::DisplayAdapter

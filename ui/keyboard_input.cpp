@@ -5,24 +5,21 @@
 
 namespace vornis {
 namespace KeyboardInput {
-namespace {
-IdleRoutine idle = &EmptyIdleRoutine;
-}
 
 void EmptyIdleRoutine() {}
 
 void InstallIdleRoutine(IdleRoutine routine) {
-  idle = routine ? routine : &EmptyIdleRoutine;
+  Toolkit::Current().Idle = routine ? routine : &EmptyIdleRoutine;
 }
 
 KeyCode ReadKey() {
   Console& console = Toolkit::TheConsole();
   for (;;) {
-    idle();
+    Toolkit::Current().Idle();
     Toolkit::Present();
     // With nothing to do between tests, the test may as well wait: an idle program then
     // sleeps in the terminal's input wait instead of spinning.
-    if (console.WaitForKey(idle == &EmptyIdleRoutine ? -1 : 0)) {
+    if (console.WaitForKey(Toolkit::Current().Idle == &EmptyIdleRoutine ? -1 : 0)) {
       const KeyCode key = console.TakeKey();
       if (key == KeyCtrlC) CtrlBreakExit();
       if (key != KeyNone) return key;

@@ -1,6 +1,7 @@
 #include "ui/look_settings.h"
 
 #include "ui/display_adapter.h"
+#include "ui/toolkit.h"
 
 namespace vornis {
 namespace {
@@ -63,8 +64,6 @@ constexpr LookSettings Monochrome{/*Window*/ 0x70,
                                   /*Focused hot keys*/ 0x78,
                                   0x01};
 
-const LookSettings* current = &Colour;
-
 }  // namespace
 
 const LookSettings& ColourLook() {
@@ -74,10 +73,10 @@ const LookSettings& MonochromeLook() {
   return Monochrome;
 }
 const LookSettings& CurrentLook() {
-  return *current;
+  return *Toolkit::Current().Look;
 }
 void RestoreLookDefaults() {
-  current = DisplayAdapter::IsColourDisplay() ? &Colour : &Monochrome;
+  Toolkit::Current().Look = DisplayAdapter::IsColourDisplay() ? &Colour : &Monochrome;
 }
 
 }  // namespace vornis

@@ -9,15 +9,13 @@
 namespace vornis::ScreenWriter {
 namespace {
 
-std::vector<Rect> areas;
-bool screenCoordinates = false;
-
 const Rect WholeScreen{1, 1, ScreenWidth, ScreenHeight};
 
 // The area positions count from and cut at.
 Rect ActiveArea() {
-  if (screenCoordinates || areas.empty()) return WholeScreen;
-  return areas.back();
+  const Toolkit& t = Toolkit::Current();
+  if (t.ScreenCoordinates || t.WritingAreas.empty()) return WholeScreen;
+  return t.WritingAreas.back();
 }
 
 // Writes text at absolute (x, y), cut to columns [minX, maxX]. attr 0 keeps attributes.
@@ -156,7 +154,7 @@ void DrawTitledFrame(int x1, int y1, int x2, int y2, std::uint8_t borderAttr,
 }
 
 void UseScreenCoordinates(bool on) {
-  screenCoordinates = on;
+  Toolkit::Current().ScreenCoordinates = on;
 }
 
 void ShowCursor() {
@@ -192,10 +190,11 @@ void ClearScreen() {
 }
 
 void PushWritingArea(const Rect& interior) {
-  areas.push_back(interior);
+  Toolkit::Current().WritingAreas.push_back(interior);
 }
 
 void RemoveWritingArea(const Rect& interior) {
+  std::vector<Rect>& areas = Toolkit::Current().WritingAreas;
   for (auto it = areas.end(); it != areas.begin();) {
     --it;
     if (it->X1 == interior.X1 && it->Y1 == interior.Y1 && it->X2 == interior.X2 &&
@@ -210,12 +209,7 @@ Rect WritingArea() {
   return ActiveArea();
 }
 bool WindowShown() {
-  return !areas.empty();
-}
-
-void ResetWritingAreas() {
-  areas.clear();
-  screenCoordinates = false;
+  return !Toolkit::Current().WritingAreas.empty();
 }
 
 void DrawFrameAbsolute(const Rect& outer, int style, std::uint8_t attr) {

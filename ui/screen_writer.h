@@ -70,8 +70,6 @@ void RemoveWritingArea(const Rect& interior);
 // The current writing area (the whole screen when no window is shown).
 Rect WritingArea();
 bool WindowShown();
-// Forgets every area and switches screen coordinates off (Toolkit::Reset).
-void ResetWritingAreas();
 
 // The frame characters of a style: top-left, top-right, bottom-left, bottom-right,
 // horizontal, vertical (code page 437).

@@ -3,43 +3,39 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/display_adapter.h"
-#include "ui/keyboard_input.h"
-#include "ui/look_settings.h"
-#include "ui/screen_writer.h"
-
-namespace vornis::Toolkit {
+namespace vornis {
 namespace {
-Console* console = nullptr;
-Screen screen;
+Toolkit* current = nullptr;
 }  // namespace
 
-void SetConsole(Console* c) {
-  console = c;
+Toolkit::Toolkit(Console& console) : console_(console), previous_(current) {
+  current = this;
+  RestoreLookDefaults();
 }
 
-Console& TheConsole() {
-  if (!console) {
-    std::fputs("vornis: no console set\n", stderr);
+Toolkit::~Toolkit() {
+  current = previous_;
+}
+
+Toolkit& Toolkit::Current() {
+  if (!current) {
+    std::fputs("vornis: no toolkit\n", stderr);
     std::abort();
   }
-  return *console;
+  return *current;
 }
 
-Screen& TheScreen() {
-  return screen;
+Console& Toolkit::TheConsole() {
+  return Current().console_;
 }
 
-void Present() {
-  TheConsole().Present(screen);
+Screen& Toolkit::TheScreen() {
+  return Current().screen_;
 }
 
-void Reset() {
-  screen = Screen();
-  ScreenWriter::ResetWritingAreas();
-  KeyboardInput::InstallIdleRoutine(nullptr);
-  DisplayAdapter::SetMonochromeMode(false);
-  if (console) RestoreLookDefaults();
+void Toolkit::Present() {
+  Toolkit& t = Current();
+  t.console_.Present(t.screen_);
 }
 
-}  // namespace vornis::Toolkit
+}  // namespace vornis

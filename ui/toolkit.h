@@ -1,22 +1,53 @@
 #pragma once
-// The toolkit's global state: the screen, the console it is presented on, and the writing area.
+// The toolkit's state in one object: the screen, the console it is presented on and keys are
+// read from, the writing areas, the idle routine, the monochrome switch and the look in force.
+//
+// The program makes one in main, a test one for each case. While it lives it is the current
+// toolkit, the one every toolkit function (WriteTextAt, ReadKey, ...) works on, so those
+// functions take no context. Only the toolkit's own services touch the state below.
+
+#include <vector>
 
 #include "ui/console.h"
+#include "ui/keyboard_input.h"
+#include "ui/look_settings.h"
 #include "ui/screen.h"
+#include "ui/screen_writer.h"
 
-namespace vornis::Toolkit {
+namespace vornis {
 
-// The console the toolkit presents on and reads keys from. Must be set before any key is read.
-void SetConsole(Console* console);
-Console& TheConsole();
+class Toolkit {
+ public:
+  // A fresh start: blank screen in 0x07, no window, whole-screen writing area, empty idle
+  // routine, the display test of the console, the look it selects. Becomes the current toolkit.
+  explicit Toolkit(Console& console);
+  // The toolkit current before this one is current again.
+  ~Toolkit();
+  Toolkit(const Toolkit&) = delete;
+  Toolkit& operator=(const Toolkit&) = delete;
 
-Screen& TheScreen();
+  // The current toolkit; the program stops with a message when there is none.
+  static Toolkit& Current();
+  static Console& TheConsole();
+  static Screen& TheScreen();
+  // Presents the screen on the console.
+  static void Present();
 
-// Presents the screen on the console.
-void Present();
+  // The open windows' interiors, innermost last (ScreenWriter).
+  std::vector<Rect> WritingAreas;
+  // UseScreenCoordinates(true) in force (ScreenWriter).
+  bool ScreenCoordinates = false;
+  // Called before every test for a key (KeyboardInput).
+  IdleRoutine Idle = &KeyboardInput::EmptyIdleRoutine;
+  // SetMonochromeMode(true) in force (DisplayAdapter).
+  bool ForcedMonochrome = false;
+  // The set of colours and keys in force (RestoreLookDefaults).
+  const LookSettings* Look = &ColourLook();
 
-// Back to the state of a fresh start: blank screen in 0x07, no window, whole-screen writing
-// area, empty idle routine, colour display test, colour look. For tests and start-up.
-void Reset();
+ private:
+  Console& console_;
+  Screen screen_;
+  Toolkit* previous_;
+};
 
-}  // namespace vornis::Toolkit
+}  // namespace vornis

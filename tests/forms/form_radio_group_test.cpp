@@ -68,6 +68,7 @@ TEST(RadioGroup, UpDownWrapSpaceSelectsEnterPassesOn) {
 }
 
 TEST(RadioGroup, ReportsFirstSelectedLineOrTheLastWhenNoneIs) {
+  ToolkitFixture tk;  // a group takes its colours from the look in force
   RadioGroup none(1, 1, 20, 4, "");
   none.AddLine("a", KeyNone, false);
   none.AddLine("b", KeyNone, false);

@@ -9,23 +9,12 @@
 #include <filesystem>
 
 #include "ui/display_name.h"
-#include "ui/toolkit.h"
 
 namespace vornis::robust {
 
 void HookedConsole::Present(const Screen& screen) {
   ScriptedConsole::Present(screen);
   if (OnPresent) OnPresent(screen);
-}
-
-HookedToolkit::HookedToolkit() {
-  Toolkit::SetConsole(&Console);
-  Toolkit::Reset();
-}
-
-HookedToolkit::~HookedToolkit() {
-  Toolkit::Reset();
-  Toolkit::SetConsole(nullptr);
 }
 
 ProgramRun RunKeys(const std::vector<int>& keys) {

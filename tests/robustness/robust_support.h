@@ -12,6 +12,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/scripted_console.h"
 #include "ui/screen.h"
+#include "ui/toolkit.h"
 
 namespace vornis::robust {
 
@@ -28,14 +29,14 @@ class HookedConsole : public testing::ScriptedConsole {
   std::function<void(const Screen&)> OnPresent;
 };
 
-// Installs a HookedConsole into a freshly reset toolkit for the life of a case.
+// A fresh toolkit on a HookedConsole for the life of a case.
 class HookedToolkit {
  public:
-  HookedToolkit();
-  ~HookedToolkit();
-  HookedToolkit(const HookedToolkit&) = delete;
-  HookedToolkit& operator=(const HookedToolkit&) = delete;
+  HookedToolkit() : toolkit_(Console) {}
   HookedConsole Console;
+
+ private:
+  Toolkit toolkit_;
 };
 
 using testing::ProgramRun;

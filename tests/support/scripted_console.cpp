@@ -1,7 +1,5 @@
 #include "tests/support/scripted_console.h"
 
-#include "ui/toolkit.h"
-
 namespace vornis::testing {
 
 void ScriptedConsole::Present(const Screen& screen) {
@@ -48,14 +46,6 @@ void ScriptedConsole::FlushInput() {
   ++flushes_;
 }
 
-ToolkitFixture::ToolkitFixture(bool colour) : Console(colour) {
-  Toolkit::SetConsole(&Console);
-  Toolkit::Reset();
-}
-
-ToolkitFixture::~ToolkitFixture() {
-  Toolkit::Reset();
-  Toolkit::SetConsole(nullptr);
-}
+ToolkitFixture::ToolkitFixture(bool colour) : Console(colour), toolkit_(Console) {}
 
 }  // namespace vornis::testing

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "ui/console.h"
+#include "ui/toolkit.h"
 
 namespace vornis::testing {
 
@@ -65,12 +66,14 @@ class ScriptedConsole : public Console {
   long long waitedMs_ = 0;
 };
 
-// Installs a scripted console into a freshly reset toolkit for the life of a test.
+// A fresh toolkit on a scripted console for the life of a test.
 class ToolkitFixture {
  public:
   explicit ToolkitFixture(bool colour = true);
-  ~ToolkitFixture();
   ScriptedConsole Console;
+
+ private:
+  Toolkit toolkit_;
 };
 
 }  // namespace vornis::testing
