@@ -16,6 +16,7 @@
 
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_user.h"
 #include "ui/browser/file_browser.h"
 #include "ui/screen_writer.h"
 
@@ -40,7 +41,7 @@ class TempDirTest : public ::testing::Test {
   std::string Dir() const { return dir_.Path().string(); }
 
  private:
-  testing::TempDir dir_;  // the working directory while the test runs
+  test::TempDir dir_;  // the working directory while the test runs
 };
 
 // Runs check() in a child process that is not root (so permission bits hold), or right here
@@ -49,8 +50,7 @@ inline bool AsOrdinaryUser(const std::function<bool()>& check) {
   if (geteuid() != 0) return check();
   const pid_t pid = fork();
   if (pid == 0) {
-    const uid_t nobody = 65534;
-    if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+    if (!test::BecomeNobody()) _exit(2);
     _exit(check() ? 0 : 1);
   }
   int status = 0;
@@ -64,7 +64,7 @@ inline bool BrowseUntilDone(FileBrowser& browser) {
   try {
     browser.Browse();
     return true;
-  } catch (const testing::ScriptExhausted&) {
+  } catch (const test::ScriptExhausted&) {
     return false;
   }
 }

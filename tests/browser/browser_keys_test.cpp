@@ -25,7 +25,7 @@ std::string NameAt(const Screen& s, int c, int row) {
 
 class BrowserKeys : public TempDirTest {
  protected:
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   FileBrowser b;
 };
 
@@ -70,7 +70,7 @@ TEST_F(BrowserKeys, MovementKeysCrossColumnsRowsAndPages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::ToolkitFixture fresh;
+    test::ToolkitFixture fresh;
     FileBrowser browser;
     SetUpBrowser(browser);
     for (KeyCode k : c.keys) fresh.Console.Push(k);
@@ -112,7 +112,7 @@ TEST_F(BrowserKeys, EndingKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ending);
-    testing::ToolkitFixture fresh;
+    test::ToolkitFixture fresh;
     FileBrowser browser;
     SetUpBrowser(browser);
     for (KeyCode k : c.keys) fresh.Console.Push(k);
@@ -186,7 +186,7 @@ TEST_F(BrowserKeys, UnreadableDirectorySaysSoAndKeepsAWayOut) {
   ASSERT_EQ(chmod("locked", 0311), 0);  // may be entered, not read
   ASSERT_EQ(chmod(".", 0755), 0);
   EXPECT_TRUE(AsOrdinaryUser([] {
-    testing::ToolkitFixture child;
+    test::ToolkitFixture child;
     FileBrowser browser;
     SetUpBrowser(browser);
     child.Console.Push({KeyRight, KeyEnter});

@@ -106,7 +106,7 @@ class BrowserSortDialog : public TempDirTest {
     }
     return out;
   }
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   FileBrowser b;
 };
 

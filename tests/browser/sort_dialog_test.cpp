@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "tests/forms/form_test_support.h"
 #include "tests/support/scripted_console.h"
 #include "ui/cp437.h"
 #include "ui/screen_writer.h"
@@ -14,9 +13,8 @@
 namespace vornis {
 namespace {
 
-using testing::FirstDifference;
-using testing::ScriptExhausted;
-using testing::ToolkitFixture;
+using test::ScriptExhausted;
+using test::ToolkitFixture;
 
 std::string Glyph(std::uint8_t b) {
   std::string s;
@@ -100,7 +98,7 @@ TEST(SortDialog, CancelAndEscKeepTheChoiceAndRestoreTheScreen) {
     SortOrder choice{SortKey::Size, true};
     EXPECT_FALSE(RunSortDialog(choice)) << "first key " << keys.front();
     EXPECT_EQ(choice, (SortOrder{SortKey::Size, true}));
-    EXPECT_EQ(FirstDifference(before, Toolkit::TheScreen()), "");
+    EXPECT_TRUE(test::SameScreen(before, Toolkit::TheScreen()));
     // The browser's window is the writing area again.
     EXPECT_EQ(ScreenWriter::WritingArea().Y1, 3);
   }
@@ -115,7 +113,7 @@ TEST(SortDialog, OkRestoresTheScreenToo) {
   SortOrder choice{SortKey::Time, true};
   EXPECT_TRUE(RunSortDialog(choice));
   EXPECT_EQ(choice, (SortOrder{SortKey::Name, false}));
-  EXPECT_EQ(FirstDifference(before, Toolkit::TheScreen()), "");
+  EXPECT_TRUE(test::SameScreen(before, Toolkit::TheScreen()));
 }
 
 }  // namespace

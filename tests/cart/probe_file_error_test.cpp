@@ -5,9 +5,10 @@
 #include <cstdio>
 
 #include "tests/cart/probe_fixture.h"
-#include "tests/common/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/unprivileged_user.h"
 
-namespace vornis::testing {
+namespace vornis::test {
 namespace {
 
 using ProbeFileErrorTest = ProbeFixture;
@@ -24,15 +25,15 @@ TEST_F(ProbeFileErrorTest, AnUnreadableFileEndsTheProgramWithAccessDenied) {
   ASSERT_EQ(::chmod("LOCKED.SMC", 0600), 0);
 
   const ChildResult r = RunInChild([&] {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+    if (!BecomeNobody()) ::_exit(ChildCannotRun);
     std::printf("read-only: %s\n", ProbeImage(readOnly) ? CartInfo.RomName.str().c_str() : "-");
     ProbeImage(locked);
     std::printf("not reached\n");
   });
-  if (r.exitCode == 77) GTEST_SKIP() << "cannot drop to an unprivileged user";
+  if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot drop to an unprivileged user";
   EXPECT_EQ(r.stdoutText, "read-only: VORNIS TEST CART\nRuntime error 005 at 0002:0001.\n");
   EXPECT_EQ(r.exitCode, 5);
 }
 
 }  // namespace
-}  // namespace vornis::testing
+}  // namespace vornis::test

@@ -16,7 +16,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
 
-namespace vornis::testing {
+namespace vornis::test {
 
 class ProbeFixture : public ::testing::Test {
  protected:
@@ -80,4 +80,4 @@ class ProbeFixture : public ::testing::Test {
   TempDir dir_;  // the working directory while the test runs
 };
 
-}  // namespace vornis::testing
+}  // namespace vornis::test

@@ -11,7 +11,7 @@
 
 #include "tests/cart/probe_fixture.h"
 
-namespace vornis::testing {
+namespace vornis::test {
 namespace {
 
 using mkimage::ImageRecipe;
@@ -281,4 +281,4 @@ TEST_F(ProbeTest, AFileBeyond4GiBIsProbedLikeAnyOther) {
 }
 
 }  // namespace
-}  // namespace vornis::testing
+}  // namespace vornis::test

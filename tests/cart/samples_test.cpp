@@ -7,7 +7,7 @@
 
 #include "tests/cart/probe_fixture.h"
 
-namespace vornis::testing {
+namespace vornis::test {
 namespace {
 
 using SamplesTest = ProbeFixture;
@@ -49,4 +49,4 @@ TEST_F(SamplesTest, EverySampleProbesAsIntended) {
 }
 
 }  // namespace
-}  // namespace vornis::testing
+}  // namespace vornis::test

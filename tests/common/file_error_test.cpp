@@ -11,9 +11,9 @@
 #include <string>
 
 #include "common/program_exit.h"
-#include "tests/common/child_process.h"
+#include "tests/support/child_process.h"
 
-namespace vornis::testing {
+namespace vornis::test {
 namespace {
 
 TEST(FileErrorTest, ReportTextIsThreeDigitsAndTwoHexGroups) {
@@ -66,7 +66,7 @@ TEST(FileErrorTest, RaiseRemovesTheRegisteredTemporaryFile) {
   ASSERT_GE(fd, 0);
   ::close(fd);
   const ChildResult r = RunInChild([&] {
-    if (!RegisterTempFile(path)) ::_exit(77);
+    if (!RegisterTempFile(path)) ::_exit(ChildCannotRun);
     RaiseErrno(ENOSPC, CallSite{SiteConverter, 2});
   });
   EXPECT_EQ(r.exitCode, 101);
@@ -75,4 +75,4 @@ TEST(FileErrorTest, RaiseRemovesTheRegisteredTemporaryFile) {
 }
 
 }  // namespace
-}  // namespace vornis::testing
+}  // namespace vornis::test

@@ -1,7 +1,6 @@
 // Faults that end the program: each conversion runs in a child, which the file error report
 // ends with its error number.
 
-#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,8 +8,8 @@
 
 #include "cart/cart_info.h"
 #include "convert/convert_image.h"
-#include "tests/common/child_process.h"
 #include "tests/convert/convert_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace vornis::convert_test {
 namespace {
@@ -35,7 +34,7 @@ TEST_F(ConvertTest, AShortWriteIsError101AndLeavesTheOldTargetAlone) {
     ASSERT_TRUE(mkimage::WriteFile("GAME.SMC", oldTarget));
     CartInfo.RomSizeMbit = 1;
 
-    const testing::ChildResult r = testing::RunInChild([&] {
+    const test::ChildResult r = test::RunInChild([&] {
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{c.limit, c.limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(ChildCannotRun);
@@ -64,7 +63,7 @@ TEST_F(ConvertTest, ASourceThatIsGoneOrNotAFileIsReportedAndNothingWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    const testing::ChildResult r = testing::RunInChild(
+    const test::ChildResult r = test::RunInChild(
         [&] { ConvertImage(c.source, FormatSuperMagicom, FormatMultiGameDoctor); });
     EXPECT_EQ(r.exitCode, c.code);
     EXPECT_EQ(r.stdoutText, c.report);
@@ -76,14 +75,9 @@ TEST_F(ConvertTest, ADirectoryWithoutWritePermissionIsError005) {
   const Bytes original = Image("GAME.SMC", mkimage::ImageOfMbit(1, true));
   ASSERT_EQ(::chmod(".", 0555), 0);
 
-  const testing::ChildResult r = testing::RunInChild([] {
+  const test::ChildResult r = test::RunInChild([] {
     // Permissions bind only an unprivileged user.
-    if (::geteuid() == 0) {
-      constexpr uid_t Nobody = 65534;
-      if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) {
-        ::_exit(ChildCannotRun);
-      }
-    }
+    if (::geteuid() == 0 && !test::BecomeNobody()) ::_exit(ChildCannotRun);
     if (::access(".", W_OK) == 0) ::_exit(ChildCannotRun);
     ConvertImage("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor);
   });

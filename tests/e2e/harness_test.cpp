@@ -5,8 +5,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "tests/e2e/harness/fixture_dir.h"
 #include "tests/e2e/harness/pty_session.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace vornis::e2e {
 namespace {
@@ -120,15 +121,15 @@ TEST(E2eHarness, LeavesNoProcessBehind) {
 
 TEST(E2eHarness, RunsAsAnotherUserInItsDirectory) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to change user";
-  FixtureDir dir;
-  ASSERT_FALSE(dir.Path().empty());
+  test::TempDir dir;
+  const std::string path = dir.Path().string();
   SessionOptions o = Shell("printf '%s %s' $(id -u) \"$(pwd)\"");
-  o.WorkDir = dir.Path();
-  o.RunAs = 65534;
+  o.WorkDir = path;
+  o.RunAs = test::Nobody;
   PtySession s(o);
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.WaitExit());
-  EXPECT_EQ(s.Screen().RowText(1).substr(0, 6 + dir.Path().size()), "65534 " + dir.Path());
+  EXPECT_EQ(s.Screen().RowText(1).substr(0, 6 + path.size()), "65534 " + path);
 }
 
 }  // namespace

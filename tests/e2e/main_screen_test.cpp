@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "tests/e2e/scenario.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace vornis::e2e {
 namespace {
@@ -74,11 +75,11 @@ TEST_F(E2eMainScreen, AFileErrorEndsWithTheRuntimeErrorLine) {
   // anywhere, so then the program runs as nobody.
   ASSERT_TRUE(dir.SetReadOnly(true));
   SessionOptions o = VornisIn(dir);
-  FixtureDir bin;  // the build directory may be closed to nobody
+  TempDir bin;  // the build directory may be closed to nobody
   if (geteuid() == 0) {
     ASSERT_TRUE(bin.CopyIn(o.Program, "vornis"));
     o.Program = bin.PathOf("vornis");
-    o.RunAs = 65534;
+    o.RunAs = test::Nobody;
   }
   Start(o);
   ASSERT_TRUE(Select(*s, "STARFOX.SMC", Labels)) << Explain(*s, "STARFOX.SMC highlighted");

@@ -23,7 +23,7 @@ class Scenario : public testing::Test {
   void Start(const SessionOptions& o, Origin origin = {});
   void Start() { Start(VornisIn(dir)); }
 
-  FixtureDir dir;
+  TempDir dir;
   std::unique_ptr<PtySession> s;
 };
 

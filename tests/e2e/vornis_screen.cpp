@@ -48,7 +48,7 @@ std::vector<Found> FindLabels(const TerminalScreen& t, const std::vector<std::st
 
 }  // namespace
 
-SessionOptions VornisIn(const FixtureDir& dir) {
+SessionOptions VornisIn(const TempDir& dir) {
   SessionOptions o;
   o.Program = VORNIS_E2E_PROGRAM;
   o.WorkDir = dir.Path();

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/fixture_dir.h"
 #include "tests/e2e/harness/pty_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace vornis::e2e {
+
+using test::TempDir;
 
 inline const std::string StatusLineText = "S)ort Files / ENTER = View Info / C)onvert / ESC = Quit";
 inline const std::string Caption = " Vornis - Version 2.05";
@@ -20,7 +22,7 @@ struct Origin {
 };
 
 // The program in the fixture directory, in an 80 x 25 xterm.
-SessionOptions VornisIn(const FixtureDir& dir);
+SessionOptions VornisIn(const TempDir& dir);
 
 // Cells at the program's own positions.
 std::string TextAt(const TerminalScreen& t, int col, int row, int len, Origin o = {});

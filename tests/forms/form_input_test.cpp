@@ -15,8 +15,8 @@
 namespace vornis {
 namespace {
 
-using testing::ScriptExhausted;
-using testing::ToolkitFixture;
+using test::ScriptExhausted;
+using test::ToolkitFixture;
 
 // A dialog built like the conversion dialog: control keys, two groups, two buttons with Alt
 // hot keys.

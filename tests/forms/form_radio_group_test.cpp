@@ -12,8 +12,8 @@
 namespace vornis {
 namespace {
 
-using testing::ScriptExhausted;
-using testing::ToolkitFixture;
+using test::ScriptExhausted;
+using test::ToolkitFixture;
 
 std::string Mark() {
   std::string s;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/forms/form_test_support.h"
 #include "tests/support/scripted_console.h"
 #include "ui/cp437.h"
 #include "ui/look_settings.h"
@@ -12,9 +11,8 @@
 namespace vornis {
 namespace {
 
-using testing::FirstDifference;
-using testing::ScriptExhausted;
-using testing::ToolkitFixture;
+using test::ScriptExhausted;
+using test::ToolkitFixture;
 
 // The conversion command's error box.
 void RunErrorBox() {
@@ -72,7 +70,7 @@ TEST(MessageBox, ClosingKeysPutTheScreenBackExactly) {
     const Screen before = Toolkit::TheScreen();
     tk.Console.Push(key);
     RunErrorBox();
-    EXPECT_EQ(FirstDifference(before, Toolkit::TheScreen()), "") << "key " << key;
+    EXPECT_TRUE(test::SameScreen(before, Toolkit::TheScreen())) << "key " << key;
   }
 }
 

@@ -15,29 +15,24 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/key_code.h"
 #include "common/signals.h"
-#include "tests/common/child_process.h"
 #include "tests/robustness/robust_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace vornis::robust {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Read(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using test::Bytes;
+using test::ReadBytes;
 
 void SaysRestored() {
   static const char text[] = "[restored]";
@@ -49,9 +44,9 @@ const std::vector<int> ConvertKeys = {KeyRight, KeyRight, 'C', KeyAlt('O')};
 
 // Runs the conversion in a child. prepare runs first (limits, user); atMark at the given
 // progress mark of the copy.
-testing::ChildResult Convert(const std::function<bool()>& prepare, int mark,
-                             const std::function<void()>& atMark) {
-  return testing::RunInChild([&] {
+test::ChildResult Convert(const std::function<bool()>& prepare, int mark,
+                          const std::function<void()>& atMark) {
+  return test::RunInChild([&] {
     InstallSignalHandlers(&SaysRestored);
     if (prepare && !prepare()) ::_exit(ChildCannotRun);
     HookedToolkit tk;
@@ -70,14 +65,14 @@ class ConversionFaults : public ::testing::Test {
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     ASSERT_TRUE(mkimage::WriteImage("A.SMC", mkimage::ImageOfMbit(1, true)));
     ASSERT_TRUE(mkimage::WriteFile("A.MGD", oldTarget));
-    source = Read("A.SMC");
+    source = ReadBytes("A.SMC");
   }
   // Nothing under a real name changed.
   void ExpectUntouched() {
-    EXPECT_EQ(Read("A.SMC"), source);
-    EXPECT_EQ(Read("A.MGD"), oldTarget);
+    EXPECT_EQ(ReadBytes("A.SMC"), source);
+    EXPECT_EQ(ReadBytes("A.MGD"), oldTarget);
   }
-  testing::TempDir dir;
+  test::TempDir dir;
   Bytes source;
   const Bytes oldTarget = Bytes(30000, 0xAB);
 };
@@ -96,7 +91,7 @@ TEST_F(ConversionFaults, SignalsEndTheProgramRestoredWithNoTemporaryFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sig);
-    const testing::ChildResult r = Convert(nullptr, 3, [&] { ::kill(::getpid(), c.sig); });
+    const test::ChildResult r = Convert(nullptr, 3, [&] { ::kill(::getpid(), c.sig); });
     EXPECT_EQ(r.exitCode, c.code);
     EXPECT_EQ(r.stdoutText, c.text);
     EXPECT_EQ(TempFiles(), std::vector<std::string>{});
@@ -105,7 +100,7 @@ TEST_F(ConversionFaults, SignalsEndTheProgramRestoredWithNoTemporaryFile) {
 }
 
 TEST_F(ConversionFaults, AFileSizeLimitIsError101AndLeavesNothing) {
-  const testing::ChildResult r = Convert(
+  const test::ChildResult r = Convert(
       [] {
         const rlimit limit{64 * 1024, 64 * 1024};
         return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
@@ -121,7 +116,7 @@ TEST_F(ConversionFaults, AFileSizeLimitIsError101AndLeavesNothing) {
 // own mount namespace, so the child reports what was left in it as it ends.
 TEST_F(ConversionFaults, AFullFileSystemIsError101AndLeavesNothing) {
   const std::string path = dir.Path().string();
-  const testing::ChildResult r = Convert(
+  const test::ChildResult r = Convert(
       [&] {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -134,7 +129,7 @@ TEST_F(ConversionFaults, AFullFileSystemIsError101AndLeavesNothing) {
         std::atexit([] {
           std::printf("left:");
           for (const std::string& n : Entries()) std::printf(" %s", n.c_str());
-          std::printf(" A.MGD %s\n", Read("A.MGD") == Bytes(30000, 0xAB) ? "old" : "changed");
+          std::printf(" A.MGD %s\n", ReadBytes("A.MGD") == Bytes(30000, 0xAB) ? "old" : "changed");
         });
         return true;
       },
@@ -148,7 +143,7 @@ TEST_F(ConversionFaults, AFullFileSystemIsError101AndLeavesNothing) {
 // it, and since it had none while it was written, nothing is left behind.
 TEST_F(ConversionFaults, ATargetDirectoryMadeReadOnlyIsError005AndChangesNoRealName) {
   ASSERT_EQ(::chown(dir.Path().c_str(), Nobody, Nobody), 0);
-  const testing::ChildResult r = Convert(BecomeNobody, 3, [] { ::chmod(".", 0555); });
+  const test::ChildResult r = Convert(BecomeNobody, 3, [] { ::chmod(".", 0555); });
   if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot become an unprivileged user";
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_EQ(r.stdoutText, "Runtime error 005 at 0003:000B.\n");
@@ -159,20 +154,19 @@ TEST_F(ConversionFaults, ATargetDirectoryMadeReadOnlyIsError005AndChangesNoRealN
 // Another program cuts the source short while it is copied: the copy would be a short image
 // that looks finished, so it is a read error and the old target stays.
 TEST_F(ConversionFaults, ASourceCutShortMidwayIsError100AndLeavesTheOldTarget) {
-  const testing::ChildResult r =
-      Convert(nullptr, 3, [] { ASSERT_EQ(::truncate("A.SMC", 40960), 0); });
+  const test::ChildResult r = Convert(nullptr, 3, [] { ASSERT_EQ(::truncate("A.SMC", 40960), 0); });
   EXPECT_EQ(r.exitCode, 100);
   EXPECT_EQ(r.stdoutText, "Runtime error 100 at 0003:0007.\n");
-  EXPECT_EQ(Read("A.MGD"), oldTarget);
+  EXPECT_EQ(ReadBytes("A.MGD"), oldTarget);
   EXPECT_EQ(TempFiles(), std::vector<std::string>{});
 }
 
 // The open source is read to its end even when its name goes: the copy is whole.
 TEST_F(ConversionFaults, ASourceRemovedMidwayIsStillCopiedWhole) {
-  const testing::ChildResult r = Convert(nullptr, 3, [] { ::unlink("A.SMC"); });
+  const test::ChildResult r = Convert(nullptr, 3, [] { ::unlink("A.SMC"); });
   EXPECT_EQ(r.exitCode, 0) << r.stdoutText;
   EXPECT_EQ(Entries(), std::vector<std::string>{"A.MGD"});
-  EXPECT_EQ(Read("A.MGD"), Bytes(source.begin() + 512, source.end()));
+  EXPECT_EQ(ReadBytes("A.MGD"), Bytes(source.begin() + 512, source.end()));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 
 #include "common/key_code.h"
 #include "convert/target_name.h"
-#include "tests/common/child_process.h"
 #include "tests/robustness/robust_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
 #include "ui/display_name.h"
@@ -103,7 +103,7 @@ class HostileNames : public ::testing::TestWithParam<NameCase> {
     ASSERT_TRUE(mkimage::WriteImage(GetParam().name, mkimage::ImageOfMbit(1, true)));
     image = mkimage::ImageBytes(mkimage::ImageOfMbit(1, true));
   }
-  testing::TempDir dir;
+  test::TempDir dir;
   std::vector<std::uint8_t> image;
 };
 
@@ -149,7 +149,7 @@ TEST_P(HostileNames, ShowAsSafeGlyphsInTheConversionDialogOrErrorBox) {
 TEST_P(HostileNames, ConvertByTheirBytes) {
   const NameCase& c = GetParam();
   const std::vector<int> keys = OnTheFile({'C', c.dialog ? KeyAlt('O') : KeyEnter});
-  const testing::ChildResult child = testing::RunInChild([&] { RunKeys(keys); });
+  const test::ChildResult child = test::RunInChild([&] { RunKeys(keys); });
   EXPECT_EQ(child.exitCode, c.exitCode) << child.stdoutText;
   EXPECT_EQ(child.stdoutText, c.report);
   if (!c.dialog || c.exitCode != 0) {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "common/key_code.h"
-#include "tests/common/child_process.h"
 #include "tests/robustness/robust_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
 
@@ -124,7 +124,7 @@ class OddEntries : public ::testing::TestWithParam<OddCase> {
     return RunProgramOn(tk.Console);
   }
 
-  testing::TempDir dir;
+  test::TempDir dir;
 };
 
 TEST_P(OddEntries, InformationWindowShowsADesignedFormatLine) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/key_code.h"
-#include "tests/common/child_process.h"
 #include "tests/robustness/robust_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
 
@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 // Runs the program as nobody on keys; the child prints the screen it ended on, unless the
 // program ended first with its own final text.
-testing::ChildResult RunAsNobody(const std::vector<int>& keys) {
-  return testing::RunInChild([&] {
+test::ChildResult RunAsNobody(const std::vector<int>& keys) {
+  return test::RunInChild([&] {
     if (!BecomeNobody()) ::_exit(ChildCannotRun);
     const ProgramRun r = RunKeys(keys);
     std::fputs(r.screen.Dump().c_str(), stdout);
@@ -62,14 +62,14 @@ class Locked : public ::testing::TestWithParam<LockedCase> {
     }
     ASSERT_EQ(::chmod(c.name, c.mode), 0);
   }
-  testing::TempDir dir;
+  test::TempDir dir;
 };
 
 TEST_P(Locked, EndsInADesignedOutcome) {
   const LockedCase& c = GetParam();
   std::vector<int> keys = {KeyRight};
   keys.insert(keys.end(), c.keys.begin(), c.keys.end());
-  const testing::ChildResult r = RunAsNobody(keys);
+  const test::ChildResult r = RunAsNobody(keys);
   if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot become an unprivileged user";
   EXPECT_EQ(r.exitCode, c.exitCode) << r.stdoutText;
   if (c.exitCode == 0) {
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(, Locked, ::testing::ValuesIn(LockedCases),
 // The directory goes (with what it held) while its list is on the screen: the entries it
 // listed are not images any more, and the user can still leave it.
 TEST(RemovedDirectory, ListedEntriesAreNotImagesAndDotDotLeadsOut) {
-  testing::TempDir dir;
+  test::TempDir dir;
   ASSERT_EQ(::mkdir("SUB", 0755), 0);
   ASSERT_TRUE(mkimage::WriteImage("SUB/GAME.SMC", mkimage::ImageOfMbit(1, true)));
   const fs::path sub = dir.Path() / "SUB";

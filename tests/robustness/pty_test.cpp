@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/fixture_dir.h"
 #include "tests/e2e/harness/pty_session.h"
-#include "tests/e2e/harness/terminal_screen.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terminal_screen.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace vornis::robust {
@@ -31,7 +31,7 @@ using e2e::Key;
 using e2e::PtySession;
 using e2e::TerminalScreen;
 
-e2e::SessionOptions In(const e2e::FixtureDir& dir) {
+e2e::SessionOptions In(const test::TempDir& dir) {
   e2e::SessionOptions o;
   o.Program = VORNIS_PROGRAM;
   o.WorkDir = dir.Path();
@@ -87,7 +87,7 @@ mkimage::ImageRecipe BigImage() {
 }
 
 TEST(PtyNames, NamesThatCouldSteerTheTerminalLeaveItAsItWas) {
-  e2e::FixtureDir dir;
+  test::TempDir dir;
   const std::vector<std::string> names = {
       "\x1b]2;owned\x07.SMC",
       "\x1b[?1049l.SMC",
@@ -143,7 +143,7 @@ TEST(PtyNames, NamesThatCouldSteerTheTerminalLeaveItAsItWas) {
 }
 
 // Starts the conversion of BIG.SMC to BIG.MGD and waits until its copy is being written.
-void StartBigCopy(PtySession& s, const e2e::FixtureDir& dir) {
+void StartBigCopy(PtySession& s, const test::TempDir& dir) {
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.WaitFor(MainScreen)) << e2e::Explain(s, "the main screen");
   s.Press(Key::Right);
@@ -164,7 +164,7 @@ TEST(PtySignals, ASignalDuringACopyRestoresTheTerminalAndLeavesNoTemporaryFile) 
   for (const Case c :
        {Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}, Case{SIGINT, 255}}) {
     SCOPED_TRACE(c.sig);
-    e2e::FixtureDir dir;
+    test::TempDir dir;
     ASSERT_TRUE(dir.AddImage("BIG.SMC", BigImage()));
     PtySession s(In(dir));
     StartBigCopy(s, dir);
@@ -256,7 +256,7 @@ class HungUp {
 TEST(PtyHangUp, ClosingTheTerminalEndsTheProgramIdleOrCopying) {
   for (const bool copying : {false, true}) {
     SCOPED_TRACE(copying ? "copying" : "idle");
-    e2e::FixtureDir dir;
+    test::TempDir dir;
     ASSERT_TRUE(dir.AddImage("BIG.SMC", BigImage()));
     HungUp h(dir.Path());
     ASSERT_TRUE(h.Started());

@@ -1,12 +1,7 @@
 #include "tests/robustness/robust_support.h"
 
-#include <grp.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 
 #include "ui/display_name.h"
 
@@ -30,12 +25,6 @@ std::string CaseName(const char* what) {
   return id;
 }
 
-bool BecomeNobody() {
-  if (::geteuid() != 0) return false;
-  return ::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0 &&
-         ::geteuid() == Nobody;
-}
-
 std::string UnsafeCell(const Screen& screen) {
   for (int y = 1; y <= ScreenHeight; ++y) {
     for (int x = 1; x <= ScreenWidth; ++x) {
@@ -50,15 +39,6 @@ std::string UnsafeCell(const Screen& screen) {
     }
   }
   return {};
-}
-
-std::vector<std::string> Entries() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(".", ec))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::vector<std::string> TempFiles() {

@@ -9,21 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_user.h"
 #include "ui/screen.h"
 #include "ui/toolkit.h"
 
 namespace vornis::robust {
 
-// Exit code of a child that could not set itself up (no unprivileged user, no mount): the
-// case is skipped, not failed.
-constexpr int ChildCannotRun = 77;
-constexpr uid_t Nobody = 65534;
-
 // A scripted console that also calls OnPresent after every present, so a case can act while
 // the program is busy (in the middle of a copy), when no key is read.
-class HookedConsole : public testing::ScriptedConsole {
+class HookedConsole : public test::ScriptedConsole {
  public:
   void Present(const Screen& screen) override;
   std::function<void(const Screen&)> OnPresent;
@@ -39,21 +37,20 @@ class HookedToolkit {
   Toolkit toolkit_;
 };
 
-using testing::ProgramRun;
-using testing::RunProgramOn;
+using test::BecomeNobody;
+using test::ChildCannotRun;
+using test::Entries;
+using test::Nobody;
+using test::ProgramRun;
+using test::RunProgramOn;
 
 // The program's screen as the user sees it after keys, from a fresh toolkit.
 ProgramRun RunKeys(const std::vector<int>& keys);
-
-// Drops to the unprivileged user for good; false when that is not possible. Only in a child.
-bool BecomeNobody();
 
 // The first cell that holds a character able to act on a terminal (a C0 or C1 control, DEL,
 // a bidirectional control), as "column,row U+XXXX"; empty when there is none.
 std::string UnsafeCell(const Screen& screen);
 
-// Names in the current directory, sorted.
-std::vector<std::string> Entries();
 // Temporary files of a conversion in the current directory.
 std::vector<std::string> TempFiles();
 

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cart/cart_info.h"
 #include "shell/main_screen.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
@@ -25,10 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadBytes;
 
 const std::string Mark = "(\u2219)";
 const std::string NoMark = "( )";
@@ -62,7 +58,7 @@ class ConvertCommandTest : public ::testing::Test {
       ConvertCommand(e, browser);
       shown = Toolkit::TheScreen();
       return true;
-    } catch (const testing::ScriptExhausted&) {
+    } catch (const test::ScriptExhausted&) {
       shown = tk.Console.Presented();
       return false;
     }
@@ -82,8 +78,8 @@ class ConvertCommandTest : public ::testing::Test {
            Row(12, 24, 55) == " Check the file and try again.  ";
   }
 
-  testing::TempDir dir;
-  testing::ToolkitFixture tk;
+  test::TempDir dir;
+  test::ToolkitFixture tk;
   FileBrowser browser;
   mkimage::ImageRecipe header, headerless;
   Screen shown;
@@ -179,14 +175,14 @@ TEST_F(ConvertCommandTest, EachWayOfConfirmingConvertsAHeaderedImage) {
     fs::remove("GAME.MGD");
     for (KeyCode k : keys) tk.Console.Push(k);
     EXPECT_TRUE(Command(File("GAME.SMC")));
-    EXPECT_EQ(Bytes("GAME.MGD"), expected);
+    EXPECT_EQ(ReadBytes("GAME.MGD"), expected);
   }
 }
 
 TEST_F(ConvertCommandTest, AHeaderlessImageGetsItsHeader) {
   tk.Console.Push(KeyAlt('O'));
   EXPECT_TRUE(Command(File("PLAIN.BIN")));
-  const std::vector<std::uint8_t> out = Bytes("PLAIN.SMC");
+  const std::vector<std::uint8_t> out = ReadBytes("PLAIN.SMC");
   ASSERT_EQ(out.size(), static_cast<std::size_t>(headerless.Size + 512));
   EXPECT_EQ(out[0], 0x40);
   EXPECT_EQ(std::vector<std::uint8_t>(out.begin() + 512, out.end()),

@@ -10,9 +10,10 @@
 
 #include "common/program_exit.h"
 #include "shell/main_screen.h"
-#include "tests/common/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_user.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace vornis {
@@ -23,7 +24,7 @@ void RestoreSays() {
 }
 
 TEST(ExitPaths, CtrlBreakWhileWaitingEndsWith255AndCaretC) {
-  testing::TempDir dir;
+  test::TempDir dir;
   mkimage::WriteImage("GAME.SMC", mkimage::ImageOfMbit(8, true));
   const std::vector<std::vector<KeyCode>> scripts = {
       {KeyCtrlC},                      // on the main screen
@@ -32,8 +33,8 @@ TEST(ExitPaths, CtrlBreakWhileWaitingEndsWith255AndCaretC) {
       {'S', KeyCtrlC},                 // in the sort dialog
   };
   for (const auto& keys : scripts) {
-    const auto r = testing::RunInChild([&] {
-      testing::ToolkitFixture tk;
+    const auto r = test::RunInChild([&] {
+      test::ToolkitFixture tk;
       SetTerminalRestoreHook(&RestoreSays);
       for (KeyCode k : keys) tk.Console.Push(k);
       RunProgram();
@@ -44,18 +45,19 @@ TEST(ExitPaths, CtrlBreakWhileWaitingEndsWith255AndCaretC) {
 }
 
 TEST(ExitPaths, AFileErrorInTheProbeEndsWithTheReportAndItsCode) {
-  testing::TempDir dir;
+  test::TempDir dir;
   mkimage::WriteImage("SECRET.SMC", mkimage::ImageOfMbit(8, true));
   ASSERT_EQ(::chmod("SECRET.SMC", 0600), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-  const auto r = testing::RunInChild([&] {
-    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
-    testing::ToolkitFixture tk;
+  const auto r = test::RunInChild([&] {
+    if (::getuid() == 0 && !test::BecomeNobody()) ::_exit(test::ChildCannotRun);
+    test::ToolkitFixture tk;
     SetTerminalRestoreHook(&RestoreSays);
     tk.Console.Push({KeyRight, KeyEnter});  // "..", then SECRET.SMC
     RunProgram();
   });
-  if (r.exitCode == 77) GTEST_SKIP() << "cannot drop to an unprivileged user here";
+  if (r.exitCode == test::ChildCannotRun)
+    GTEST_SKIP() << "cannot drop to an unprivileged user here";
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_EQ(r.stdoutText, "[restored]Runtime error 005 at 0002:0001.\n");
 }

@@ -34,7 +34,7 @@ FileEntry EntryFor(const std::string& name, std::int64_t size) {
 }
 
 // Opens the window on a file and returns the screen as it stood while the window waited.
-Screen InfoScreen(testing::ScriptedConsole& console, const FileEntry& entry) {
+Screen InfoScreen(test::ScriptedConsole& console, const FileEntry& entry) {
   Screen during;
   console.OnWait = [&] { during = Toolkit::TheScreen(); };
   console.Push('x');
@@ -104,8 +104,8 @@ TEST(InfoWindow, RowsFollowWhatTheProbeFinds) {
   };
   for (const InfoCase& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::TempDir dir;
-    testing::ToolkitFixture tk;
+    test::TempDir dir;
+    test::ToolkitFixture tk;
     ASSERT_TRUE(mkimage::WriteImage("GAME.SMC", c.recipe));
     const Screen s = InfoScreen(tk.Console, EntryFor("GAME.SMC", c.recipe.Size));
     EXPECT_EQ(Trimmed(Row(s, 1)), "   File Name: GAME.SMC");
@@ -116,8 +116,8 @@ TEST(InfoWindow, RowsFollowWhatTheProbeFinds) {
 }
 
 TEST(InfoWindow, NotAnImageShowsTheFormatLineOnly) {
-  testing::TempDir dir;
-  testing::ToolkitFixture tk;
+  test::TempDir dir;
+  test::ToolkitFixture tk;
   mkimage::WriteFile("NOTES.TXT", std::vector<std::uint8_t>(1000, 'a'));
   const Screen s = InfoScreen(tk.Console, EntryFor("NOTES.TXT", 1000));
   EXPECT_EQ(Row(s, 1), Padded("   File Name: NOTES.TXT"));
@@ -128,8 +128,8 @@ TEST(InfoWindow, NotAnImageShowsTheFormatLineOnly) {
 }
 
 TEST(InfoWindow, FrameTitleAndColours) {
-  testing::TempDir dir;
-  testing::ToolkitFixture tk;
+  test::TempDir dir;
+  test::ToolkitFixture tk;
   ScreenWriter::FillWholeScreen(15, 0xB1);
   mkimage::WriteImage("GAME.SMC", mkimage::ImageOfMbit(8, true));
   const Screen s = InfoScreen(tk.Console, EntryFor("GAME.SMC", 1048576 + 512));
@@ -149,8 +149,8 @@ TEST(InfoWindow, FrameTitleAndColours) {
 }
 
 TEST(InfoWindow, MonochromeIsBlackOnGreyThroughout) {
-  testing::TempDir dir;
-  testing::ToolkitFixture tk(false);
+  test::TempDir dir;
+  test::ToolkitFixture tk(false);
   DisplayAdapter::SetMonochromeMode(true);
   RestoreLookDefaults();
   mkimage::WriteFile("X", std::vector<std::uint8_t>(10, 0));
@@ -160,8 +160,8 @@ TEST(InfoWindow, MonochromeIsBlackOnGreyThroughout) {
 }
 
 TEST(InfoWindow, ScreenComesBackAndKeysTypedAheadAreDropped) {
-  testing::TempDir dir;
-  testing::ToolkitFixture tk;
+  test::TempDir dir;
+  test::ToolkitFixture tk;
   ScreenWriter::FillWholeScreen(15, 0xB1);
   ScreenWriter::WriteTextAt(30, 15, 0x1F, "under the window");
   const Screen before = Toolkit::TheScreen();
@@ -179,8 +179,8 @@ TEST(InfoWindow, ScreenComesBackAndKeysTypedAheadAreDropped) {
 }
 
 TEST(InfoWindow, EntriesThatAreNoFilesAreNotImages) {
-  testing::TempDir dir;
-  testing::ToolkitFixture tk;
+  test::TempDir dir;
+  test::ToolkitFixture tk;
   std::filesystem::create_directory("SUBDIR");
   const FileEntry entries[] = {FileEntry{"SUBDIR", AttrDirectory, 0, 4096, 1},
                                FileEntry{"..", AttrDirectory, 0, 0, 2}, NoFilesPlaceholder()};

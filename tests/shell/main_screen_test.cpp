@@ -20,10 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::ProgramRun;
+using test::ProgramRun;
 
-ProgramRun RunWith(testing::ScriptedConsole& console) {
-  return testing::RunProgramOn(console);
+ProgramRun RunWith(test::ScriptedConsole& console) {
+  return test::RunProgramOn(console);
 }
 
 class MainScreen : public ::testing::Test {
@@ -35,13 +35,13 @@ class MainScreen : public ::testing::Test {
     fs::create_directory("SUBDIR");
     mkimage::WriteImage("SUBDIR/INNER.SMC", mkimage::ImageOfMbit(2, true));
   }
-  testing::TempDir dir;
+  test::TempDir dir;
 };
 
 constexpr char32_t Shade = U'\u2592';
 
 TEST_F(MainScreen, StartScreenCellByCell) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   const ProgramRun r = RunWith(tk.Console);
   const Screen& s = r.screen;
   // Status line: 55 characters from column 12 in cyan on blue, background around it.
@@ -73,13 +73,13 @@ TEST_F(MainScreen, StartScreenCellByCell) {
 }
 
 TEST_F(MainScreen, MonochromeStatusLine) {
-  testing::ToolkitFixture tk(false);
+  test::ToolkitFixture tk(false);
   const ProgramRun r = RunWith(tk.Console);
   for (int x = 12; x <= 66; ++x) EXPECT_EQ(r.screen.At(x, 24).Attr, 112) << x;
 }
 
 TEST_F(MainScreen, EscEndsAtOnceWithTheScreenCleared) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   tk.Console.Push(KeyEsc);
   const ProgramRun r = RunWith(tk.Console);
   EXPECT_EQ(r.exitCode, 0);
@@ -99,7 +99,7 @@ std::string InfoTitle(const Screen& s) {
 }
 
 TEST_F(MainScreen, EnterOpensInfoForTheHighlightedFileAndComesBackToIt) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   // Name order: ALPHA.MGD, GAME.SMC, NOTES.TXT, SUBDIR (".." first when listed).
   tk.Console.Push({KeyCtrlPgUp, KeyRight, KeyRight, KeyEnter});
   const ProgramRun r = RunWith(tk.Console);
@@ -108,7 +108,7 @@ TEST_F(MainScreen, EnterOpensInfoForTheHighlightedFileAndComesBackToIt) {
   const std::string shown = CurrentFileEntry.Name;
   EXPECT_NE(title.find(shown + " Info"), std::string::npos);
   // Close it and open it again: the same entry is still highlighted.
-  testing::ToolkitFixture tk2;
+  test::ToolkitFixture tk2;
   tk2.Console.Push({KeyCtrlPgUp, KeyRight, KeyRight, KeyEnter, 'x', KeyEnter});
   const ProgramRun again = RunWith(tk2.Console);
   EXPECT_NE(InfoTitle(again.screen).find(shown + " Info"), std::string::npos)
@@ -116,7 +116,7 @@ TEST_F(MainScreen, EnterOpensInfoForTheHighlightedFileAndComesBackToIt) {
 }
 
 TEST_F(MainScreen, InfoWindowLeavesTheScreenAsItWas) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   Screen before;
   bool taken = false;
   tk.Console.Push({KeyCtrlPgUp, KeyRight, KeyEnter});  // ALPHA.MGD, after ".."
@@ -133,7 +133,7 @@ TEST_F(MainScreen, InfoWindowLeavesTheScreenAsItWas) {
 }
 
 TEST_F(MainScreen, F10OnADirectoryShowsNotAnImage) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   // SUBDIR sorts after the files; End highlights the last entry.
   tk.Console.Push({KeyCtrlPgDn, KeyF10});
   const ProgramRun r = RunWith(tk.Console);
@@ -142,7 +142,7 @@ TEST_F(MainScreen, F10OnADirectoryShowsNotAnImage) {
 }
 
 TEST_F(MainScreen, AnEntryChosenInASubdirectoryIsProbedThere) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   tk.Console.Push({KeyCtrlPgDn, KeyEnter});  // into SUBDIR
   tk.Console.Push({KeyCtrlPgDn, KeyEnter});  // INNER.SMC is the last entry there
   const ProgramRun r = RunWith(tk.Console);
@@ -151,7 +151,7 @@ TEST_F(MainScreen, AnEntryChosenInASubdirectoryIsProbedThere) {
 }
 
 TEST_F(MainScreen, AfterTheConvertKeyTheListIsReadAgainInNameOrder) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   tk.Console.Push({KeyCtrlPgDn, 'c', 'o'});  // SUBDIR: the error box, closed with O
   const ProgramRun r = RunWith(tk.Console);
   for (int x = 12; x <= 66; ++x) EXPECT_EQ(r.screen.At(x, 24).Attr, 79) << x;
@@ -161,7 +161,7 @@ TEST_F(MainScreen, AfterTheConvertKeyTheListIsReadAgainInNameOrder) {
 }
 
 TEST_F(MainScreen, TheMarqueeReturnsOverTheConversionDialog) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   bool painted = false;
   Screen atDialog;
   tk.Console.Push({KeyCtrlPgUp, KeyRight, KeyRight, 'C'});
@@ -194,7 +194,7 @@ TEST_F(MainScreen, TheMarqueeMovesInEveryWait) {
   };
   for (const Wait& w : waits) {
     SCOPED_TRACE(w.where);
-    testing::ToolkitFixture tk;
+    test::ToolkitFixture tk;
     for (KeyCode k : w.keys) tk.Console.Push(k);
     std::set<std::string> rows;
     tk.Console.OnWait = [&] {
@@ -207,7 +207,7 @@ TEST_F(MainScreen, TheMarqueeMovesInEveryWait) {
 }
 
 TEST_F(MainScreen, AConvertedFileIsListedAfterwards) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   // GAME.SMC is the third entry by name, after ".." and ALPHA.MGD.
   tk.Console.Push({KeyCtrlPgUp, KeyRight, KeyRight, 'C', KeyAlt('O'), KeyF10});
   const ProgramRun r = RunWith(tk.Console);

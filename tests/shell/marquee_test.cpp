@@ -25,7 +25,7 @@ std::string Row1() {
 class Marquee : public ::testing::Test {
  protected:
   void SetUp() override { MarqueeText = MarqueeAdvert; }
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
 };
 
 TEST_F(Marquee, AdvertFillsTheRowExactly) {

@@ -6,7 +6,7 @@
 #include "tests/support/scripted_console.h"
 #include "ui/toolkit.h"
 
-namespace vornis::testing {
+namespace vornis::test {
 
 struct ProgramRun {
   Screen screen;      // the screen of the wait at which the script ran out, or the last one
@@ -25,4 +25,4 @@ inline ProgramRun RunProgramOn(ScriptedConsole& console) {
   return r;
 }
 
-}  // namespace vornis::testing
+}  // namespace vornis::test

@@ -1,6 +1,6 @@
 #include "tests/support/scripted_console.h"
 
-namespace vornis::testing {
+namespace vornis::test {
 
 void ScriptedConsole::Present(const Screen& screen) {
   presented_ = screen;
@@ -48,4 +48,4 @@ void ScriptedConsole::FlushInput() {
 
 ToolkitFixture::ToolkitFixture(bool colour) : Console(colour), toolkit_(Console) {}
 
-}  // namespace vornis::testing
+}  // namespace vornis::test

@@ -9,10 +9,11 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "tests/support/screen_print.h"
 #include "ui/console.h"
 #include "ui/toolkit.h"
 
-namespace vornis::testing {
+namespace vornis::test {
 
 struct ScriptExhausted : std::runtime_error {
   ScriptExhausted() : std::runtime_error("the key script has run out") {}
@@ -76,4 +77,4 @@ class ToolkitFixture {
   Toolkit toolkit_;
 };
 
-}  // namespace vornis::testing
+}  // namespace vornis::test

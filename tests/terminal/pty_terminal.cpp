@@ -1,4 +1,4 @@
-#include "pty_terminal.h"
+#include "tests/terminal/pty_terminal.h"
 
 #include <poll.h>
 #include <pty.h>
@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/screen.h"
-
-namespace vornis::testing {
+namespace vornis::test {
 namespace {
 
 // Written behind the program's output so Pump knows it has read all of it. A device control
@@ -26,7 +24,7 @@ void WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-PtyTerminal::PtyTerminal(int rows, int cols) {
+PtyTerminal::PtyTerminal(int rows, int cols) : screen_(cols, rows) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
@@ -34,19 +32,10 @@ PtyTerminal::PtyTerminal(int rows, int cols) {
     ADD_FAILURE() << "openpty failed";
     return;
   }
-  vterm_ = vterm_new(rows, cols);
-  vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, &OnKeyOutput, this);
-  screen_ = vterm_obtain_screen(vterm_);
-  static const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr, &OnProp,
-                                                 &OnBell, nullptr, nullptr, nullptr};
-  vterm_screen_set_callbacks(screen_, &callbacks, this);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
+  screen_.SetReplySink([this](std::string_view bytes) { WriteAll(master_, bytes); });
 }
 
 PtyTerminal::~PtyTerminal() {
-  if (vterm_) vterm_free(vterm_);
   if (slave_ >= 0) ::close(slave_);
   if (master_ >= 0) ::close(master_);
 }
@@ -66,16 +55,19 @@ void PtyTerminal::Pump() {
   }
   got.resize(got.size() - Mark.size());
   output_ += got;
-  vterm_input_write(vterm_, got.data(), got.size());
-  vterm_screen_flush_damage(screen_);
+  screen_.Feed(got);
+  AltScreen = screen_.AltScreen();
+  CursorVisible = screen_.CursorVisible();
+  Title = screen_.Title() + screen_.IconName();
+  Bells = screen_.Bells();
 }
 
 void PtyTerminal::Press(VTermKey key, VTermModifier mod) {
-  vterm_keyboard_key(vterm_, key, mod);
+  vterm_keyboard_key(screen_.Emulator(), key, mod);
 }
 
 void PtyTerminal::PressChar(char32_t ch, VTermModifier mod) {
-  vterm_keyboard_unichar(vterm_, static_cast<std::uint32_t>(ch), mod);
+  vterm_keyboard_unichar(screen_.Emulator(), static_cast<std::uint32_t>(ch), mod);
 }
 
 void PtyTerminal::Resize(int rows, int cols) {
@@ -83,58 +75,13 @@ void PtyTerminal::Resize(int rows, int cols) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
   ::ioctl(master_, TIOCSWINSZ, &size);
-  vterm_set_size(vterm_, rows, cols);
+  screen_.Resize(cols, rows);
 }
 
 VTermScreenCell PtyTerminal::CellAt(int row, int col) const {
   VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+  vterm_screen_get_cell(vterm_obtain_screen(screen_.Emulator()), VTermPos{row, col}, &cell);
   return cell;
 }
 
-std::string PtyTerminal::RowText(int row) const {
-  int rows = 0;
-  int cols = 0;
-  vterm_get_size(vterm_, &rows, &cols);
-  std::string text;
-  for (int col = 0; col < cols; ++col) {
-    const VTermScreenCell cell = CellAt(row, col);
-    if (cell.chars[0] == 0) {
-      text.push_back(' ');
-    } else if (cell.chars[0] != 0xFFFFFFFFu) {
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
-        AppendUtf8(text, static_cast<char32_t>(cell.chars[i]));
-    }
-  }
-  return text;
-}
-
-int PtyTerminal::OnProp(VTermProp prop, VTermValue* value, void* self) {
-  auto* t = static_cast<PtyTerminal*>(self);
-  switch (prop) {
-    case VTERM_PROP_ALTSCREEN:
-      t->AltScreen = value->boolean;
-      break;
-    case VTERM_PROP_CURSORVISIBLE:
-      t->CursorVisible = value->boolean;
-      break;
-    case VTERM_PROP_TITLE:
-    case VTERM_PROP_ICONNAME:
-      if (value->string) t->Title += value->string;
-      break;
-    default:
-      break;
-  }
-  return 1;
-}
-
-int PtyTerminal::OnBell(void* self) {
-  ++static_cast<PtyTerminal*>(self)->Bells;
-  return 1;
-}
-
-void PtyTerminal::OnKeyOutput(const char* bytes, std::size_t length, void* self) {
-  WriteAll(static_cast<PtyTerminal*>(self)->master_, std::string_view(bytes, length));
-}
-
-}  // namespace vornis::testing
+}  // namespace vornis::test

@@ -7,7 +7,9 @@
 
 #include <vterm.h>
 
-namespace vornis::testing {
+#include "tests/support/terminal_screen.h"
+
+namespace vornis::test {
 
 class PtyTerminal {
  public:
@@ -29,25 +31,23 @@ class PtyTerminal {
 
   // 0-based, as the emulator counts.
   VTermScreenCell CellAt(int row, int col) const;
-  std::string RowText(int row) const;
+  std::string RowText(int row) const { return screen_.RowText(row + 1); }
+  // The emulator's view, for failure messages (TerminalScreen::Dump).
+  const TerminalScreen& Screen() const { return screen_; }
 
   // Everything the program wrote.
   const std::string& Output() const { return output_; }
+  // The emulator's modes as of the last Pump.
   bool AltScreen = false;
   bool CursorVisible = true;
-  std::string Title;
+  std::string Title;  // window title and icon name
   int Bells = 0;
 
  private:
-  static int OnProp(VTermProp prop, VTermValue* value, void* self);
-  static int OnBell(void* self);
-  static void OnKeyOutput(const char* bytes, std::size_t length, void* self);
-
   int master_ = -1;
   int slave_ = -1;
-  VTerm* vterm_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  TerminalScreen screen_;
   std::string output_;
 };
 
-}  // namespace vornis::testing
+}  // namespace vornis::test

@@ -16,7 +16,7 @@
 namespace vornis {
 namespace {
 
-using testing::PtyTerminal;
+using test::PtyTerminal;
 
 constexpr VTermKey Fn(int n) {
   return static_cast<VTermKey>(VTERM_KEY_FUNCTION(n));

@@ -15,7 +15,7 @@ void RecordingIdle() {
 }
 
 TEST(KeyboardInput, IdleRoutineRunsBeforeEveryTestForAKey) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   events.clear();
   KeyboardInput::InstallIdleRoutine(&RecordingIdle);
   int tests = 0;
@@ -28,7 +28,7 @@ TEST(KeyboardInput, IdleRoutineRunsBeforeEveryTestForAKey) {
 }
 
 TEST(KeyboardInput, IdleRoutineRunsOnceEvenWithAKeyWaiting) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   events.clear();
   KeyboardInput::InstallIdleRoutine(&RecordingIdle);
   tk.Console.PushTogether({'x', 'y'});
@@ -38,14 +38,14 @@ TEST(KeyboardInput, IdleRoutineRunsOnceEvenWithAKeyWaiting) {
 }
 
 TEST(KeyboardInput, ScreenIsPresentedBeforeEachWait) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   tk.Console.Push(KeyEnter);
   EXPECT_EQ(KeyboardInput::ReadKey(), KeyEnter);
   EXPECT_GE(tk.Console.Presents(), 1);
 }
 
 TEST(KeyboardInput, FlushKeysDropsWhatWasTypedAhead) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   tk.Console.PushTogether({'a', 'b', 'c'});
   tk.Console.Push('d');
   EXPECT_EQ(KeyboardInput::ReadKey(), 'a');
@@ -54,7 +54,7 @@ TEST(KeyboardInput, FlushKeysDropsWhatWasTypedAhead) {
 }
 
 TEST(KeyboardInput, DelayWaitsForInputNotBusily) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   tk.Console.Push('k');
   Delay(90);
   // The key that ended the pause is still there to read.
@@ -64,7 +64,7 @@ TEST(KeyboardInput, DelayWaitsForInputNotBusily) {
 TEST(KeyboardInputDeathTest, CtrlCEndsTheProgramWith255) {
   EXPECT_EXIT(
       {
-        testing::ToolkitFixture tk;
+        test::ToolkitFixture tk;
         tk.Console.Push(KeyCtrlC);
         KeyboardInput::ReadKey();
       },

@@ -15,7 +15,7 @@ const Screen& S() {
 }
 
 TEST(ScreenWriter, TextWithAttributeAndCharactersOnly) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   ScreenWriter::FillWholeScreen(0x1F, 0xB1);
   ScreenWriter::WriteTextAt(3, 2, 0x4E, "ab");
   ScreenWriter::WriteTextAt(6, 2, 0, "cd");
@@ -28,7 +28,7 @@ TEST(ScreenWriter, TextWithAttributeAndCharactersOnly) {
 }
 
 TEST(ScreenWriter, FillWholeScreenCoversEveryCellEvenWithAWindowShown) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   ToolkitWindow w;
   w.SetFrame(10, 5, 30, 10, FrameSingle);
   w.Draw();
@@ -41,7 +41,7 @@ TEST(ScreenWriter, FillWholeScreenCoversEveryCellEvenWithAWindowShown) {
 }
 
 TEST(ScreenWriter, ScreenEdgesCutText) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   ScreenWriter::WriteTextAt(78, 25, 0x70, "abcdef");
   ScreenWriter::WriteTextAt(1, 26, 0x70, "x");
   EXPECT_EQ(S().Text(77, 80, 25), " abc");
@@ -60,20 +60,20 @@ TEST(ScreenWriter, WriteCentredUsesIntegerDivisionAndAtLeastColumnOne) {
       {"x", 39},
   };
   for (const auto& c : cases) {
-    testing::ToolkitFixture tk;
+    test::ToolkitFixture tk;
     ScreenWriter::WriteCentred(24, 19, c.text);
     EXPECT_EQ(S().At(c.expectedColumn - 1, 24).Ch, U' ') << c.text;
     EXPECT_EQ(S().At(c.expectedColumn, 24).Ch, static_cast<char32_t>(c.text[0])) << c.text;
     EXPECT_EQ(S().At(c.expectedColumn, 24).Attr, 19) << c.text;
   }
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   const std::string longer(90, 'z');
   ScreenWriter::WriteCentred(3, 7, longer);
   EXPECT_EQ(S().At(1, 3).Ch, U'z');
 }
 
 TEST(ScreenWriter, InsideAWindowPositionsCountFromTheInteriorAndAreCut) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   ToolkitWindow w;
   w.SetFrame(25, 10, 65, 21, FrameSingleDouble);  // interior 26..64 x 11..20
   w.Draw();
@@ -95,7 +95,7 @@ TEST(ScreenWriter, InsideAWindowPositionsCountFromTheInteriorAndAreCut) {
 }
 
 TEST(ScreenWriter, TitledFrameCentresAndCutsTheTitle) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   ScreenWriter::FillWholeScreen(0x0F, 0xB1);
   ScreenWriter::DrawTitledFrame(10, 5, 70, 14, 0x4C, 0x4F, 0x4E, FrameDouble,
                                 " Convert: GAME.SMC ");
@@ -117,7 +117,7 @@ TEST(ScreenWriter, TitledFrameCentresAndCutsTheTitle) {
 }
 
 TEST(ScreenWriter, FrameStyles) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   ScreenWriter::DrawTitledFrame(1, 1, 3, 3, 7, 0, 7, FrameSingle, "");
   ScreenWriter::DrawTitledFrame(4, 1, 6, 3, 7, 0, 7, FrameDouble, "");
   ScreenWriter::DrawTitledFrame(7, 1, 9, 3, 7, 0, 7, FrameSingleDouble, "");
@@ -127,7 +127,7 @@ TEST(ScreenWriter, FrameStyles) {
 }
 
 TEST(ScreenWriter, ClearScreenEmptiesTheOpenWindowOnlyAndHomesTheCursor) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   ScreenWriter::FillWholeScreen(15, 0xB1);
   ToolkitWindow w;
   w.SetFrame(1, 2, 80, 23, FrameDouble);
@@ -149,7 +149,7 @@ TEST(ScreenWriter, ClearScreenEmptiesTheOpenWindowOnlyAndHomesTheCursor) {
 }
 
 TEST(ScreenWriter, CursorOperations) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   ScreenWriter::HideCursor();
   EXPECT_FALSE(S().CursorVisible);
   ToolkitWindow w;
@@ -162,7 +162,7 @@ TEST(ScreenWriter, CursorOperations) {
 }
 
 TEST(ScreenWriter, WideCharactersStayWholeOrGo) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   const std::u32string wide = {U'\u6F22', WideTail, U'x'};
   ScreenWriter::WriteTextAt(79, 1, 7, wide);  // the head would need column 81 for its tail
   EXPECT_EQ(S().At(79, 1).Ch, U'\u6F22');

@@ -24,7 +24,7 @@ void PaintPattern() {
 }
 
 TEST(ToolkitWindow, DrawsFrameTitleAndCloseIconInItsColours) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   ToolkitWindow w;
   w.SetFrame(25, 10, 65, 21, FrameSingleDouble);
   w.SetTitle("GAME.SMC Info");
@@ -49,7 +49,7 @@ TEST(ToolkitWindow, DrawsFrameTitleAndCloseIconInItsColours) {
 }
 
 TEST(ToolkitWindow, NestedWindowsPutEveryCellBack) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   PaintPattern();
   const Screen before = S();
   ToolkitWindow outer;

@@ -1,7 +1,6 @@
 #include "tests/e2e/harness/pty_session.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -13,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "tests/support/unprivileged_user.h"
 
 extern char** environ;
 
@@ -71,10 +72,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (chdir(dir) < 0) fail();
-  if (o.RunAs) {
-    const gid_t gid = static_cast<gid_t>(*o.RunAs);
-    if (setgroups(0, nullptr) < 0 || setgid(gid) < 0 || setuid(*o.RunAs) < 0) fail();
-  }
+  if (o.RunAs && !test::BecomeUser(*o.RunAs)) fail();
   // Nothing of the test process but the terminal reaches the program.
   syscall(SYS_close_range, 3U, ~0U, 4U /* CLOSE_RANGE_CLOEXEC */);
   execve(argv[0], argv, envp);

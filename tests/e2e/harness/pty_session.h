@@ -16,11 +16,23 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/harness/terminal_screen.h"
+#include "tests/support/terminal_screen.h"
 
 namespace vornis::e2e {
 
 using namespace std::chrono_literals;
+
+// The emulator's view, as the scenarios name it.
+using test::Alt;
+using test::Ctrl;
+using test::DosAttr;
+using test::DosColour;
+using test::Key;
+using test::NoMod;
+using test::Shift;
+using test::TermCell;
+using test::TerminalScreen;
+using test::Utf8;
 
 // Deadline of a wait: long enough for a loaded two-core machine under the sanitizers; a passing
 // test never waits for it.

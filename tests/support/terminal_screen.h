@@ -13,7 +13,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace vornis::e2e {
+namespace vornis::test {
 
 // The keys a test presses; TerminalScreen encodes them as the emulator would, in its current
 // modes (cursor keys in application mode after the program switches the keypad on, ...).
@@ -98,9 +98,14 @@ class TerminalScreen {
   bool CursorVisible() const { return cursorVisible_; }
   bool AltScreen() const { return altScreen_; }
   const std::string& Title() const { return title_; }
+  const std::string& IconName() const { return iconName_; }
   int MouseMode() const { return mouse_; }        // 0: no mouse reporting
   bool ReverseVideo() const { return reverse_; }  // the whole screen in reverse (DECSCNM)
   int Bells() const { return bells_; }
+
+  // The emulator itself, for a test that drives it by libvterm's own key codes or reads its
+  // cells as libvterm keeps them.
+  ::VTerm* Emulator() const { return vt_; }
 
  private:
   struct Callbacks;
@@ -113,10 +118,11 @@ class TerminalScreen {
   bool altScreen_ = false;
   bool reverse_ = false;
   std::string title_;
+  std::string iconName_;
   int mouse_ = 0;
   int bells_ = 0;
 };
 
 std::string Utf8(std::u32string_view text);
 
-}  // namespace vornis::e2e
+}  // namespace vornis::test

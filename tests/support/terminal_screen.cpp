@@ -1,11 +1,14 @@
-#include "tests/e2e/harness/terminal_screen.h"
+#include "tests/support/terminal_screen.h"
 
 #include <vterm.h>
 
 #include <array>
 #include <cstdio>
 
-namespace vornis::e2e {
+#include "tests/support/column_ruler.h"
+#include "ui/screen.h"
+
+namespace vornis::test {
 
 namespace {
 
@@ -16,24 +19,6 @@ int PaletteIndex(const VTermColor& c, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
   if (!VTERM_COLOR_IS_INDEXED(&c)) return -1;
   return c.indexed.idx;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -76,6 +61,9 @@ struct TerminalScreen::Callbacks {
         break;
       case VTERM_PROP_TITLE:
         self->title_ = val->string ? val->string : "";
+        break;
+      case VTERM_PROP_ICONNAME:
+        self->iconName_ = val->string ? val->string : "";
         break;
       case VTERM_PROP_REVERSE:
         self->reverse_ = val->boolean != 0;
@@ -233,10 +221,7 @@ int TerminalScreen::CursorRow() const {
 
 std::string TerminalScreen::Dump() const {
   std::string out;
-  std::string ruler = "    ";
-  for (int c = 1; c <= cols_; ++c)
-    ruler += c % 10 == 0 ? static_cast<char>('0' + (c / 10) % 10) : (c % 5 == 0 ? '+' : '.');
-  out += ruler + "\n";
+  out += "    " + ColumnRuler(cols_) + "\n";
   char label[32];
   for (int r = 1; r <= rows_; ++r) {
     std::snprintf(label, sizeof label, "%3d|", r);
@@ -248,4 +233,4 @@ std::string TerminalScreen::Dump() const {
   return out;
 }
 
-}  // namespace vornis::e2e
+}  // namespace vornis::test

@@ -1,7 +1,4 @@
-#pragma once
-// Runs a piece of code in a forked child and collects what it wrote to standard output and how
-// it ended. For code that ends the program (the file-error rule, Ctrl-Break), which a test can
-// only watch from outside.
+#include "tests/support/child_process.h"
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -9,19 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <string>
 
-namespace vornis::testing {
+namespace vornis::test {
 
-struct ChildResult {
-  // The exit code; 128 + the signal when a signal ended the child; -1 when no child ran.
-  int exitCode = -1;
-  std::string stdoutText;
-};
-
-inline ChildResult RunInChild(const std::function<void()>& body) {
+ChildResult RunInChild(const std::function<void()>& body) {
   ChildResult result;
   int fds[2];
   if (::pipe(fds) != 0) return result;
@@ -64,4 +52,4 @@ inline ChildResult RunInChild(const std::function<void()>& body) {
   return result;
 }
 
-}  // namespace vornis::testing
+}  // namespace vornis::test
