@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/support/scripted_console.h"
-#include "ui/cp437.h"
+#include "ui/look_settings.h"
 #include "ui/screen_writer.h"
 #include "ui/toolkit.h"
 #include "ui/toolkit_window.h"
@@ -15,12 +15,6 @@ namespace {
 
 using test::ScriptExhausted;
 using test::ToolkitFixture;
-
-std::string Glyph(std::uint8_t b) {
-  std::string s;
-  AppendUtf8(s, Cp437Glyph(b));
-  return s;
-}
 
 // The screen as the browser leaves it: the shade, and a window over rows 2-23.
 void PaintBrowserScreen(ToolkitWindow& w) {
@@ -37,24 +31,34 @@ TEST(SortDialog, DrawsItsFrameCaptionAndOpensOnTheChoice) {
   SortOrder choice{SortKey::Size, true};
   EXPECT_THROW(RunSortDialog(choice), ScriptExhausted);
   const Screen& s = tk.Console.Presented();
-  EXPECT_EQ(s.Text(25, 25, 2), Glyph(0xDA));
-  EXPECT_EQ(s.Text(58, 58, 2), Glyph(0xBF));
-  EXPECT_EQ(s.Text(25, 25, 15), Glyph(0xC0));
-  EXPECT_EQ(s.Text(58, 58, 15), Glyph(0xD9));
-  EXPECT_NE(s.Text(26, 57, 2).find("Directory Sort Options"), std::string::npos);
-  const std::string dump = s.Dump();
-  for (const char* text : {"Sort on:", "Natural DOS", "Name", "Ext", "Size", "Time",
-                           "Sort Order:", "Ascending", "Descending", "   OK   ", " Cancel "})
-    EXPECT_NE(dump.find(text), std::string::npos) << text;
-  const std::string on = "(" + Glyph(0xF9) + ") ";
-  EXPECT_NE(dump.find(on + "Size"), std::string::npos);
-  EXPECT_NE(dump.find(on + "Descending"), std::string::npos);
-  EXPECT_NE(dump.find("( ) Name"), std::string::npos);
-  EXPECT_NE(dump.find("( ) Ascending"), std::string::npos);
-  // Nothing drawn outside the dialog's frame.
-  EXPECT_EQ(s.Text(24, 24, 8), " ");
-  EXPECT_EQ(s.Text(59, 59, 8), " ");
-  EXPECT_EQ(s.Text(30, 37, 16), "        ");
+  // The frame at columns 25-58, rows 2-15, over the browser's window; nothing drawn outside it.
+  EXPECT_EQ(test::Region(s, 24, 1, 59, 16),
+            "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+            "═┌─────Directory Sort Options─────┐═\n"
+            " │                                │ \n"
+            " │  Sort on:        Sort Order:   │ \n"
+            " │  ( ) Natural DOS ( ) Ascending │ \n"
+            " │  ( ) Name        (∙) Descending│ \n"
+            " │  ( ) Ext                       │ \n"
+            " │  (∙) Size                      │ \n"
+            " │  ( ) Time                      │ \n"
+            " │                                │ \n"
+            " │                                │ \n"
+            " │       OK   ▄      Cancel ▄     │ \n"
+            " │     ▀▀▀▀▀▀▀▀      ▀▀▀▀▀▀▀▀     │ \n"
+            " │                                │ \n"
+            " └────────────────────────────────┘ \n"
+            "                                    \n");
+  const LookSettings& look = CurrentLook();
+  EXPECT_EQ(s.At(25, 2).Attr, look.DialogFrame);
+  // The chosen key is the focused line, its hot letter marked; the other lines' letters too.
+  EXPECT_EQ(s.At(32, 8).Attr, look.FieldFocusedHotKey);
+  EXPECT_EQ(s.At(33, 8).Attr, look.FieldFocused);
+  EXPECT_EQ(s.At(35, 5).Attr, look.FieldHotKey);
+  EXPECT_EQ(s.At(36, 5).Attr, look.FieldNormal);
+  // The cursor on the focused line's mark.
+  EXPECT_EQ(s.CursorX, 29);
+  EXPECT_EQ(s.CursorY, 8);
 }
 
 TEST(SortDialog, AcceptedChoices) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scripted_console.h"
-#include "ui/cp437.h"
 #include "ui/look_settings.h"
 #include "ui/screen_writer.h"
 #include "ui/toolkit.h"
@@ -27,37 +26,41 @@ void RunErrorBox() {
   box.Run();
 }
 
-std::string Glyph(std::uint8_t b) {
-  std::string s;
-  AppendUtf8(s, Cp437Glyph(b));
-  return s;
+std::string Times(std::string_view text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
 }
+
+// Where the error box's OK button takes the cursor: its hot key.
+constexpr int HotKeyX = 38;
+constexpr int ButtonY = 14;
 
 TEST(MessageBox, ErrorBoxIsSizedToItsLinesAndCentred) {
   ToolkitFixture tk;
   ScreenWriter::FillWholeScreen(0x0F, 0xB1);
   EXPECT_THROW(RunErrorBox(), ScriptExhausted);
   const Screen& s = tk.Console.Presented();
-  // Frame at columns 23-56, rows 7-16; the shade just outside it untouched.
-  EXPECT_EQ(s.Text(23, 23, 7), Glyph(0xDA));
-  EXPECT_EQ(s.Text(56, 56, 7), Glyph(0xBF));
-  EXPECT_EQ(s.Text(23, 23, 16), Glyph(0xC0));
-  EXPECT_EQ(s.Text(56, 56, 16), Glyph(0xD9));
-  for (int y : {6, 17}) EXPECT_EQ(s.Text(23, 23, y), Glyph(0xB1)) << y;
-  for (int x : {22, 57}) EXPECT_EQ(s.Text(x, x, 10), Glyph(0xB1)) << x;
-  EXPECT_NE(s.RowText(7).find(" Convert Error: "), std::string::npos);
-  // Lines from the interior's first column.
-  EXPECT_EQ(s.Text(24, 55, 9), " The item you selected is not a ");
-  EXPECT_EQ(s.Text(24, 55, 10), " recognizable cartridge format. ");
-  EXPECT_EQ(s.Text(24, 55, 12), " Check the file and try again.  ");
+  // The frame at columns 23-56, rows 7-16, the shade around it untouched; the lines from the
+  // interior's first column, the button below them with its label's tildes gone.
+  EXPECT_EQ(test::Region(s, 22, 6, 57, 17),
+            "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+            "▒┌──────── Convert Error: ────────┐▒\n"
+            "▒│                                │▒\n"
+            "▒│ The item you selected is not a │▒\n"
+            "▒│ recognizable cartridge format. │▒\n"
+            "▒│                                │▒\n"
+            "▒│ Check the file and try again.  │▒\n"
+            "▒│                                │▒\n"
+            "▒│              OK  ▄             │▒\n"
+            "▒│             ▀▀▀▀▀▀             │▒\n"
+            "▒└────────────────────────────────┘▒\n"
+            "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n");
   EXPECT_EQ(s.At(24, 9).Attr, CurrentLook().BoxBody);
-  // The button below the lines, label without tildes, its O marked.
-  const std::string buttonRow = s.Text(24, 55, 14);
-  const auto at = buttonRow.find("  OK  ");
-  ASSERT_NE(at, std::string::npos) << buttonRow;
-  const int ox = 24 + static_cast<int>(at) + 2;
-  EXPECT_EQ(s.At(ox, 14).Attr, CurrentLook().ButtonFocusedHotKey);
-  EXPECT_EQ(s.CursorY, 14);
+  EXPECT_EQ(s.At(HotKeyX, ButtonY).Attr, CurrentLook().ButtonFocusedHotKey);
+  EXPECT_EQ(s.At(HotKeyX + 1, ButtonY).Attr, CurrentLook().ButtonFocused);
+  EXPECT_EQ(s.CursorX, HotKeyX);
+  EXPECT_EQ(s.CursorY, ButtonY);
 }
 
 TEST(MessageBox, ClosingKeysPutTheScreenBackExactly) {
@@ -81,7 +84,7 @@ TEST(MessageBox, TakesTheMonochromeColoursOnAMonochromeDisplay) {
   const Screen& s = tk.Console.Presented();
   EXPECT_EQ(s.At(23, 7).Attr, MonochromeLook().BoxFrame);
   EXPECT_EQ(s.At(24, 9).Attr, MonochromeLook().BoxBody);
-  EXPECT_EQ(s.At(s.CursorX, 14).Attr, MonochromeLook().ButtonFocusedHotKey);
+  EXPECT_EQ(s.At(HotKeyX, ButtonY).Attr, MonochromeLook().ButtonFocusedHotKey);
 }
 
 TEST(MessageBox, OtherKeysLeaveItOpen) {
@@ -97,19 +100,22 @@ TEST(MessageBox, WidensForItsTitleAndKeepsInsideTheScreen) {
     MessageBox box(FrameSingle, std::string_view(" A title longer than its line "));
     box.AddLine(std::string_view("short"));
     EXPECT_THROW(box.Run(), ScriptExhausted);
-    EXPECT_NE(tk.Console.Presented().RowText(10).find(" A title longer than its line "),
-              std::string::npos);
+    EXPECT_EQ(test::Region(tk.Console.Presented(), 23, 10, 56, 13),
+              "┌─ A title longer than its line ─┐\n"
+              "│short                           │\n"
+              "│              OK  ▄             │\n"
+              "│             ▀▀▀▀▀▀             │\n");
   }
   ToolkitFixture tk;
   MessageBox box(FrameDouble, std::string_view("T"));
   box.AddLine(std::string_view("short"));
   box.AddLine(std::string(120, 'x'));
   EXPECT_THROW(box.Run(), ScriptExhausted);
-  const Screen& s = tk.Console.Presented();
-  EXPECT_EQ(s.Text(1, 1, 9), Glyph(0xC9));
-  EXPECT_EQ(s.Text(80, 80, 9), Glyph(0xBB));
-  EXPECT_EQ(s.Text(2, 79, 11), std::string(78, 'x'));
-  EXPECT_EQ(s.Text(80, 80, 11), Glyph(0xBA));
+  // As wide as the screen, the long line cut at the frame.
+  EXPECT_EQ(test::Region(tk.Console.Presented(), 1, 9, 80, 11),
+            "╔" + Times("═", 38) + "T" + Times("═", 39) + "╗\n" +  //
+                "║short" + std::string(73, ' ') + "║\n" +          //
+                "║" + std::string(78, 'x') + "║\n");
 }
 
 }  // namespace
