@@ -11,13 +11,11 @@
 #include "ui/forms/input_form.h"
 #include "ui/forms/message_box.h"
 #include "ui/forms/radio_group.h"
+#include "ui/look_settings.h"
 #include "ui/screen_writer.h"
 
 namespace vornis {
 namespace {
-
-constexpr std::uint8_t BackgroundAttr = 0x0F;
-constexpr std::uint8_t BackgroundChar = 0xB1;
 
 // The dialog box and its colours: colour, then monochrome.
 constexpr int BoxX1 = 10, BoxY1 = 5, BoxX2 = 70, BoxY2 = 14;
@@ -30,13 +28,13 @@ constexpr const char* HelpLine = "Press TAB to switch fields, or ESC to quit";
 constexpr const char* FormatLines[] = {"Super Magicom", "Multi Game Doctor", "Binary Image"};
 
 void PaintBackground() {
-  ScreenWriter::FillWholeScreen(BackgroundAttr, BackgroundChar);
+  ScreenWriter::FillWholeScreen(ProgramBackground.Attr, ProgramBackground.Char);
 }
 
 void ErrorPath(FileBrowser& browser) {
   browser.RemoveWindow();
   PaintBackground();
-  MessageBox box(FrameSingle, " Convert Error: ");
+  MessageBox box(FrameStyle::Single, " Convert Error: ");
   box.AddLine("");
   box.AddLine(" The item you selected is not a ");
   box.AddLine(" recognizable cartridge format. ");
@@ -73,7 +71,7 @@ void DialogPath(const FileEntry& entry, FileBrowser& browser) {
 
   ScreenWriter::DrawTitledFrame(BoxX1, BoxY1, BoxX2, BoxY2, colour ? BoxBorder : BoxBorderMono,
                                 colour ? BoxTitle : BoxTitleMono, colour ? BoxBody : BoxBodyMono,
-                                FrameDouble, Cp437(" Convert: ") + DisplayName(entry.Name));
+                                FrameStyle::Double, Cp437(" Convert: ") + DisplayName(entry.Name));
   ScreenWriter::WriteCentred(24, colour ? HelpColour : HelpMono, HelpLine);
 
   InputForm form;

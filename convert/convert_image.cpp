@@ -72,7 +72,7 @@ void MarkProgress(int cell) {
 
 // Writing the target would destroy the source it is read from.
 void RefuseSameFile() {
-  MessageBox box(FrameSingle, " Convert Error: ");
+  MessageBox box(FrameStyle::Single, " Convert Error: ");
   box.AddLine("");
   box.AddLine(" This image already has the     ");
   box.AddLine(" name of the layout you chose.  ");

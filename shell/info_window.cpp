@@ -35,7 +35,7 @@ void ShowInfo(FileEntry entry) {
   ScreenWriter::HideCursor();
 
   ToolkitWindow InfoWindow;
-  InfoWindow.SetFrame(InfoX1, InfoY1, InfoX2, InfoY2, FrameSingleDouble);
+  InfoWindow.SetFrame(InfoX1, InfoY1, InfoX2, InfoY2, FrameStyle::SingleDouble);
   InfoWindow.SetTitle(DisplayName(entry.Name) + Cp437(" Info"));
   InfoWindow.SetCloseIcon(true);
   InfoWindow.SetRestoreOnRemove(true);

@@ -14,8 +14,6 @@
 namespace vornis {
 namespace {
 
-constexpr std::uint8_t BackgroundAttr = 15;
-constexpr std::uint8_t BackgroundChar = 177;
 constexpr int StatusRow = 24;
 constexpr std::uint8_t StatusColour = 19, StatusMono = 112;
 constexpr std::uint8_t StatusAfterConvertColour = 79, StatusAfterConvertMono = 15;
@@ -41,7 +39,7 @@ int RunProgram() {
     DisplayAdapter::SetMonochromeMode(true);
     RestoreLookDefaults();
   }
-  ScreenWriter::FillWholeScreen(BackgroundAttr, BackgroundChar);
+  ScreenWriter::FillWholeScreen(ProgramBackground.Attr, ProgramBackground.Char);
 
   FileBrowser browser;
   browser.Create();
@@ -50,7 +48,7 @@ int RunProgram() {
   browser.LoadDirectory(AllFiles, AllAttributes);
   browser.SortList(SortOrder{SortKey::Name, false});
   browser.SetCaption(ProgramCaption);
-  browser.PlaceWindow(1, 2, 80, 23, FrameDouble);
+  browser.PlaceWindow(1, 2, 80, 23, FrameStyle::Double);
   browser.SetMoveArea(1, 2, 80, 23);
 
   for (;;) {

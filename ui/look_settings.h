@@ -25,6 +25,13 @@ struct LookSettings {
   std::uint8_t FieldFocusedHotKey, ButtonFocusedHotKey;
 };
 
+// The program's background behind every window: the whole screen in the light shade (0xB1),
+// bright white on black, on either display.
+struct BackgroundFill {
+  std::uint8_t Attr, Char;
+};
+constexpr BackgroundFill ProgramBackground{.Attr = 0x0F, .Char = 0xB1};
+
 const LookSettings& ColourLook();
 const LookSettings& MonochromeLook();
 // The set in force.

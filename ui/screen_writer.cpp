@@ -90,21 +90,31 @@ void FillWholeScreen(std::uint8_t attr, std::uint8_t cp437Char) {
     for (int x = 1; x <= ScreenWidth; ++x) s.At(x, y).Ch = g;
 }
 
-FrameChars FrameCharsOf(int style) {
+FrameChars FrameCharsOf(FrameStyle style) {
   switch (style) {
-    case FrameDouble:
+    case FrameStyle::Double:
       return {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
-    case FrameSingleDouble:
+    case FrameStyle::SingleDouble:
       return {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA};
-    default:
-      return {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
+    case FrameStyle::Single:
+      break;
   }
+  return {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
+}
+
+PlacedTitle PlaceTitle(const Rect& outer, std::u32string_view title) {
+  const int room = std::max(0, outer.Width() - 4);
+  const std::u32string_view shown =
+      title.substr(0, std::min<std::size_t>(title.size(), static_cast<std::size_t>(room)));
+  const int span = outer.Width() - 2;  // the columns between the corners
+  return {outer.X1 + 1 + std::max(0, (span - static_cast<int>(shown.size())) / 2), shown};
 }
 
 namespace {
 
 // A frame whose corners are given in the active coordinates, cut to the active area.
-void FrameIn(const Rect& r, int style, std::uint8_t attr, int minX, int maxX, int minY, int maxY) {
+void FrameIn(const Rect& r, FrameStyle style, std::uint8_t attr, int minX, int maxX, int minY,
+             int maxY) {
   const FrameChars f = FrameCharsOf(style);
   auto row = [&](int y, std::uint8_t left, std::uint8_t mid, std::uint8_t right) {
     if (y < minY || y > maxY) return;
@@ -127,7 +137,7 @@ void FrameIn(const Rect& r, int style, std::uint8_t attr, int minX, int maxX, in
 }  // namespace
 
 void DrawTitledFrame(int x1, int y1, int x2, int y2, std::uint8_t borderAttr,
-                     std::uint8_t titleAttr, std::uint8_t bodyAttr, int style,
+                     std::uint8_t titleAttr, std::uint8_t bodyAttr, FrameStyle style,
                      std::u32string_view title) {
   int ax1, ay1, ax2, ay2;
   const Rect a = Translate(x1, y1, ax1, ay1);
@@ -139,16 +149,12 @@ void DrawTitledFrame(int x1, int y1, int x2, int y2, std::uint8_t borderAttr,
     if (y >= a.Y1 && y <= a.Y2) Put(r.X1 + 1, y, bodyAttr, blanks, a.X1, a.X2);
   FrameIn(r, style, borderAttr, a.X1, a.X2, a.Y1, a.Y2);
   if (title.empty() || r.Y1 < a.Y1 || r.Y1 > a.Y2) return;
-  const int room = std::max(0, x2 - x1 - 3);
-  std::u32string_view shown =
-      title.substr(0, std::min<std::size_t>(title.size(), static_cast<std::size_t>(room)));
-  const int span = r.X2 - r.X1 - 1;  // columns x1 + 1 .. x2 - 1
-  const int start = r.X1 + 1 + std::max(0, (span - static_cast<int>(shown.size())) / 2);
-  Put(start, r.Y1, titleAttr == 0 ? borderAttr : titleAttr, shown, a.X1, std::min(a.X2, r.X2 - 1));
+  const PlacedTitle t = PlaceTitle(r, title);
+  Put(t.X, r.Y1, titleAttr == 0 ? borderAttr : titleAttr, t.Text, a.X1, std::min(a.X2, r.X2 - 1));
 }
 
 void DrawTitledFrame(int x1, int y1, int x2, int y2, std::uint8_t borderAttr,
-                     std::uint8_t titleAttr, std::uint8_t bodyAttr, int style,
+                     std::uint8_t titleAttr, std::uint8_t bodyAttr, FrameStyle style,
                      std::string_view cp437Title) {
   DrawTitledFrame(x1, y1, x2, y2, borderAttr, titleAttr, bodyAttr, style, Cp437(cp437Title));
 }
@@ -197,8 +203,7 @@ void RemoveWritingArea(const Rect& interior) {
   std::vector<Rect>& areas = Toolkit::Current().WritingAreas;
   for (auto it = areas.end(); it != areas.begin();) {
     --it;
-    if (it->X1 == interior.X1 && it->Y1 == interior.Y1 && it->X2 == interior.X2 &&
-        it->Y2 == interior.Y2) {
+    if (*it == interior) {
       areas.erase(it);
       return;
     }
@@ -212,7 +217,7 @@ bool WindowShown() {
   return !Toolkit::Current().WritingAreas.empty();
 }
 
-void DrawFrameAbsolute(const Rect& outer, int style, std::uint8_t attr) {
+void DrawFrameAbsolute(const Rect& outer, FrameStyle style, std::uint8_t attr) {
   FrameIn(outer, style, attr, 1, ScreenWidth, 1, ScreenHeight);
 }
 

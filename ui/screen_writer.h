@@ -21,12 +21,14 @@ struct Rect {
   int X1, Y1, X2, Y2;  // inclusive screen positions
   int Width() const { return X2 - X1 + 1; }
   int Height() const { return Y2 - Y1 + 1; }
+  bool operator==(const Rect&) const = default;
 };
 
-// Frame styles.
-constexpr int FrameSingle = 1;
-constexpr int FrameDouble = 2;
-constexpr int FrameSingleDouble = 3;  // single horizontal, double vertical lines
+enum class FrameStyle {
+  Single = 1,
+  Double = 2,
+  SingleDouble = 3,  // single horizontal, double vertical lines
+};
 
 namespace ScreenWriter {
 
@@ -45,10 +47,10 @@ void FillWholeScreen(std::uint8_t attr, std::uint8_t cp437Char);
 // non-empty title centred between x1 + 1 and x2 - 1, cut to x2 - x1 - 3 characters, in
 // titleAttr (0 keeps the border's attribute).
 void DrawTitledFrame(int x1, int y1, int x2, int y2, std::uint8_t borderAttr,
-                     std::uint8_t titleAttr, std::uint8_t bodyAttr, int style,
+                     std::uint8_t titleAttr, std::uint8_t bodyAttr, FrameStyle style,
                      std::u32string_view title);
 void DrawTitledFrame(int x1, int y1, int x2, int y2, std::uint8_t borderAttr,
-                     std::uint8_t titleAttr, std::uint8_t bodyAttr, int style,
+                     std::uint8_t titleAttr, std::uint8_t bodyAttr, FrameStyle style,
                      std::string_view cp437Title);
 
 void UseScreenCoordinates(bool on);
@@ -76,10 +78,18 @@ bool WindowShown();
 struct FrameChars {
   std::uint8_t TopLeft, TopRight, BottomLeft, BottomRight, Horizontal, Vertical;
 };
-FrameChars FrameCharsOf(int style);
+FrameChars FrameCharsOf(FrameStyle style);
+
+// A title on the top line of the frame outer: cut to the frame's width less four, centred
+// between the corners, starting at column X.
+struct PlacedTitle {
+  int X;
+  std::u32string_view Text;
+};
+PlacedTitle PlaceTitle(const Rect& outer, std::u32string_view title);
 
 // Draws a frame in screen positions (no clipping to a window): the toolkit's own use.
-void DrawFrameAbsolute(const Rect& outer, int style, std::uint8_t attr);
+void DrawFrameAbsolute(const Rect& outer, FrameStyle style, std::uint8_t attr);
 // Writes text in screen positions, cut at column maxX: the toolkit's own use. attr 0 keeps
 // the attributes.
 void PutAbsolute(int x, int y, std::uint8_t attr, std::u32string_view text, int maxX = ScreenWidth);

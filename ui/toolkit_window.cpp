@@ -20,7 +20,7 @@ ToolkitWindow::~ToolkitWindow() {
   if (shown_) Remove();
 }
 
-void ToolkitWindow::SetFrame(int x1, int y1, int x2, int y2, int style) {
+void ToolkitWindow::SetFrame(int x1, int y1, int x2, int y2, FrameStyle style) {
   outer_ = {std::max(1, x1), std::max(1, y1), std::min(ScreenWidth, x2),
             std::min(ScreenHeight, y2)};
   style_ = style;
@@ -44,12 +44,8 @@ void ToolkitWindow::SetColours(std::uint8_t frame, std::uint8_t interior, std::u
 void ToolkitWindow::DrawFrameOnly() {
   ScreenWriter::DrawFrameAbsolute(outer_, style_, frameAttr_);
   if (!title_.empty()) {
-    const int span = outer_.Width() - 2;
-    const int room = std::max(0, outer_.Width() - 4);
-    std::u32string_view shown(title_);
-    shown = shown.substr(0, std::min<std::size_t>(shown.size(), static_cast<std::size_t>(room)));
-    const int start = outer_.X1 + 1 + std::max(0, (span - static_cast<int>(shown.size())) / 2);
-    ScreenWriter::PutAbsolute(start, outer_.Y1, titleAttr_, shown, outer_.X2 - 1);
+    const ScreenWriter::PlacedTitle t = ScreenWriter::PlaceTitle(outer_, title_);
+    ScreenWriter::PutAbsolute(t.X, outer_.Y1, titleAttr_, t.Text, outer_.X2 - 1);
   }
   if (closeIcon_ && outer_.Width() >= 6) {
     ScreenWriter::PutAbsolute(outer_.X1 + 2, outer_.Y1, frameAttr_, U"[ ]");

@@ -18,7 +18,7 @@ class ToolkitWindow {
   ToolkitWindow(const ToolkitWindow&) = delete;
   ToolkitWindow& operator=(const ToolkitWindow&) = delete;
 
-  void SetFrame(int x1, int y1, int x2, int y2, int style);
+  void SetFrame(int x1, int y1, int x2, int y2, FrameStyle style);
   void SetTitle(std::u32string title);
   void SetTitle(std::string_view cp437Title);
   void SetCloseIcon(bool on) { closeIcon_ = on; }
@@ -43,7 +43,7 @@ class ToolkitWindow {
 
  private:
   Rect outer_{1, 1, ScreenWidth, ScreenHeight};
-  int style_ = FrameSingle;
+  FrameStyle style_ = FrameStyle::Single;
   std::u32string title_;
   bool closeIcon_ = false;
   bool restore_ = true;

@@ -75,7 +75,7 @@ inline void SetUpBrowser(FileBrowser& b) {
   b.SetMultiSelect(false);
   b.LoadDirectory("*.*", 63);
   b.SortList({SortKey::Name, false});
-  b.PlaceWindow(1, 2, 80, 23, 2);
+  b.PlaceWindow(1, 2, 80, 23, FrameStyle::Double);
   b.SetMoveArea(1, 2, 80, 23);
 }
 

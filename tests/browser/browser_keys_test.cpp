@@ -275,7 +275,7 @@ TEST_F(BrowserKeys, WindowKeysStayInsideTheMoveArea) {
     return true;
   };
   SetUpBrowser(b);
-  b.PlaceWindow(20, 6, 60, 16, 2);
+  b.PlaceWindow(20, 6, 60, 16, FrameStyle::Double);
 
   tk.Console.Push(look.ZoomKey);
   EXPECT_FALSE(BrowseUntilDone(b));

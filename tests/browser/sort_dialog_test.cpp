@@ -19,7 +19,7 @@ using test::ToolkitFixture;
 // The screen as the browser leaves it: the shade, and a window over rows 2-23.
 void PaintBrowserScreen(ToolkitWindow& w) {
   ScreenWriter::FillWholeScreen(0x0F, 0xB1);
-  w.SetFrame(1, 2, 80, 23, FrameDouble);
+  w.SetFrame(1, 2, 80, 23, FrameStyle::Double);
   w.Draw();
   ScreenWriter::WriteTextAt(30, 5, 0x1F, "GAME.SMC");
 }

@@ -15,7 +15,7 @@ using test::ToolkitFixture;
 
 // The conversion command's error box.
 void RunErrorBox() {
-  MessageBox box(FrameSingle, std::string_view(" Convert Error: "));
+  MessageBox box(FrameStyle::Single, std::string_view(" Convert Error: "));
   box.AddLine(std::string_view(""));
   box.AddLine(std::string_view(" The item you selected is not a "));
   box.AddLine(std::string_view(" recognizable cartridge format. "));
@@ -97,7 +97,7 @@ TEST(MessageBox, OtherKeysLeaveItOpen) {
 TEST(MessageBox, WidensForItsTitleAndKeepsInsideTheScreen) {
   {
     ToolkitFixture tk;
-    MessageBox box(FrameSingle, std::string_view(" A title longer than its line "));
+    MessageBox box(FrameStyle::Single, std::string_view(" A title longer than its line "));
     box.AddLine(std::string_view("short"));
     EXPECT_THROW(box.Run(), ScriptExhausted);
     EXPECT_EQ(test::Region(tk.Console.Presented(), 23, 10, 56, 13),
@@ -107,7 +107,7 @@ TEST(MessageBox, WidensForItsTitleAndKeepsInsideTheScreen) {
               "│             ▀▀▀▀▀▀             │\n");
   }
   ToolkitFixture tk;
-  MessageBox box(FrameDouble, std::string_view("T"));
+  MessageBox box(FrameStyle::Double, std::string_view("T"));
   box.AddLine(std::string_view("short"));
   box.AddLine(std::string(120, 'x'));
   EXPECT_THROW(box.Run(), ScriptExhausted);

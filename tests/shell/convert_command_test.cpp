@@ -49,7 +49,7 @@ class ConvertCommandTest : public ::testing::Test {
     ScreenWriter::FillWholeScreen(15, 0xB1);
     browser.Create();
     browser.LoadDirectory("*.*", 63);
-    browser.PlaceWindow(1, 2, 80, 23, FrameDouble);
+    browser.PlaceWindow(1, 2, 80, 23, FrameStyle::Double);
   }
 
   // Runs the command; true when it returned, false when it still waited for keys.

@@ -65,7 +65,7 @@ TEST_F(Marquee, EveryKeyReadTicksAndTheRotationCarriesOver) {
 TEST_F(Marquee, WritesTheScreenTopLeftWhileAWindowIsOpen) {
   ScreenWriter::FillWholeScreen(15, 0xB1);
   ToolkitWindow w;
-  w.SetFrame(25, 10, 65, 21, FrameSingleDouble);
+  w.SetFrame(25, 10, 65, 21, FrameStyle::SingleDouble);
   w.Draw();
   const Screen before = Toolkit::TheScreen();
   MarqueeTick();

@@ -30,7 +30,7 @@ TEST(ScreenWriter, TextWithAttributeAndCharactersOnly) {
 TEST(ScreenWriter, FillWholeScreenCoversEveryCellEvenWithAWindowShown) {
   test::ToolkitFixture tk;
   ToolkitWindow w;
-  w.SetFrame(10, 5, 30, 10, FrameSingle);
+  w.SetFrame(10, 5, 30, 10, FrameStyle::Single);
   w.Draw();
   ScreenWriter::FillWholeScreen(0x0F, 0xB1);
   for (int y = 1; y <= ScreenHeight; ++y)
@@ -75,7 +75,7 @@ TEST(ScreenWriter, WriteCentredUsesIntegerDivisionAndAtLeastColumnOne) {
 TEST(ScreenWriter, InsideAWindowPositionsCountFromTheInteriorAndAreCut) {
   test::ToolkitFixture tk;
   ToolkitWindow w;
-  w.SetFrame(25, 10, 65, 21, FrameSingleDouble);  // interior 26..64 x 11..20
+  w.SetFrame(25, 10, 65, 21, FrameStyle::SingleDouble);  // interior 26..64 x 11..20
   w.Draw();
   ScreenWriter::WriteCentred(10, 0x70, " Press any key to continue ");
   EXPECT_EQ(S().Text(31, 57, 20), " Press any key to continue ");
@@ -97,7 +97,7 @@ TEST(ScreenWriter, InsideAWindowPositionsCountFromTheInteriorAndAreCut) {
 TEST(ScreenWriter, TitledFrameCentresAndCutsTheTitle) {
   test::ToolkitFixture tk;
   ScreenWriter::FillWholeScreen(0x0F, 0xB1);
-  ScreenWriter::DrawTitledFrame(10, 5, 70, 14, 0x4C, 0x4F, 0x4E, FrameDouble,
+  ScreenWriter::DrawTitledFrame(10, 5, 70, 14, 0x4C, 0x4F, 0x4E, FrameStyle::Double,
                                 " Convert: GAME.SMC ");
   EXPECT_EQ(S().At(10, 5).Ch, Cp437Glyph(0xC9));
   EXPECT_EQ(S().At(70, 14).Ch, Cp437Glyph(0xBC));
@@ -111,16 +111,16 @@ TEST(ScreenWriter, TitledFrameCentresAndCutsTheTitle) {
   EXPECT_EQ(S().At(30, 5).Attr, 0x4C);
 
   // Attribute 0 keeps the border's; a long title is cut to x2 - x1 - 3 characters.
-  ScreenWriter::DrawTitledFrame(1, 1, 10, 3, 0x0F, 0, 0x07, FrameSingle, "ABCDEFGHIJKL");
+  ScreenWriter::DrawTitledFrame(1, 1, 10, 3, 0x0F, 0, 0x07, FrameStyle::Single, "ABCDEFGHIJKL");
   EXPECT_EQ(S().Text(1, 10, 1), "\u250C\u2500ABCDEF\u2500\u2510");
   EXPECT_EQ(S().At(3, 1).Attr, 0x0F);
 }
 
 TEST(ScreenWriter, FrameStyles) {
   test::ToolkitFixture tk;
-  ScreenWriter::DrawTitledFrame(1, 1, 3, 3, 7, 0, 7, FrameSingle, "");
-  ScreenWriter::DrawTitledFrame(4, 1, 6, 3, 7, 0, 7, FrameDouble, "");
-  ScreenWriter::DrawTitledFrame(7, 1, 9, 3, 7, 0, 7, FrameSingleDouble, "");
+  ScreenWriter::DrawTitledFrame(1, 1, 3, 3, 7, 0, 7, FrameStyle::Single, "");
+  ScreenWriter::DrawTitledFrame(4, 1, 6, 3, 7, 0, 7, FrameStyle::Double, "");
+  ScreenWriter::DrawTitledFrame(7, 1, 9, 3, 7, 0, 7, FrameStyle::SingleDouble, "");
   EXPECT_EQ(S().Text(1, 9, 1), "┌─┐╔═╗╓─╖");
   EXPECT_EQ(S().Text(1, 9, 2), "│ │║ ║║ ║");
   EXPECT_EQ(S().Text(1, 9, 3), "└─┘╚═╝╙─╜");
@@ -130,7 +130,7 @@ TEST(ScreenWriter, ClearScreenEmptiesTheOpenWindowOnlyAndHomesTheCursor) {
   test::ToolkitFixture tk;
   ScreenWriter::FillWholeScreen(15, 0xB1);
   ToolkitWindow w;
-  w.SetFrame(1, 2, 80, 23, FrameDouble);
+  w.SetFrame(1, 2, 80, 23, FrameStyle::Double);
   w.Draw();
   ScreenWriter::WriteTextAt(5, 5, 0x1F, "name");
   ScreenWriter::ClearScreen();
@@ -153,7 +153,7 @@ TEST(ScreenWriter, CursorOperations) {
   ScreenWriter::HideCursor();
   EXPECT_FALSE(S().CursorVisible);
   ToolkitWindow w;
-  w.SetFrame(25, 10, 65, 21, FrameSingle);
+  w.SetFrame(25, 10, 65, 21, FrameStyle::Single);
   w.Draw();
   ScreenWriter::CursorToOrigin();
   EXPECT_TRUE(S().CursorVisible);

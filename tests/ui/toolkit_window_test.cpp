@@ -26,7 +26,7 @@ void PaintPattern() {
 TEST(ToolkitWindow, DrawsFrameTitleAndCloseIconInItsColours) {
   test::ToolkitFixture tk;
   ToolkitWindow w;
-  w.SetFrame(25, 10, 65, 21, FrameSingleDouble);
+  w.SetFrame(25, 10, 65, 21, FrameStyle::SingleDouble);
   w.SetTitle("GAME.SMC Info");
   w.SetCloseIcon(true);
   w.SetColours(0x5E, 0x5F, 0x59, 0x5A);
@@ -53,13 +53,13 @@ TEST(ToolkitWindow, NestedWindowsPutEveryCellBack) {
   PaintPattern();
   const Screen before = S();
   ToolkitWindow outer;
-  outer.SetFrame(1, 2, 80, 23, FrameDouble);
+  outer.SetFrame(1, 2, 80, 23, FrameStyle::Double);
   outer.Draw();
   ScreenWriter::WriteTextAt(3, 3, 0x1F, "inside outer");
   const Screen withOuter = S();
   {
     ToolkitWindow inner;
-    inner.SetFrame(20, 5, 60, 15, FrameSingle);
+    inner.SetFrame(20, 5, 60, 15, FrameStyle::Single);
     inner.Draw();
     EXPECT_EQ(ScreenWriter::WritingArea().X1, 21);
     ScreenWriter::WriteTextAt(1, 1, 0x4F, "inside inner");

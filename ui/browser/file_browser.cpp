@@ -15,6 +15,7 @@
 #include "ui/display_name.h"
 #include "ui/keyboard_input.h"
 #include "ui/look_settings.h"
+#include "ui/saved_cursor.h"
 #include "ui/toolkit.h"
 #include "ui/toolkit_window.h"
 
@@ -25,7 +26,7 @@ struct FileBrowser::State {
   BrowserCursor Cursor;
   ToolkitWindow Window;
   Rect Frame{1, 2, ScreenWidth, 23};
-  int Style = FrameDouble;
+  FrameStyle Style = FrameStyle::Double;
   Rect MoveArea{1, 1, ScreenWidth, ScreenHeight};
   bool Zoomed = false;
   Rect Unzoomed{1, 2, ScreenWidth, 23};
@@ -43,7 +44,7 @@ struct FileBrowser::State {
   std::u32string TitleForWidth(int width) const;
   void ShowWindow();
   void DrawContents();
-  void Reframe(const Rect& r, int style);
+  void Reframe(const Rect& r, FrameStyle style);
   void WindowKey(KeyCode key);
   bool EnterDirectory(const FileEntry& e);
 };
@@ -98,7 +99,7 @@ void FileBrowser::State::DrawContents() {
   DrawBrowser(layout, List, Cursor, CurrentLook(), Note);
 }
 
-void FileBrowser::State::Reframe(const Rect& r, int style) {
+void FileBrowser::State::Reframe(const Rect& r, FrameStyle style) {
   const bool same = r.X1 == Frame.X1 && r.Y1 == Frame.Y1 && r.X2 == Frame.X2 && r.Y2 == Frame.Y2;
   if (same && style == Style) return;
   Frame = r;
@@ -173,7 +174,7 @@ void FileBrowser::SetCaption(std::string_view cp437Caption) {
   SetCaption(Cp437(cp437Caption));
 }
 
-void FileBrowser::PlaceWindow(int x1, int y1, int x2, int y2, int frameStyle) {
+void FileBrowser::PlaceWindow(int x1, int y1, int x2, int y2, FrameStyle frameStyle) {
   s_->Zoomed = false;
   const Rect r{std::max(1, x1), std::max(1, y1), std::min(ScreenWidth, x2),
                std::min(ScreenHeight, y2)};
@@ -191,10 +192,7 @@ void FileBrowser::Browse() {
   if (!s.Window.IsShown()) s.ShowWindow();
   s.DrawContents();
   // The cursor is hidden while the bar shows the place, and comes back however browsing ends.
-  struct CursorKeeper {
-    bool Visible = Toolkit::TheScreen().CursorVisible;
-    ~CursorKeeper() { Toolkit::TheScreen().CursorVisible = Visible; }
-  } keeper;
+  const SavedCursor cursor;
   ScreenWriter::HideCursor();
   for (;;) {
     const KeyCode key = KeyboardInput::ReadKey();

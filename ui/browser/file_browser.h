@@ -19,6 +19,7 @@
 #include "common/file_entry.h"
 #include "common/key_code.h"
 #include "ui/browser/sort_order.h"
+#include "ui/screen_writer.h"
 
 namespace vornis {
 
@@ -39,7 +40,7 @@ class FileBrowser {
   void SortList(SortOrder order);
   void SetCaption(std::u32string caption);
   void SetCaption(std::string_view cp437Caption);
-  void PlaceWindow(int x1, int y1, int x2, int y2, int frameStyle);
+  void PlaceWindow(int x1, int y1, int x2, int y2, FrameStyle frameStyle);
   void SetMoveArea(int x1, int y1, int x2, int y2);
   // Runs until a key ends browsing; draws the window the first time, the list every time. The
   // cursor is hidden meanwhile and given back as it was.

@@ -7,6 +7,7 @@
 #include "ui/forms/input_form.h"
 #include "ui/forms/radio_group.h"
 #include "ui/look_settings.h"
+#include "ui/saved_cursor.h"
 #include "ui/toolkit.h"
 #include "ui/toolkit_window.h"
 
@@ -26,13 +27,10 @@ constexpr int ButtonY = 10, OkX = 5, CancelX = 19;
 }  // namespace
 
 bool RunSortDialog(SortOrder& choice) {
-  Screen& screen = Toolkit::TheScreen();
-  const int cursorX = screen.CursorX, cursorY = screen.CursorY;
-  const bool cursorVisible = screen.CursorVisible;
-
+  const SavedCursor cursor;
   const LookSettings& look = CurrentLook();
   ToolkitWindow window;
-  window.SetFrame(25, 2, 58, 15, FrameSingle);
+  window.SetFrame(25, 2, 58, 15, FrameStyle::Single);
   window.SetTitle(std::string_view("Directory Sort Options"));
   window.SetColours(look.DialogFrame, look.DialogBody, look.DialogTitle, look.DialogFrame);
   window.Draw();
@@ -59,9 +57,6 @@ bool RunSortDialog(SortOrder& choice) {
   const bool accepted = form.Run() == EndCodeOk;
 
   window.Remove();
-  screen.CursorX = cursorX;
-  screen.CursorY = cursorY;
-  screen.CursorVisible = cursorVisible;
 
   if (accepted) {
     choice.Key = Keys[static_cast<std::size_t>(key.SelectedLine() - 1)];

@@ -6,6 +6,7 @@
 #include "ui/forms/form_button.h"
 #include "ui/forms/input_form.h"
 #include "ui/look_settings.h"
+#include "ui/saved_cursor.h"
 #include "ui/toolkit.h"
 #include "ui/toolkit_window.h"
 
@@ -24,16 +25,11 @@ class EscCloses : public FormField {
   bool TakesFocus() const override { return false; }
 };
 
-struct SavedCursor {
-  int X, Y;
-  bool Visible;
-};
-
 }  // namespace
 
-MessageBox::MessageBox(int frameStyle, std::u32string title)
+MessageBox::MessageBox(FrameStyle frameStyle, std::u32string title)
     : style_(frameStyle), title_(std::move(title)) {}
-MessageBox::MessageBox(int frameStyle, std::string_view cp437Title)
+MessageBox::MessageBox(FrameStyle frameStyle, std::string_view cp437Title)
     : MessageBox(frameStyle, Cp437(cp437Title)) {}
 void MessageBox::AddLine(std::u32string text) {
   lines_.push_back(std::move(text));
@@ -59,8 +55,7 @@ void MessageBox::Run() {
   const int x1 = std::max(1, (ScreenWidth - width) / 2);
   const int y1 = std::max(1, (ScreenHeight - height) / 2);
 
-  Screen& screen = Toolkit::TheScreen();
-  const SavedCursor cursor{screen.CursorX, screen.CursorY, screen.CursorVisible};
+  const SavedCursor cursor;
   const LookSettings& look = CurrentLook();
   ToolkitWindow window;
   window.SetFrame(x1, y1, x1 + width - 1, y1 + height - 1, style_);
@@ -70,8 +65,7 @@ void MessageBox::Run() {
   // The box writes in its own interior even when the caller had screen positions switched on.
   const Rect in = window.Interior();
   const Rect area = ScreenWriter::WritingArea();
-  const bool screenPositions =
-      area.X1 != in.X1 || area.Y1 != in.Y1 || area.X2 != in.X2 || area.Y2 != in.Y2;
+  const bool screenPositions = area != in;
   if (screenPositions) ScreenWriter::UseScreenCoordinates(false);
   for (int i = 0; i < lineRows; ++i)
     ScreenWriter::WriteTextAt(1, i + 1, look.BoxBody, lines_[static_cast<std::size_t>(i)]);
@@ -88,9 +82,6 @@ void MessageBox::Run() {
 
   if (screenPositions) ScreenWriter::UseScreenCoordinates(true);
   window.Remove();
-  screen.CursorX = cursor.X;
-  screen.CursorY = cursor.Y;
-  screen.CursorVisible = cursor.Visible;
 }
 
 }  // namespace vornis

@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/screen_writer.h"
+
 namespace vornis {
 
 class MessageBox {
  public:
-  MessageBox(int frameStyle, std::u32string title);
-  MessageBox(int frameStyle, std::string_view cp437Title);
+  MessageBox(FrameStyle frameStyle, std::u32string title);
+  MessageBox(FrameStyle frameStyle, std::string_view cp437Title);
   // An empty text gives a blank line.
   void AddLine(std::u32string text);
   void AddLine(std::string_view cp437Text);
@@ -23,7 +25,7 @@ class MessageBox {
   void Run();
 
  private:
-  int style_;
+  FrameStyle style_;
   std::u32string title_;
   std::vector<std::u32string> lines_;
   std::string button_ = "  ~O~K  ";

@@ -1,0 +1,30 @@
+#pragma once
+// The cursor's place and visibility, put back as they were when this goes out of scope: a box
+// or dialog leaves the cursor as it found it, however it ends.
+
+#include "ui/screen.h"
+#include "ui/toolkit.h"
+
+namespace vornis {
+
+class SavedCursor {
+ public:
+  SavedCursor()
+      : x_(Toolkit::TheScreen().CursorX),
+        y_(Toolkit::TheScreen().CursorY),
+        visible_(Toolkit::TheScreen().CursorVisible) {}
+  ~SavedCursor() {
+    Screen& s = Toolkit::TheScreen();
+    s.CursorX = x_;
+    s.CursorY = y_;
+    s.CursorVisible = visible_;
+  }
+  SavedCursor(const SavedCursor&) = delete;
+  SavedCursor& operator=(const SavedCursor&) = delete;
+
+ private:
+  int x_, y_;
+  bool visible_;
+};
+
+}  // namespace vornis
