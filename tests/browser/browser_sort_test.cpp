@@ -77,6 +77,41 @@ TEST(BrowserSort, EveryOrderBothWaysWithTies) {
   }
 }
 
+// A packed DOS time stamp: the date in the high half, the time of day in the low half.
+constexpr std::uint32_t DosTime(int year, int month, int day, int hour, int minute) {
+  const auto date = static_cast<std::uint32_t>((year - 1980) << 9 | month << 5 | day);
+  const auto time = static_cast<std::uint32_t>(hour << 11 | minute << 5);
+  return date << 16 | time;
+}
+
+TEST(BrowserSort, WholeLongNamesAndTheDateHalfOfTheTimeCount) {
+  // The base names agree in their first eight characters; the later dates have the earlier
+  // times of day. Read in an order that none of the sorts gives.
+  const std::vector<FileEntry> read = {
+      {"cartridge_b.smc", AttrArchive, DosTime(1996, 1, 1, 1, 0), 10, 1},
+      {"cartridge_c.rom", AttrArchive, DosTime(1995, 6, 1, 8, 0), 20, 2},
+      {"cartridge.smc", AttrArchive, DosTime(1995, 1, 1, 12, 0), 30, 3},
+      {"cartridge_a.smc", AttrArchive, DosTime(1995, 6, 1, 23, 0), 40, 4},
+  };
+  using V = std::vector<std::string>;
+  struct Case {
+    SortKey key;
+    V ascending;
+  };
+  const Case cases[] = {
+      {SortKey::Name, {"cartridge.smc", "cartridge_a.smc", "cartridge_b.smc", "cartridge_c.rom"}},
+      {SortKey::Ext, {"cartridge_c.rom", "cartridge.smc", "cartridge_a.smc", "cartridge_b.smc"}},
+      {SortKey::Time, {"cartridge.smc", "cartridge_c.rom", "cartridge_a.smc", "cartridge_b.smc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    FileList list;
+    list.Assign(read);
+    list.Sort({c.key, false});
+    EXPECT_EQ(Names(list), c.ascending);
+  }
+}
+
 TEST(BrowserSort, NoFilesLineStaysFirst) {
   FileList list;
   list.Assign({NoFilesPlaceholder(), {"..", AttrDirectory, 0, 0, 2}});

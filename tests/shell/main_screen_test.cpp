@@ -73,9 +73,45 @@ TEST_F(MainScreen, StartScreenCellByCell) {
 }
 
 TEST_F(MainScreen, MonochromeStatusLine) {
+  {
+    test::ToolkitFixture tk(false);
+    const ProgramRun r = RunWith(tk.Console);
+    for (int x = 12; x <= 66; ++x) EXPECT_EQ(r.screen.At(x, 24).Attr, 112) << x;
+  }
+  // After a conversion (here the error box on SUBDIR): bright white on black.
   test::ToolkitFixture tk(false);
+  tk.Console.Push({KeyCtrlPgDn, 'c', 'o'});
   const ProgramRun r = RunWith(tk.Console);
-  for (int x = 12; x <= 66; ++x) EXPECT_EQ(r.screen.At(x, 24).Attr, 112) << x;
+  for (int x = 12; x <= 66; ++x) EXPECT_EQ(r.screen.At(x, 24).Attr, 15) << x;
+}
+
+TEST_F(MainScreen, ZoomingTheBrowserKeepsRowsOneAndTwentyFour) {
+  Screen start;
+  {
+    test::ToolkitFixture tk;
+    start = RunWith(tk.Console).screen;
+  }
+  const std::vector<KeyCode> scripts[] = {
+      {KeyF5},
+      {KeyF5, KeyF5},
+      // Made smaller first (Alt+F5, arrows, Enter), so the zoom has somewhere to go.
+      {KeyAltF5, KeyUp, KeyUp, KeyLeft, KeyLeft, KeyEnter, KeyF5},
+  };
+  const std::string twice = std::string(MarqueeAdvert) + MarqueeAdvert;
+  for (const auto& keys : scripts) {
+    SCOPED_TRACE(keys.size());
+    test::ToolkitFixture tk;
+    for (KeyCode k : keys) tk.Console.Push(k);
+    const Screen s = RunWith(tk.Console).screen;
+    EXPECT_EQ(s.At(1, 2).Ch, Cp437Glyph(0xC9));
+    EXPECT_EQ(s.At(80, 23).Ch, Cp437Glyph(0xBC));
+    for (int x = 1; x <= 80; ++x) {
+      EXPECT_EQ(s.At(x, 1).Attr, 15) << x;
+      EXPECT_EQ(s.At(x, 24), start.At(x, 24)) << x;
+      EXPECT_EQ(s.At(x, 25), start.At(x, 25)) << x;
+    }
+    EXPECT_NE(twice.find(s.RowText(1)), std::string::npos) << s.RowText(1);
+  }
 }
 
 TEST_F(MainScreen, EscEndsAtOnceWithTheScreenCleared) {
@@ -158,6 +194,24 @@ TEST_F(MainScreen, AfterTheConvertKeyTheListIsReadAgainInNameOrder) {
   // The caption now shows the search path.
   const std::string path = fs::current_path().string();
   EXPECT_NE(r.screen.RowText(2).find(path), std::string::npos) << r.screen.RowText(2);
+}
+
+TEST_F(MainScreen, AConversionSortsByNameAgainAfterAnotherOrder) {
+  // The names as the list's first row shows them.
+  auto listed = [](const Screen& s) { return s.Text(2, 79, 3); };
+  const std::string byName =
+      "  ../            ALPHA.MGD      GAME.SMC       NOTES.TXT      SUBDIR/         ";
+  test::ToolkitFixture tk;
+  tk.Console.Push({'S', 'S', 'D', 'O'});  // by size, descending
+  const ProgramRun sorted = RunWith(tk.Console);
+  ASSERT_EQ(listed(sorted.screen),
+            "  GAME.SMC       ALPHA.MGD      NOTES.TXT      SUBDIR/        ../             ");
+  // C on GAME.SMC, the first entry now, and Esc in the conversion dialog.
+  test::ToolkitFixture tk2;
+  tk2.Console.Push({'S', 'S', 'D', 'O', 'C', KeyEsc});
+  const ProgramRun after = RunWith(tk2.Console);
+  EXPECT_EQ(listed(after.screen), byName) << test::RulerDump(after.screen);
+  EXPECT_EQ(after.screen.Text(2, 5, 22), " .. ") << "the highlight on the first entry";
 }
 
 TEST_F(MainScreen, TheMarqueeReturnsOverTheConversionDialog) {

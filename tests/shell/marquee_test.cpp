@@ -42,7 +42,8 @@ TEST_F(Marquee, EachTickShowsTheTextThenRotatesItByOne) {
   for (int i = 2; i < 80; ++i) MarqueeTick();
   EXPECT_EQ(Row1(), Rotated(text, 79));
   EXPECT_EQ(MarqueeText.str(), text);  // 80 ticks bring it back
-  EXPECT_EQ(tk.Console.WaitedMs(), 80 * MarqueeDelay);
+  // A full turn: 80 ticks of 90 ms.
+  EXPECT_EQ(tk.Console.WaitedMs(), 7200);
 }
 
 TEST_F(Marquee, EveryKeyReadTicksAndTheRotationCarriesOver) {
