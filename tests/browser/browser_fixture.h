@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged_user.h"
@@ -48,14 +48,11 @@ class TempDirTest : public ::testing::Test {
 // when the tests already run as an ordinary user. True when check() returned true.
 inline bool AsOrdinaryUser(const std::function<bool()>& check) {
   if (geteuid() != 0) return check();
-  const pid_t pid = fork();
-  if (pid == 0) {
+  const test::ChildResult r = test::RunInChild([&] {
     if (!test::BecomeNobody()) _exit(2);
     _exit(check() ? 0 : 1);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  });
+  return r.exitCode == 0;
 }
 
 // Browses until the script runs out; the browser is then left where the keys took it.

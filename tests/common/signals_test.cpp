@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "common/program_exit.h"
+#include "tests/support/file_bytes.h"
 
 namespace vornis {
 namespace {
@@ -26,13 +27,8 @@ std::string TempPath(const char* name) {
 }
 
 std::string ReadFile(const std::string& path) {
-  std::string text;
-  if (std::FILE* f = std::fopen(path.c_str(), "r")) {
-    char buffer[64];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
+  const test::Bytes bytes = test::ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The death tests re-run the test in a new process, so the paths they share must be fixed ones;

@@ -15,6 +15,7 @@
 #include "convert/target_name.h"
 #include "tests/robustness/robust_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
 #include "ui/display_name.h"
@@ -160,12 +161,10 @@ TEST_P(HostileNames, ConvertByTheirBytes) {
   std::vector<std::string> want = {c.name, target};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(Entries(), want);
-  std::FILE* f = std::fopen(target.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  std::vector<std::uint8_t> got(image.size());
-  EXPECT_EQ(std::fread(got.data(), 1, got.size(), f), image.size() - 512);
-  std::fclose(f);
-  EXPECT_TRUE(std::equal(image.begin() + 512, image.end(), got.begin()));
+  const auto got = test::ReadFileBytes(target);
+  ASSERT_TRUE(got);
+  ASSERT_EQ(got->size(), image.size() - 512);
+  EXPECT_TRUE(std::equal(image.begin() + 512, image.end(), got->begin()));
 }
 
 INSTANTIATE_TEST_SUITE_P(, HostileNames, ::testing::ValuesIn(Names()),
