@@ -12,5 +12,8 @@ namespace vornis {
 // values. An entry that is not a regular file, or a file too short to hold the cartridge
 // header, is not an image. Any other file error ends the program through the file-error rule.
 bool ProbeImage(FileEntry entry);
+// The same probe for a caller that reports file errors itself and goes on: a file error makes it
+// return false with the errno in fileError, which is 0 when the file is simply not an image.
+bool ProbeImage(FileEntry entry, int& fileError);
 
 }  // namespace vornis

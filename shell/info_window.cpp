@@ -1,15 +1,16 @@
 #include "shell/info_window.h"
 
 #include <string>
+#include <vector>
 
 #include "cart/cart_info.h"
+#include "cart/info_lines.h"
 #include "cart/probe.h"
 #include "ui/cp437.h"
 #include "ui/display_adapter.h"
 #include "ui/display_name.h"
 #include "ui/keyboard_input.h"
 #include "ui/screen_writer.h"
-#include "ui/text_functions.h"
 #include "ui/toolkit_window.h"
 
 namespace vornis {
@@ -22,11 +23,13 @@ constexpr std::uint8_t InfoInteriorColour = 0x5F;
 constexpr std::uint8_t InfoTitleColour = 0x59;
 constexpr std::uint8_t InfoCloseIconColour = 0x5A;
 constexpr std::uint8_t PromptColour = 0x70;
-constexpr int SplitWarningColumn = 22;
-constexpr std::int64_t BytesPerMbit = 131072;
 
-void Line(int row, std::string_view label, std::string_view value) {
-  ScreenWriter::WriteCharsAt(1, row, std::string(label) + std::string(value));
+void Write(const std::vector<InfoLine>& lines) {
+  for (const InfoLine& line : lines) {
+    std::u32string text = Cp437(line.Label);
+    text += line.ValueIsFileName ? DisplayName(line.Value) : Cp437(line.Value);
+    ScreenWriter::WriteCharsAt(line.Column, line.Row, text);
+  }
 }
 
 }  // namespace
@@ -45,30 +48,9 @@ void ShowInfo(FileEntry entry) {
   InfoWindow.Draw();
 
   ScreenWriter::WriteCentred(10, PromptColour, " Press any key to continue ");
-  ScreenWriter::WriteCharsAt(1, 1, Cp437("   File Name: ") + DisplayName(entry.Name));
-  Line(2, "   File Size: ", FormatDecimal(entry.Size) + " bytes");
-
-  if (!ProbeImage(entry)) {
-    Line(3, " File Format: ", CartInfo.FormatName.view());
-  } else {
-    Line(3, " File Format: ", CartInfo.FormatName.view());
-    Line(4, "    ROM Name: ", CartInfo.RomName.view());
-    Line(5, "   Version #: ", FormatDecimal(CartInfo.Version));
-    Line(
-        6, "    Maker ID: ",
-        CartInfo.MakerName.str() + " (" + RightAlignPad(FormatHex(CartInfo.MakerId), 4, '0') + ")");
-    Line(7, "    ROM Size: ", FormatDecimal(CartInfo.RomSizeMbit) + "Mbit");
-    // Whole megabits after the copier header; a mismatch hints at one part of a split image.
-    const std::int64_t wholeMbit = (entry.Size - CartInfo.HeaderSize) / BytesPerMbit;
-    if (wholeMbit != CartInfo.RomSizeMbit)
-      ScreenWriter::WriteCharsAt(SplitWarningColumn, 7, "(Split file?)");
-    if (InAcceptedRomTypes(CartInfo.RomType))
-      Line(8, "    ROM Type: ", RomTypeNames[CartInfo.RomType]);
-    else
-      Line(8, "    ROM Type: UNKNOWN!", "");
-    if (CartInfo.RomType != 0)
-      Line(9, "    RAM Size: ", FormatDecimal(CartInfo.RamSizeKbit) + "Kbit");
-  }
+  Write(InfoNameLines(entry));
+  const bool isImage = ProbeImage(entry);
+  Write(InfoProbeLines(entry, isImage, CartInfo));
 
   while (KeyboardInput::ReadKey() == KeyNone) {
   }

@@ -1,0 +1,61 @@
+#include "cart/info_lines.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+namespace vornis {
+namespace {
+
+constexpr int SplitMarkColumn = 22;
+constexpr std::int64_t BytesPerMbit = 131072;
+
+InfoLine Line(int row, std::string label, std::string value) {
+  return InfoLine{row, 1, std::move(label), std::move(value), false};
+}
+
+std::string Decimal(std::int64_t n) {
+  return std::to_string(n);
+}
+
+// Exactly four upper-case hexadecimal digits: the maker code is 16 bits.
+std::string MakerCode(std::uint16_t id) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(id));
+  return text;
+}
+
+}  // namespace
+
+bool ShowsSplitMark(const FileEntry& entry, const CartInfoRecord& info) {
+  // Whole megabits after the copier header; a mismatch hints at one part of a split image.
+  const std::int64_t wholeMbit = (entry.Size - info.HeaderSize) / BytesPerMbit;
+  return wholeMbit != info.RomSizeMbit;
+}
+
+std::vector<InfoLine> InfoNameLines(const FileEntry& entry) {
+  return {InfoLine{1, 1, "   File Name: ", entry.Name, true},
+          Line(2, "   File Size: ", Decimal(entry.Size) + " bytes")};
+}
+
+std::vector<InfoLine> InfoProbeLines(const FileEntry& entry, bool isImage,
+                                     const CartInfoRecord& info) {
+  std::vector<InfoLine> lines{Line(3, " File Format: ", info.FormatName.str())};
+  if (!isImage) return lines;
+  lines.push_back(Line(4, "    ROM Name: ", info.RomName.str()));
+  lines.push_back(Line(5, "   Version #: ", Decimal(info.Version)));
+  lines.push_back(
+      Line(6, "    Maker ID: ", info.MakerName.str() + " (" + MakerCode(info.MakerId) + ")"));
+  lines.push_back(Line(7, "    ROM Size: ", Decimal(info.RomSizeMbit) + "Mbit"));
+  if (ShowsSplitMark(entry, info))
+    lines.push_back(InfoLine{7, SplitMarkColumn, "", "(Split file?)", false});
+  if (InAcceptedRomTypes(info.RomType))
+    lines.push_back(Line(8, "    ROM Type: ", RomTypeNames[info.RomType]));
+  else
+    lines.push_back(Line(8, "    ROM Type: UNKNOWN!", ""));
+  if (info.RomType != 0)
+    lines.push_back(Line(9, "    RAM Size: ", Decimal(info.RamSizeKbit) + "Kbit"));
+  return lines;
+}
+
+}  // namespace vornis
