@@ -1,11 +1,17 @@
 // Vornis: browse a directory of cartridge images, see what is inside them, convert them.
 
+#include "cli/command_line.h"
 #include "common/program_exit.h"
 #include "shell/main_screen.h"
 #include "ui/terminal/terminal_console.h"
 #include "ui/toolkit.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // The command line comes first: its commands never touch the terminal, and a starting
+  // directory that cannot be entered is told before the screen is taken.
+  const vornis::CommandLineOutcome outcome = vornis::RunCommandLine(argc, argv);
+  if (!outcome.RunFullScreen) return outcome.ExitCode;
+
   auto console = vornis::OpenTerminalConsole();
   vornis::Toolkit toolkit(*console);
   const int code = vornis::RunProgram();

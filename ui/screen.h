@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/utf8.h"  // AppendUtf8, which the screen's users write its text with
+
 namespace vornis {
 
 constexpr int ScreenWidth = 80;
@@ -52,8 +54,5 @@ class Screen {
   }
   std::array<Cell, ScreenWidth * ScreenHeight> cells_{};
 };
-
-// UTF-8 encoding of one code point (invalid ones as U+FFFD).
-void AppendUtf8(std::string& out, char32_t ch);
 
 }  // namespace vornis

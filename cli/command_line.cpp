@@ -1,0 +1,120 @@
+#include "cli/command_line.h"
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/info_command.h"
+#include "cli/messages.h"
+#include "cli/printable.h"
+
+namespace vornis {
+namespace {
+
+CommandLineOutcome End(int code) {
+  return CommandLineOutcome{false, code};
+}
+
+CommandLineOutcome UsageError(std::string_view message) {
+  PrintUsageError(message);
+  return End(ExitUsage);
+}
+
+// getopt_long's own messages would print the argument as it is: ours go through PrintableName.
+// Called on '?' or ':' with optind past the offending word.
+CommandLineOutcome OptionError(int result, char** argv) {
+  std::string option;
+  if (optopt != 0)
+    option = std::string("-") + static_cast<char>(optopt);
+  else
+    option = argv[optind - 1];
+  const std::string what = result == ':' ? "option needs a value: " : "unknown option: ";
+  return UsageError(what + PrintableName(option));
+}
+
+std::vector<std::string> Operands(int argc, char** argv) {
+  std::vector<std::string> files;
+  for (int i = optind; i < argc; ++i) files.emplace_back(argv[i]);
+  return files;
+}
+
+CommandLineOutcome Help() {
+  PrintHelp();
+  return End(FinishOutput() ? ExitAllHandled : ExitSomeFailed);
+}
+
+CommandLineOutcome Version() {
+  std::fwrite(VersionText.data(), 1, VersionText.size(), stdout);
+  return End(FinishOutput() ? ExitAllHandled : ExitSomeFailed);
+}
+
+// argv[0] is the command's name.
+CommandLineOutcome Info(int argc, char** argv) {
+  static const option Options[] = {{"json", no_argument, nullptr, 'j'},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {nullptr, 0, nullptr, 0}};
+  bool json = false;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", Options, nullptr)) != -1;) {
+    switch (c) {
+      case 'j':
+        json = true;
+        break;
+      case 'h':
+        return Help();
+      default:
+        return OptionError(c, argv);
+    }
+  }
+  const std::vector<std::string> files = Operands(argc, argv);
+  if (files.empty()) return UsageError("info: no FILE given");
+  return End(RunInfo(files, json));
+}
+
+CommandLineOutcome EnterDirectory(const char* dir) {
+  if (::chdir(dir) != 0) {
+    PrintFileError(dir, std::strerror(errno));
+    return End(ExitUsage);
+  }
+  return CommandLineOutcome{true, 0};
+}
+
+}  // namespace
+
+CommandLineOutcome RunCommandLine(int argc, char** argv) {
+  // getopt_long reports nothing itself (opterr, and the leading ':' that tells a missing value
+  // from an unknown option); options and files may mix after a command.
+  opterr = 0;
+  if (argc < 2) return CommandLineOutcome{true, 0};
+  const std::string_view command = argv[1];
+  if (command == "info") return Info(argc - 1, argv + 1);
+
+  static const option Options[] = {{"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, 'V'},
+                                   {nullptr, 0, nullptr, 0}};
+  optind = 0;
+  // "+": the first word that is not an option ends them, so a directory may be named "-x"
+  // after "--".
+  for (int c; (c = getopt_long(argc, argv, "+:hV", Options, nullptr)) != -1;) {
+    switch (c) {
+      case 'h':
+        return Help();
+      case 'V':
+        return Version();
+      default:
+        return OptionError(c, argv);
+    }
+  }
+  const std::vector<std::string> rest = Operands(argc, argv);
+  if (rest.empty()) return CommandLineOutcome{true, 0};
+  if (rest.size() > 1) return UsageError("only one DIR: " + PrintableName(rest[1]));
+  return EnterDirectory(argv[optind]);
+}
+
+}  // namespace vornis

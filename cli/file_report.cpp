@@ -1,0 +1,54 @@
+#include "cli/file_report.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cart/probe.h"
+
+namespace vornis {
+
+FileReport ReportOn(const std::string& given) {
+  FileReport r;
+  r.Given = given;
+  // The probe takes a name starting ".." for the browser's parent entry: a path that starts so
+  // is the same file one "./" further.
+  r.Entry.Name = given.starts_with("..") ? "./" + given : given;
+  r.Entry.Attr = AttrArchive;
+  r.Entry.Seq = 1;
+
+  struct stat st {};
+  if (::stat(r.Entry.Name.c_str(), &st) != 0) {
+    r.Error = std::strerror(errno);
+    return r;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    r.Error = std::strerror(EISDIR);
+    return r;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    r.Error = "not a regular file";
+    return r;
+  }
+  r.Known = true;
+  r.Entry.Size = static_cast<std::int64_t>(st.st_size);
+
+  int fileError = 0;
+  const bool image = ProbeImage(r.Entry, fileError);
+  r.Info = CartInfo;
+  if (fileError != 0) {
+    r.Error = std::strerror(fileError);
+    return r;
+  }
+  if (!image) {
+    r.Kind = FileKind::NotAnImage;
+    r.Error = "not a cartridge image";
+    return r;
+  }
+  r.Error = ReadImageFacts(r.Entry.Name, r.Info, r.Facts);
+  if (r.Error.empty()) r.Kind = FileKind::Image;
+  return r;
+}
+
+}  // namespace vornis

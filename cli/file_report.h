@@ -1,0 +1,31 @@
+#pragma once
+// One file named on the command line, probed: what both forms of `info` print of it.
+
+#include <optional>
+#include <string>
+
+#include "cart/cart_info.h"
+#include "cli/image_facts.h"
+#include "common/file_entry.h"
+
+namespace vornis {
+
+// How far a file got.
+enum class FileKind { Unreadable, NotAnImage, Image };
+
+struct FileReport {
+  std::string Given;   // the name as the user gave it
+  FileEntry Entry;     // what the probe was handed
+  bool Known = false;  // the file could be looked at: Entry.Size is its size
+  FileKind Kind = FileKind::Unreadable;
+  // For an image, what the probe read and the facts beyond it.
+  CartInfoRecord Info;
+  ImageFacts Facts;
+  std::string Error;  // why the file was not handled, in words; empty for an image
+};
+
+// Looks at the file, probes it and, for an image, reads its facts. A file that is not an image
+// is reported as such in Error, as is one that cannot be read, with the system's words.
+FileReport ReportOn(const std::string& given);
+
+}  // namespace vornis

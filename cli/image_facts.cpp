@@ -1,0 +1,83 @@
+#include "cli/image_facts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace vornis {
+namespace {
+
+// The image is streamed through one buffer of this size, never held whole.
+constexpr std::size_t ReadBufferSize = 1 << 16;
+
+const char* const ChangedReason = "changed while it was read";
+
+// Reads up to n bytes at pos; fewer only at the end of the file. -1 on an error (errno set).
+ssize_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::int64_t pos) {
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r =
+        ::pread(fd, buf + got, n - got, static_cast<off_t>(pos + static_cast<std::int64_t>(got)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode) || IdentityOf(st) != info.Identity) return ChangedReason;
+
+  const ssize_t header = ReadAt(fd, facts.Header.data(), facts.Header.size(), info.HeaderOffset);
+  if (header < 0) return std::strerror(errno);
+  if (static_cast<std::size_t>(header) < facts.Header.size()) return ChangedReason;
+
+  std::vector<std::uint8_t> buffer(ReadBufferSize);
+  uLong crc = ::crc32(0L, Z_NULL, 0);
+  const std::int64_t end = info.Identity.Size;
+  for (std::int64_t pos = info.HeaderSize; pos < end;) {
+    const ssize_t n = ReadAt(fd, buffer.data(), buffer.size(), pos);
+    if (n < 0) return std::strerror(errno);
+    if (n == 0) return ChangedReason;  // cut short since the probe
+    crc = ::crc32(crc, buffer.data(), static_cast<uInt>(n));
+    pos += n;
+  }
+  facts.Crc32 = static_cast<std::uint32_t>(crc);
+  return {};
+}
+
+}  // namespace
+
+const char* MappingName(CartMapping m) {
+  switch (m) {
+    case CartMapping::HiROM:
+      return "HiROM";
+    case CartMapping::ExHiROM:
+      return "ExHiROM";
+    default:
+      return "LoROM";
+  }
+}
+
+std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts) {
+  int fd = -1;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::strerror(errno);
+  std::string reason = ReadFacts(fd, info, facts);
+  ::close(fd);  // read only: nothing to lose
+  return reason;
+}
+
+}  // namespace vornis

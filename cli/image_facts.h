@@ -1,0 +1,39 @@
+#pragma once
+// What the command line tells of an image beyond the probe's record: the cartridge header's
+// raw bytes and the CRC-32 of the image, read from the file the probe has just read.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "cart/cart_info.h"
+
+namespace vornis {
+
+// Cartridge header fields, counted from its first byte (the name).
+constexpr std::size_t HeaderTitleLength = 21;
+constexpr std::size_t HeaderMapMode = 0x15;
+constexpr std::size_t HeaderRegion = 0x19;
+constexpr std::size_t HeaderLicensee = 0x1A;
+constexpr std::size_t HeaderComplement = 0x1C;  // 16 bits, little-endian
+constexpr std::size_t HeaderChecksum = 0x1E;    // 16 bits, little-endian
+constexpr std::size_t HeaderBytes = 0x20;
+
+struct ImageFacts {
+  std::array<std::uint8_t, HeaderBytes> Header{};
+  std::uint32_t Crc32 = 0;  // of the image without its copier header
+
+  std::uint16_t Word(std::size_t at) const {
+    return static_cast<std::uint16_t>(Header[at] | Header[at + 1] << 8);
+  }
+};
+
+// "LoROM", "HiROM", "ExHiROM".
+const char* MappingName(CartMapping mapping);
+
+// Reads the facts of the image at name, which the probe found to be info. The empty text on
+// success, else the reason in words; a file that is no longer the one the probe read (another
+// file under the name, another size) is refused rather than described wrongly.
+std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts);
+
+}  // namespace vornis

@@ -1,0 +1,90 @@
+#include "cli/info_json.h"
+
+#include <cstdio>
+
+#include "cart/info_lines.h"
+#include "cli/printable.h"
+#include "common/utf8.h"
+
+namespace vornis {
+namespace {
+
+// Names are bytes; JSON text is Unicode. A name that is not valid UTF-8 keeps every valid part,
+// each other byte becomes U+FFFD.
+std::string JsonName(std::string_view bytes) {
+  std::string out;
+  while (!bytes.empty()) {
+    const Utf8Decoded d = DecodeUtf8(bytes);
+    if (d.Length == 0) {
+      AppendUtf8(out, 0xFFFD);
+      bytes.remove_prefix(1);
+    } else {
+      out += bytes.substr(0, d.Length);
+      bytes.remove_prefix(d.Length);
+    }
+  }
+  return out;
+}
+
+std::string Crc32Text(std::uint32_t crc) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
+  return text;
+}
+
+}  // namespace
+
+std::string HeaderTitle(const ImageFacts& facts) {
+  std::size_t length = HeaderTitleLength;
+  while (length > 0 && (facts.Header[length - 1] == ' ' || facts.Header[length - 1] == 0)) --length;
+  std::string out;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint8_t b = facts.Header[i];
+    if (b >= 0x20 && b < 0x7F)
+      out.push_back(static_cast<char>(b));
+    else if (b >= 0xA1 && b <= 0xDF)
+      AppendUtf8(out, U'\uFF61' + (b - 0xA1u));
+    else
+      AppendUtf8(out, 0xFFFD);
+  }
+  return out;
+}
+
+nlohmann::ordered_json InfoJson(const FileReport& r) {
+  nlohmann::ordered_json j;
+  j["file"] = JsonName(r.Given);
+  j["size"] = r.Known ? nlohmann::ordered_json(r.Entry.Size) : nlohmann::ordered_json(nullptr);
+  const bool image = r.Kind == FileKind::Image;
+  j["image"] = image;
+  j["format"] = image ? r.Info.FormatName.str() : "Not an image";
+  j["copier_header"] = image && r.Info.HeaderSize != 0;
+  if (!image) {
+    if (r.Kind == FileKind::Unreadable) j["error"] = r.Error;
+    return j;
+  }
+  const CartInfoRecord& info = r.Info;
+  const ImageFacts& f = r.Facts;
+  j["rom_name"] = Cp437ToUtf8(info.RomName.view());
+  j["title"] = HeaderTitle(f);
+  j["version"] = info.Version;
+  j["maker_id"] = info.MakerId;
+  j["maker"] = Cp437ToUtf8(info.MakerName.view());
+  j["rom_size_mbit"] = info.RomSizeMbit;
+  j["split"] = ShowsSplitMark(r.Entry, info);
+  j["rom_type"] = info.RomType;
+  j["rom_type_name"] =
+      InAcceptedRomTypes(info.RomType) ? std::string(RomTypeNames[info.RomType]) : "UNKNOWN!";
+  j["ram_size_kbit"] = info.RomType != 0 ? nlohmann::ordered_json(info.RamSizeKbit)
+                                         : nlohmann::ordered_json(nullptr);
+  j["mapping"] = MappingName(info.Mapping);
+  j["header_offset"] = info.HeaderOffset;
+  j["map_mode"] = f.Header[HeaderMapMode];
+  j["region"] = f.Header[HeaderRegion];
+  j["licensee"] = f.Header[HeaderLicensee];
+  j["checksum"] = f.Word(HeaderChecksum);
+  j["complement"] = f.Word(HeaderComplement);
+  j["crc32"] = Crc32Text(f.Crc32);
+  return j;
+}
+
+}  // namespace vornis

@@ -1,0 +1,78 @@
+#include "cli/info_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "cli/printable.h"
+#include "common/cp437_glyphs.h"
+#include "common/utf8.h"
+
+namespace vornis {
+namespace {
+
+std::u32string Cp437Cells(std::string_view cp437) {
+  std::u32string cells;
+  for (const char c : cp437) cells.push_back(Cp437Glyphs[static_cast<std::uint8_t>(c)]);
+  return cells;
+}
+
+// PrintableName is valid UTF-8 without controls: one cell per code point.
+std::u32string NameCells(std::string_view name) {
+  std::string text = PrintableName(name);
+  std::u32string cells;
+  for (std::string_view rest = text; !rest.empty();) {
+    const Utf8Decoded d = DecodeUtf8(rest);
+    cells.push_back(d.Ch);
+    rest.remove_prefix(d.Length);
+  }
+  return cells;
+}
+
+std::string Hex(unsigned value, int digits, bool upper) {
+  char text[16];
+  std::snprintf(text, sizeof text, upper ? "%0*X" : "%0*x", digits, value);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> WindowRowsAsText(const std::vector<InfoLine>& lines) {
+  std::map<int, std::u32string> rows;
+  for (const InfoLine& line : lines) {
+    std::u32string text = Cp437Cells(line.Label);
+    text += line.ValueIsFileName ? NameCells(line.Value) : Cp437Cells(line.Value);
+    std::u32string& row = rows[line.Row];
+    const auto at = static_cast<std::size_t>(std::max(line.Column, 1) - 1);
+    if (row.size() < at + text.size()) row.resize(at + text.size(), U' ');
+    std::copy(text.begin(), text.end(), row.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  std::vector<std::string> out;
+  for (auto& [row, cells] : rows) {
+    while (!cells.empty() && cells.back() == U' ') cells.pop_back();
+    std::string text;
+    for (const char32_t ch : cells) AppendUtf8(text, ch);
+    out.push_back(std::move(text));
+  }
+  return out;
+}
+
+std::vector<std::string> InfoText(const FileReport& r) {
+  if (r.Kind == FileKind::Unreadable) return {};
+  std::vector<InfoLine> lines = InfoNameLines(r.Entry);
+  const std::vector<InfoLine> probed = InfoProbeLines(r.Entry, r.Kind == FileKind::Image, r.Info);
+  lines.insert(lines.end(), probed.begin(), probed.end());
+  std::vector<std::string> text = WindowRowsAsText(lines);
+  if (r.Kind != FileKind::Image) return text;
+
+  // Beyond the window, in its manner: a label of 14 characters, then the value.
+  const ImageFacts& f = r.Facts;
+  text.push_back(std::string("     Mapping: ") + MappingName(r.Info.Mapping));
+  text.push_back("   Header At: 0x" + Hex(static_cast<unsigned>(r.Info.HeaderOffset), 6, true));
+  text.push_back("    Checksum: " + Hex(f.Word(HeaderChecksum), 4, true) + " (complement " +
+                 Hex(f.Word(HeaderComplement), 4, true) + ")");
+  text.push_back("       CRC32: " + Hex(f.Crc32, 8, false));
+  return text;
+}
+
+}  // namespace vornis

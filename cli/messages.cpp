@@ -1,0 +1,70 @@
+#include "cli/messages.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/printable.h"
+
+namespace vornis {
+namespace {
+
+constexpr std::string_view Synopsis =
+    "Usage: vornis [DIR]\n"
+    "       vornis info [--json] FILE...\n"
+    "       vornis convert --to smc|mgd|rom [--force] [--output-dir DIR] FILE...\n"
+    "       vornis --help | --version\n";
+
+constexpr std::string_view Details =
+    "\n"
+    "Without a command, browse DIR (the current directory when none is given) on the\n"
+    "full screen.\n"
+    "\n"
+    "  info FILE...          what each FILE holds, as the information window shows it\n"
+    "      --json            one JSON array, one object per FILE\n"
+    "  convert FILE...       write each image in another copier layout\n"
+    "  -t, --to LAYOUT       smc (Super Magicom, 512-byte header), mgd (Multi Game\n"
+    "                        Doctor) or rom (Binary Image), the last two headerless\n"
+    "  -f, --force           replace a file that already has the target's name\n"
+    "  -o, --output-dir DIR  write the copies into DIR instead of next to each FILE\n"
+    "  -h, --help            this text\n"
+    "  -V, --version         the program's version\n"
+    "\n"
+    "Exit status: 0 when every FILE was handled, 1 when one was not (not an image,\n"
+    "unreadable, not written, refused), 2 for a usage error. See vornis(1).\n";
+
+void Write(std::FILE* to, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), to);
+}
+
+}  // namespace
+
+void PrintHelp() {
+  Write(stdout, Synopsis);
+  Write(stdout, Details);
+}
+
+void PrintUsageError(std::string_view message) {
+  PrintError(message);
+  Write(stderr, Synopsis);
+}
+
+void PrintFileError(std::string_view name, std::string_view reason) {
+  PrintError(PrintableName(name) + ": " + std::string(reason));
+}
+
+void PrintError(std::string_view message) {
+  // In order with what went to standard output before it.
+  std::fflush(stdout);
+  std::string line = std::string(ProgramName) + ": " + std::string(message) + "\n";
+  Write(stderr, line);
+}
+
+bool FinishOutput() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  if (errno != EPIPE) PrintError(std::string("write error: ") + std::strerror(errno));
+  return false;
+}
+
+}  // namespace vornis

@@ -1,0 +1,24 @@
+#pragma once
+// What the command line writes for people: the usage, the version, and the error lines.
+
+#include <string_view>
+
+namespace vornis {
+
+constexpr std::string_view ProgramName = "vornis";
+constexpr std::string_view VersionText = "vornis 2.05\n";
+
+// The whole usage, for --help on standard output.
+void PrintHelp();
+// "vornis: message" and the short usage on standard error, for an exit status of 2.
+void PrintUsageError(std::string_view message);
+// "vornis: NAME: reason" on standard error; the name goes through PrintableName.
+void PrintFileError(std::string_view name, std::string_view reason);
+// "vornis: message" on standard error.
+void PrintError(std::string_view message);
+
+// Flushes standard output. False, after a line on standard error unless the reader has gone
+// away, when what was written did not all arrive.
+bool FinishOutput();
+
+}  // namespace vornis

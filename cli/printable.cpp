@@ -1,0 +1,51 @@
+#include "cli/printable.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "common/cp437_glyphs.h"
+#include "common/utf8.h"
+
+namespace vornis {
+namespace {
+
+bool NeedsEscape(char32_t ch) {
+  return ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch <= 0x9F) || ch == U'\\' ||
+         (ch >= 0x202A && ch <= 0x202E) || (ch >= 0x2066 && ch <= 0x2069);
+}
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  for (const char c : bytes) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02x",
+                  static_cast<unsigned>(static_cast<std::uint8_t>(c)));
+    out += text;
+  }
+}
+
+}  // namespace
+
+std::string PrintableName(std::string_view nameBytes) {
+  std::string out;
+  out.reserve(nameBytes.size());
+  while (!nameBytes.empty()) {
+    const Utf8Decoded d = DecodeUtf8(nameBytes);
+    const std::size_t length = d.Length == 0 ? 1 : d.Length;
+    const std::string_view piece = nameBytes.substr(0, length);
+    if (d.Length == 0 || NeedsEscape(d.Ch))
+      AppendEscaped(out, piece);
+    else
+      out += piece;
+    nameBytes.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (const char c : cp437) AppendUtf8(out, Cp437Glyphs[static_cast<std::uint8_t>(c)]);
+  return out;
+}
+
+}  // namespace vornis
