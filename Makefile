@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SAMPLES := $(BUILD)/samples
 
-.PHONY: all deps configure build run test test-plain test-asan bench fuzz format clean
+.PHONY: all deps configure build run test test-plain test-asan package bench fuzz format clean
 
 all: build
 
@@ -14,7 +14,7 @@ deps:
 	@tools/deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIS_TESTS=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -29,10 +29,18 @@ test-plain: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORNIS_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORNIS_SANITIZE=ON -DVORNIS_TESTS=ON \
+	  >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The Debian package of what `cmake --install` installs, stripped, with its runtime
+# dependencies found by dpkg-shlibdeps; then its file list is checked.
+package: build
+	@tools/deps.sh package
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@packaging/check_package.sh $$(ls -t $(BUILD)/vornis_*.deb | head -n 1)
 
 bench: build
 	@bench/run.sh $(BUILD)

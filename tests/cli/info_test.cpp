@@ -1,0 +1,199 @@
+// `vornis info`, through the real program: the window's own rows, the JSON record, the errors.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/info_window.h"
+#include "tests/cli/program_output.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+#include "ui/toolkit.h"
+
+namespace vornis {
+namespace {
+
+using mkimage::ImageRecipe;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The interior rows of the information window on name that hold text, as the user reads them.
+std::vector<std::string> WindowRows(const std::string& name, std::int64_t size) {
+  testing::ToolkitFixture tk;
+  Screen during;
+  tk.Console.OnWait = [&] { during = Toolkit::TheScreen(); };
+  tk.Console.Push('x');
+  ShowInfo(FileEntry{name, AttrArchive, 0, size, 1});
+  std::vector<std::string> rows;
+  for (int r = 11; r <= 19; ++r)
+    if (std::string row = Trimmed(during.Text(26, 64, r)); !row.empty()) rows.push_back(row);
+  return rows;
+}
+
+ImageRecipe Recipe(std::int64_t size, bool header, std::uint8_t type, std::uint8_t rom,
+                   std::uint8_t ram, std::string name = "SUPER GAME") {
+  ImageRecipe r;
+  r.Size = size;
+  r.CopierHeader = header;
+  r.RomType = type;
+  r.RomSizeCode = rom;
+  r.RamSizeCode = ram;
+  r.MakerHigh = 0x01;
+  r.MakerLow = 0x08;
+  r.Version = 3;
+  r.Name = std::move(name);
+  return r;
+}
+
+TEST(CliInfo, TextIsTheWindowsRowsThenWhatLiesBeyondThem) {
+  struct Case {
+    const char* what;
+    ImageRecipe recipe;
+  };
+  const Case cases[] = {
+      {"headered, with RAM", Recipe(1048576 + 512, true, 1, 10, 3)},
+      {"headerless, ROM only: no RAM line", Recipe(1048576, false, 0, 10, 3)},
+      {"split: the mark at its column", Recipe(1048576 + 512, true, 2, 11, 3)},
+      {"unknown type", Recipe(1048576, false, 7, 10, 5)},
+      {"a name of code page 437 bytes", Recipe(1048576, false, 0, 10, 0, "CAF\x82 \x01\xB1\xDB")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    ASSERT_TRUE(mkimage::WriteImage("GAME.SMC", c.recipe));
+    const std::vector<std::string> window = WindowRows("GAME.SMC", c.recipe.Size);
+    const test::ProgramOutput run = test::RunVornis({"info", "GAME.SMC"}, dir.Path());
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const std::vector<std::string> printed = Lines(run.Out);
+    ASSERT_GE(printed.size(), window.size() + 4) << run.Out;
+    const auto split = printed.begin() + static_cast<std::ptrdiff_t>(window.size());
+    EXPECT_EQ(std::vector<std::string>(printed.begin(), split), window);
+    // Beyond the window: where the header is and the image's CRC, in the window's manner.
+    const std::vector<std::string> beyond(split, printed.end());
+    EXPECT_EQ(beyond[0], "     Mapping: LoROM");
+    EXPECT_EQ(beyond[1],
+              c.recipe.CopierHeader ? "   Header At: 0x0081C0" : "   Header At: 0x007FC0");
+  }
+}
+
+TEST(CliInfo, NotAnImageShowsTheWindowsThreeRowsAndFails) {
+  testing::TempDir dir;
+  ASSERT_TRUE(mkimage::WriteFile("NOTES.TXT", std::vector<std::uint8_t>(1000, 'a')));
+  const std::vector<std::string> window = WindowRows("NOTES.TXT", 1000);
+  const test::ProgramOutput run = test::RunVornis({"info", "NOTES.TXT"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(Lines(run.Out), window);
+  EXPECT_EQ(window.size(), 3u);
+  EXPECT_EQ(run.Err, "vornis: NOTES.TXT: not a cartridge image\n");
+}
+
+std::uint32_t Crc32Of(const std::vector<std::uint8_t>& bytes, std::size_t from) {
+  return static_cast<std::uint32_t>(
+      ::crc32(::crc32(0L, Z_NULL, 0), bytes.data() + from, static_cast<uInt>(bytes.size() - from)));
+}
+
+std::string Hex8(std::uint32_t v) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(v));
+  return text;
+}
+
+TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
+  testing::TempDir dir;
+  ImageRecipe lorom = Recipe(1048576 + 512, true, 2, 10, 3, "LOROM GAME  \xB1");
+  lorom.MakerHigh = 0x00;
+  lorom.MakerLow = 0xA4;
+  ImageRecipe plain = Recipe(524288, false, 0, 9, 0, "PLAIN");
+  ASSERT_TRUE(mkimage::WriteImage("LOROM.SMC", lorom));
+  ASSERT_TRUE(mkimage::WriteImage("PLAIN.MGD", plain));
+  ASSERT_TRUE(mkimage::WriteFile("NOTES.TXT", std::vector<std::uint8_t>(1000, 'a')));
+
+  const test::ProgramOutput run =
+      test::RunVornis({"info", "--json", "LOROM.SMC", "PLAIN.MGD", "NOTES.TXT"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "vornis: NOTES.TXT: not a cartridge image\n");
+  const nlohmann::json all = nlohmann::json::parse(run.Out);
+  ASSERT_TRUE(all.is_array());
+  ASSERT_EQ(all.size(), 3u);
+
+  const nlohmann::json& a = all[0];
+  EXPECT_EQ(a["file"], "LOROM.SMC");
+  EXPECT_EQ(a["size"], 1048576 + 512);
+  EXPECT_EQ(a["image"], true);
+  EXPECT_EQ(a["format"], "Super Magicom");
+  EXPECT_EQ(a["copier_header"], true);
+  EXPECT_EQ(a["rom_name"], "LOROM GAME  \u2592");
+  EXPECT_EQ(a["version"], 3);
+  EXPECT_EQ(a["maker_id"], 0xA4);
+  EXPECT_EQ(a["maker"], "Konami");
+  EXPECT_EQ(a["rom_size_mbit"], 8);
+  EXPECT_EQ(a["split"], false);
+  EXPECT_EQ(a["rom_type"], 2);
+  EXPECT_EQ(a["rom_type_name"], "ROM & Battery RAM");
+  EXPECT_EQ(a["ram_size_kbit"], 64);
+  EXPECT_EQ(a["mapping"], "LoROM");
+  EXPECT_EQ(a["header_offset"], 512 + 0x7FC0);
+  EXPECT_EQ(a["region"], 0x00);
+  EXPECT_EQ(a["licensee"], 0xA4);
+  EXPECT_EQ(a["crc32"], Hex8(Crc32Of(mkimage::ImageBytes(lorom), 512)));
+
+  const nlohmann::json& b = all[1];
+  EXPECT_EQ(b["format"], "MGD/Binary");
+  EXPECT_EQ(b["copier_header"], false);
+  EXPECT_EQ(b["rom_size_mbit"], 4);
+  EXPECT_TRUE(b["ram_size_kbit"].is_null());
+  EXPECT_EQ(b["header_offset"], 0x7FC0);
+  EXPECT_EQ(b["crc32"], Hex8(Crc32Of(mkimage::ImageBytes(plain), 0)));
+
+  const nlohmann::json& c = all[2];
+  EXPECT_EQ(c, nlohmann::json::parse(R"({"file": "NOTES.TXT", "size": 1000, "image": false,
+      "format": "Not an image", "copier_header": false})"));
+}
+
+TEST(CliInfo, FilesThatCannotBeReadAreNamedAndTheBatchGoesOn) {
+  testing::TempDir dir;
+  ASSERT_TRUE(mkimage::WriteImage("GOOD.SMC", mkimage::ImageOfMbit(8, true)));
+  ASSERT_TRUE(mkimage::WriteImage("BAD\x1b]0;owned\x07.SMC", mkimage::ImageOfMbit(8, true)));
+  ASSERT_EQ(::mkdir("FOLDER", 0755), 0);
+
+  const test::ProgramOutput run = test::RunVornis(
+      {"info", "MISSING.SMC", "GONE\x1b[2J", "FOLDER", "BAD\x1b]0;owned\x07.SMC", "GOOD.SMC"},
+      dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err,
+            "vornis: MISSING.SMC: No such file or directory\n"
+            "vornis: GONE\\x1b[2J: No such file or directory\n"
+            "vornis: FOLDER: Is a directory\n");
+  // Both images described, a blank line between them; the hostile name shown, not obeyed.
+  const std::vector<std::string> out = Lines(run.Out);
+  EXPECT_EQ(out[0], "   File Name: BAD\\x1b]0;owned\\x07.SMC");
+  EXPECT_EQ(std::count(out.begin(), out.end(), ""), 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), "   File Name: GOOD.SMC"), 1);
+  EXPECT_EQ(run.Out.find('\x1b'), std::string::npos);
+
+  const test::ProgramOutput json = test::RunVornis({"info", "--json", "MISSING.SMC"}, dir.Path());
+  EXPECT_EQ(json.ExitCode, 1);
+  EXPECT_EQ(nlohmann::json::parse(json.Out)[0]["error"], "No such file or directory");
+}
+
+}  // namespace
+}  // namespace vornis

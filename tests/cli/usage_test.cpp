@@ -1,0 +1,56 @@
+// The program's answers to its arguments alone: usage, version, and usage errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/program_output.h"
+
+namespace vornis {
+namespace {
+
+TEST(CliUsage, HelpAndVersionAnswerOnStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    const test::ProgramOutput run = test::RunVornis({option});
+    EXPECT_EQ(run.ExitCode, 0) << option;
+    EXPECT_TRUE(run.Out.starts_with("Usage: vornis [DIR]\n")) << run.Out;
+    EXPECT_NE(run.Out.find("convert --to smc|mgd|rom [--force] [--output-dir DIR] FILE..."),
+              std::string::npos);
+    EXPECT_EQ(run.Err, "");
+  }
+  for (const char* option : {"--version", "-V"}) {
+    const test::ProgramOutput run = test::RunVornis({option});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, "vornis 2.05\n");
+    EXPECT_EQ(run.Err, "");
+  }
+  EXPECT_EQ(test::RunVornis({"info", "--help"}).ExitCode, 0);
+}
+
+TEST(CliUsage, UsageErrorsExitTwoWithTheShortUsageOnStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // the first line on standard error
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "vornis: unknown option: --bogus"},
+      {{"-x"}, "vornis: unknown option: -x"},
+      {{"info"}, "vornis: info: no FILE given"},
+      {{"info", "--json", "--jason", "A.SMC"}, "vornis: unknown option: --jason"},
+      {{"one", "two"}, "vornis: only one DIR: two"},
+      // Outside bytes in a message are shown, never sent to the terminal as they are.
+      {{"--\x1b[2Jx"}, "vornis: unknown option: --\\x1b[2Jx"},
+      {{"/no/such/dir"}, "vornis: /no/such/dir: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const test::ProgramOutput run = test::RunVornis(c.args);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err.substr(0, run.Err.find('\n')), c.message);
+    EXPECT_EQ(run.Err.find('\x1b'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vornis
