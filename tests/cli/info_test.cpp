@@ -37,7 +37,7 @@ std::string Trimmed(std::string s) {
 
 // The interior rows of the information window on name that hold text, as the user reads them.
 std::vector<std::string> WindowRows(const std::string& name, std::int64_t size) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   Screen during;
   tk.Console.OnWait = [&] { during = Toolkit::TheScreen(); };
   tk.Console.Push('x');
@@ -77,7 +77,7 @@ TEST(CliInfo, TextIsTheWindowsRowsThenWhatLiesBeyondThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::TempDir dir;
+    test::TempDir dir;
     ASSERT_TRUE(mkimage::WriteImage("GAME.SMC", c.recipe));
     const std::vector<std::string> window = WindowRows("GAME.SMC", c.recipe.Size);
     const test::ProgramOutput run = test::RunVornis({"info", "GAME.SMC"}, dir.Path());
@@ -96,7 +96,7 @@ TEST(CliInfo, TextIsTheWindowsRowsThenWhatLiesBeyondThem) {
 }
 
 TEST(CliInfo, NotAnImageShowsTheWindowsThreeRowsAndFails) {
-  testing::TempDir dir;
+  test::TempDir dir;
   ASSERT_TRUE(mkimage::WriteFile("NOTES.TXT", std::vector<std::uint8_t>(1000, 'a')));
   const std::vector<std::string> window = WindowRows("NOTES.TXT", 1000);
   const test::ProgramOutput run = test::RunVornis({"info", "NOTES.TXT"}, dir.Path());
@@ -118,7 +118,7 @@ std::string Hex8(std::uint32_t v) {
 }
 
 TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
-  testing::TempDir dir;
+  test::TempDir dir;
   ImageRecipe lorom = Recipe(1048576 + 512, true, 2, 10, 3, "LOROM GAME  \xB1");
   lorom.MakerHigh = 0x00;
   lorom.MakerLow = 0xA4;
@@ -170,7 +170,7 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
 }
 
 TEST(CliInfo, FilesThatCannotBeReadAreNamedAndTheBatchGoesOn) {
-  testing::TempDir dir;
+  test::TempDir dir;
   ASSERT_TRUE(mkimage::WriteImage("GOOD.SMC", mkimage::ImageOfMbit(8, true)));
   ASSERT_TRUE(mkimage::WriteImage("BAD\x1b]0;owned\x07.SMC", mkimage::ImageOfMbit(8, true)));
   ASSERT_EQ(::mkdir("FOLDER", 0755), 0);
