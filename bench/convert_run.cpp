@@ -1,5 +1,5 @@
-// One conversion through the converter itself, with a console that shows nothing and reads no
-// keys: what the copy costs without a terminal. The driver times the whole process and reads
+// One conversion through the converter's engine, without a screen: what the copy costs without
+// a terminal. The driver times the whole process and reads
 // its peak memory, as it does for cp.
 //
 // Usage: vornis-bench-convert DIR NAME TO   (TO: smc, mgd or rom; the source layout is probed)
@@ -15,19 +15,14 @@
 
 #include "cart/cart_info.h"
 #include "cart/probe.h"
+#include "common/file_error.h"
 #include "convert/convert_image.h"
-#include "ui/console.h"
-#include "ui/toolkit.h"
 
 namespace {
 
-class NullConsole final : public vornis::Console {
+class NoProgress final : public vornis::ConvertProgress {
  public:
-  void Present(const vornis::Screen&) override {}
-  bool WaitForKey(int) override { return false; }
-  vornis::KeyCode TakeKey() override { return vornis::KeyNone; }
-  void FlushInput() override {}
-  bool CanShowColour() const override { return true; }
+  void Mark(int) override {}
 };
 
 vornis::ImageFormat FormatNamed(const std::string& name) {
@@ -54,9 +49,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vornis-bench-convert: %s: %s\n", argv[1], std::strerror(errno));
     return 1;
   }
-  NullConsole console;
-  vornis::Toolkit toolkit(console);
-
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) {
     std::fprintf(stderr, "vornis-bench-convert: %s: %s\n", name.c_str(), std::strerror(errno));
@@ -74,6 +66,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vornis-bench-convert: %s is already in that layout\n", name.c_str());
     return 1;
   }
-  vornis::ConvertImage(name, vornis::CartInfo.Format, to);
-  return 0;
+  NoProgress progress;
+  const vornis::ConvertResult r = vornis::ConvertImage(
+      vornis::ConvertRequest{name, vornis::CartInfo.Format, to, vornis::CartInfo.Identity},
+      progress);
+  switch (r.Outcome) {
+    case vornis::ConvertOutcome::Written:
+      return 0;
+    case vornis::ConvertOutcome::FileError:
+      std::fputs(
+          vornis::FormatRuntimeError(r.DosError, vornis::CallSite{vornis::SiteConverter, r.Site})
+              .c_str(),
+          stderr);
+      return r.DosError;
+    default:
+      std::fprintf(stderr, "vornis-bench-convert: %s: refused\n", name.c_str());
+      return 1;
+  }
 }

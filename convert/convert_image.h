@@ -1,14 +1,90 @@
 #pragma once
-// Writes a copy of a cartridge image in another copier layout.
+// The image converter: writes a copy of a cartridge image in another copier layout. It strips
+// the 512-byte copier header of a Super Magicom source, puts a new one in front of a Super
+// Magicom target, and otherwise copies the bytes unchanged, under the source's base name with
+// the target layout's extension (TargetName), in the current directory.
+//
+// The copy goes through a temporary file that replaces the target only once it is complete and
+// on the disk; whatever ends the conversion early, no file under a real name has changed. It
+// streams through one buffer of CopyChunkSize bytes and never holds the image in memory.
+// Nothing here draws or reads keys: progress goes to a ConvertProgress, and the result,
+// file errors included, comes back to the caller, who decides how to show it.
 
+#include <cstdint>
 #include <string>
 
+#include "common/file_identity.h"
 #include "common/image_format.h"
+#include "convert/progress_cells.h"
 
 namespace vornis {
 
-// sourceName: a bare name in the current directory. fromFormat: 1 or 2, as the probe found it
-// (which must have run on this file just before). toFormat: 1..3, never fromFormat.
-void ConvertImage(const std::string& sourceName, ImageFormat fromFormat, ImageFormat toFormat);
+// Call sites of the converter, the OOOO of "Runtime error NNN at 0003:OOOO.". Fixed numbers:
+// they are what a user reports, so they never move.
+enum ConverterSite : std::uint16_t {
+  SiteOpenSource = 0x0001,    // the source vanished or cannot be read
+  SiteStatSource = 0x0002,    // its size and kind
+  SiteStatTarget = 0x0003,    // looking at what has the target's name
+  SiteCreateTarget = 0x0004,  // the temporary file, or a target the user may not write
+  SiteSkipHeader = 0x0005,
+  SiteWriteHeader = 0x0006,
+  SiteReadSource = 0x0007,  // also a source shorter than the probe saw
+  SiteWriteData = 0x0008,
+  SiteCloseSource = 0x0009,
+  SiteFinishTarget = 0x000A,  // flushing and closing the temporary file
+  SiteCommitTarget = 0x000B,  // renaming it over the target, flushing the directory
+};
+
+// The largest piece of image data read and written at once.
+constexpr std::int64_t CopyChunkSize = 1 << 20;
+
+// What the converter tells while it copies. The marks are those of a copy in blocks of 8192
+// bytes, without its repeats: each cell the copy reaches is marked once, in rising order, at
+// the first block end where that copy would mark it, and when the end of the source is found
+// the final cell is marked once more. Cells a copy in blocks skips stay unmarked.
+class ConvertProgress {
+ public:
+  virtual ~ConvertProgress() = default;
+  // Any header is done; the copy of the data starts now.
+  virtual void Begin() {}
+  // The copy has reached this cell, 0..LastProgressCell.
+  virtual void Mark(int cell) = 0;
+  // Between two chunks: at least once per CopyChunkSize bytes, so a caller can watch for an
+  // interrupt. The copy goes on when this returns.
+  virtual void BetweenChunks() {}
+};
+
+struct ConvertRequest {
+  std::string SourceName;               // a name in the current directory
+  ImageFormat From = FormatNotAnImage;  // as the probe found it: Super Magicom or MGD
+  ImageFormat To = FormatNotAnImage;    // 1..3, not From
+  // The file the probe read. The converter copies only that file with that size.
+  FileIdentity Source;
+};
+
+enum class ConvertOutcome {
+  Written,  // the target holds the whole copy
+  // Refused, nothing written: the target's name leads to the source's own file.
+  RefusedSameFile,
+  // Refused, nothing written: the name leads to another file than the one probed, to a file
+  // of another size, or to something that is not a regular file.
+  RefusedNotProbedFile,
+  // A file error (DosError at Site). Any old target is untouched and no temporary file is left.
+  FileError,
+};
+
+struct ConvertResult {
+  ConvertOutcome Outcome = ConvertOutcome::Written;
+  std::string TargetName;
+  int DosError = 0;        // FileError only: the DOS error number
+  std::uint16_t Site = 0;  // FileError only: a ConverterSite
+};
+
+// The copier header written in front of a Super Magicom target: bytes 0-1 the length of the
+// data after it in blocks of 8 KiB, rounded up, 16 bits little endian (the low 16 bits of the
+// count); bytes 2-511 zero. Sets out[0..511].
+void BuildCopierHeader(std::int64_t dataLength, std::uint8_t* out);
+
+ConvertResult ConvertImage(const ConvertRequest& request, ConvertProgress& progress);
 
 }  // namespace vornis

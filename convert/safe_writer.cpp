@@ -1,6 +1,7 @@
 #include "convert/safe_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,25 +30,50 @@ bool SyncFailed(int result) {
   return result != 0 && errno != EINVAL;
 }
 
+// The path an unnamed file is given its name through.
+std::string ProcPath(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  return link;
+}
+
+// Whether the unnamed file behind fd can be given a name later: only through its /proc path,
+// which a system without /proc mounted lacks.
+bool CanBeNamed(int fd) {
+  struct stat viaFd {
+  }, viaProc{};
+  return ::fstat(fd, &viaFd) == 0 && ::stat(ProcPath(fd).c_str(), &viaProc) == 0 &&
+         viaFd.st_dev == viaProc.st_dev && viaFd.st_ino == viaProc.st_ino;
+}
+
 }  // namespace
 
 TempFileWriter::~TempFileWriter() {
   Abandon();
 }
 
-int TempFileWriter::Create() {
+int TempFileWriter::Create(mode_t mode) {
+  written_ = writtenBack_ = 0;
   // Where the file system allows it, the copy has no name at all until it is complete: a
   // failure or a signal then leaves nothing behind, even in a directory that has meanwhile
   // become read-only.
-  const int unnamed = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const int unnamed = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (unnamed >= 0) {
-    fd_ = unnamed;
-    return 0;
+    if (CanBeNamed(unnamed)) {
+      fd_ = unnamed;
+      return 0;
+    }
+    ::close(unnamed);
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+    return errno;
   }
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return errno;
+  return CreateNamed(mode);
+}
+
+int TempFileWriter::CreateNamed(mode_t mode) {
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
     std::string name = RandomTempName();
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       fd_ = fd;
       path_ = std::move(name);
@@ -69,8 +95,17 @@ int TempFileWriter::WriteAll(const std::uint8_t* data, std::size_t size) {
     if (w == 0) return ENOSPC;
     data += w;
     size -= static_cast<std::size_t>(w);
+    written_ += w;
   }
   return 0;
+}
+
+void TempFileWriter::StartWriteback() {
+  if (written_ == writtenBack_) return;
+  // Only a head start for the flush in Finish, which reports any error: a file system that
+  // cannot do this simply leaves all the work to it.
+  ::sync_file_range(fd_, writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
+  writtenBack_ = written_;
 }
 
 int TempFileWriter::Finish() {
@@ -88,11 +123,10 @@ int TempFileWriter::Close() {
 }
 
 int TempFileWriter::GiveName() {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd_);
+  const std::string link = ProcPath(fd_);
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
     std::string name = RandomTempName();
-    if (::linkat(AT_FDCWD, link, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       path_ = std::move(name);
       RegisterTempFile(path_);
       return 0;

@@ -3,14 +3,16 @@
 // target's name is replaced only by a complete copy and never by a partial one.
 //
 // The temporary file is created unnamed where the file system allows it and gets a hidden name
-// only once its data is on the disk; elsewhere it is created under a hidden name at once. Either
-// way it has the permissions of any new file, and a name it holds is registered with the exit
-// path, so a file error or a terminating signal removes it.
+// only once its data is on the disk; elsewhere, and where an unnamed file could not be given a
+// name later (no /proc), it is created under a hidden name at once. A name it holds is
+// registered with the exit path, so a file error or a terminating signal removes it.
 // Every step returns 0 or the errno of its failure; the caller decides how to report it.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include <sys/types.h>
 
 namespace vornis {
 
@@ -22,9 +24,13 @@ class TempFileWriter {
   // Removes the temporary file unless it was renamed into place.
   ~TempFileWriter();
 
-  int Create();
+  // mode: the permission bits of the new file, which the umask narrows further.
+  int Create(mode_t mode);
   // Stores all size bytes or fails: a write that stores nothing counts as a full disk.
   int WriteAll(const std::uint8_t* data, std::size_t size);
+  // Starts writing what WriteAll stored since the last call out to the disk, without waiting
+  // for it, so that Finish has little left to wait for.
+  void StartWriteback();
   // Flushes the data to the disk and closes a named file, checking both.
   int Finish();
   // Names an unnamed file (hidden) and closes it, then renames the finished file over targetName (a
@@ -37,11 +43,14 @@ class TempFileWriter {
   const std::string& Path() const { return path_; }
 
  private:
+  int CreateNamed(mode_t mode);
   int GiveName();
   int Close();
 
   int fd_ = -1;
-  std::string path_;  // empty while the file has no name, or when there is no file
+  std::int64_t written_ = 0;      // bytes stored so far
+  std::int64_t writtenBack_ = 0;  // of which writeback has been started
+  std::string path_;              // empty while the file has no name, or when there is no file
 };
 
 }  // namespace vornis

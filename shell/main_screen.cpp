@@ -1,7 +1,7 @@
 #include "shell/main_screen.h"
 
 #include "common/file_entry.h"
-#include "convert/convert_command.h"
+#include "convert/command/convert_command.h"
 #include "shell/info_window.h"
 #include "shell/marquee.h"
 #include "ui/browser/file_browser.h"

@@ -27,6 +27,16 @@ KeyCode ReadKey() {
   }
 }
 
+bool TakeWaitingCtrlC() {
+  Console& console = Toolkit::TheConsole();
+  bool ctrlC = false;
+  while (console.WaitForKey(0)) {
+    const KeyCode key = console.TakeKey();
+    if (key == KeyCtrlC) ctrlC = true;
+  }
+  return ctrlC;
+}
+
 void FlushKeys() {
   Toolkit::TheConsole().FlushInput();
 }

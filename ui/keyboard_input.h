@@ -20,6 +20,9 @@ void InstallIdleRoutine(IdleRoutine routine);
 void EmptyIdleRoutine();
 // Drops every key typed ahead.
 void FlushKeys();
+// Takes the keys already waiting, without waiting, idle routine or present, and drops them;
+// true when a Ctrl+C was among them. For work that reads no keys but must stop on Ctrl+C.
+bool TakeWaitingCtrlC();
 // 0: ignore the mouse. The reader never polls a mouse in any mode on this platform.
 void SetMouseInputMode(int mode);
 

@@ -2,18 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <set>
-
-#include "cart/cart_info.h"
 #include "tests/convert/convert_fixture.h"
-#include "ui/cp437.h"
-#include "ui/screen_writer.h"
-#include "ui/toolkit.h"
 
 namespace vornis::convert_test {
 namespace {
-
-constexpr std::int64_t Mbit = 131072;
 
 TEST_F(ConvertTest, WritesEachLayoutByteForByte) {
   struct Case {
@@ -22,22 +14,26 @@ TEST_F(ConvertTest, WritesEachLayoutByteForByte) {
     bool headered;
     int mbit;
     ImageFormat from, to;
-    int headerByte0;  // the Super Magicom header expected in front, or -1 for none
+    int header0, header1;  // the copier header's size bytes expected in front, or -1 for none
   };
   const Case cases[] = {
-      {"strip to MGD", 8 * Mbit + 512, true, 8, FormatSuperMagicom, FormatMultiGameDoctor, -1},
-      {"strip to ROM", 8 * Mbit + 512, true, 8, FormatSuperMagicom, FormatBinaryImage, -1},
+      {"strip to MGD", 8 * Mbit + 512, true, 8, FormatSuperMagicom, FormatMultiGameDoctor, -1, -1},
+      {"strip to ROM", 8 * Mbit + 512, true, 8, FormatSuperMagicom, FormatBinaryImage, -1, -1},
       {"strip, last block short", Mbit + 512 + 1000, true, 1, FormatSuperMagicom, FormatBinaryImage,
-       -1},
-      {"header for 1 Mbit", Mbit, false, 1, FormatMultiGameDoctor, FormatSuperMagicom, 0x10},
-      {"header for 4 Mbit", 4 * Mbit, false, 4, FormatMultiGameDoctor, FormatSuperMagicom, 0x40},
-      {"header for 8 Mbit", 8 * Mbit, false, 8, FormatMultiGameDoctor, FormatSuperMagicom, 0x80},
-      {"header for 16 Mbit", 16 * Mbit, false, 16, FormatMultiGameDoctor, FormatSuperMagicom, 0x00},
+       -1, -1},
+      {"header for 1 Mbit", Mbit, false, 1, FormatMultiGameDoctor, FormatSuperMagicom, 0x10, 0},
+      {"header for 4 Mbit", 4 * Mbit, false, 4, FormatMultiGameDoctor, FormatSuperMagicom, 0x40, 0},
+      {"header for 8 Mbit", 8 * Mbit, false, 8, FormatMultiGameDoctor, FormatSuperMagicom, 0x80, 0},
+      {"header for 16 Mbit", 16 * Mbit, false, 16, FormatMultiGameDoctor, FormatSuperMagicom, 0x00,
+       0x01},
+      {"header for 24 Mbit", 24 * Mbit, false, 24, FormatMultiGameDoctor, FormatSuperMagicom, 0x80,
+       0x01},
+      // The count is of blocks begun: 16 whole ones and a short one.
       {"header, last block short", Mbit + 3000, false, 1, FormatMultiGameDoctor, FormatSuperMagicom,
-       0x10},
-      {"plain copy", 4 * Mbit, false, 4, FormatMultiGameDoctor, FormatBinaryImage, -1},
+       0x11, 0},
+      {"plain copy", 4 * Mbit, false, 4, FormatMultiGameDoctor, FormatBinaryImage, -1, -1},
       {"plain copy, last block short", 4 * Mbit + 100, false, 4, FormatMultiGameDoctor,
-       FormatBinaryImage, -1},
+       FormatBinaryImage, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -45,15 +41,17 @@ TEST_F(ConvertTest, WritesEachLayoutByteForByte) {
     mkimage::ImageRecipe recipe = mkimage::ImageOfMbit(c.mbit, c.headered);
     recipe.Size = c.size;
     const Bytes original = Image(source, recipe);
-    CartInfo.RomSizeMbit = c.mbit;
 
-    ConvertImage(source, c.from, c.to);
+    const ConvertResult r = Convert(Request(source, c.from, c.to));
 
     const std::string target = std::string("GAME.") + FormatExtension(c.to);
+    EXPECT_EQ(r.Outcome, ConvertOutcome::Written);
+    EXPECT_EQ(r.TargetName, target);
     Bytes expected;
-    if (c.headerByte0 >= 0) {
+    if (c.header0 >= 0) {
       expected.assign(512, 0);
-      expected[0] = static_cast<std::uint8_t>(c.headerByte0);
+      expected[0] = static_cast<std::uint8_t>(c.header0);
+      expected[1] = static_cast<std::uint8_t>(c.header1);
     }
     expected.insert(expected.end(), original.begin() + (c.headered ? 512 : 0), original.end());
     EXPECT_EQ(ReadBytes(target), expected);
@@ -66,30 +64,30 @@ TEST_F(ConvertTest, WritesEachLayoutByteForByte) {
   }
 }
 
-TEST_F(ConvertTest, ReplacesAnExistingTargetWithANormalNewFile) {
-  const Bytes original = Image("GAME.SMC", mkimage::ImageOfMbit(1, true));
-  ASSERT_TRUE(mkimage::WriteFile("GAME.MGD", Bytes(70000, 0xEE)));
-  ::chmod("GAME.MGD", 0600);
+// The copy is never readable by more users than the source: it takes the source's permission
+// bits under the umask, as cp does, and never a set-user-ID bit.
+TEST_F(ConvertTest, TheCopyTakesTheSourcesPermissions) {
+  const mode_t mask = ::umask(022);
+  struct Case {
+    mode_t source, copy;
+  };
+  const Case cases[] = {{0600, 0600}, {0640, 0640}, {0666, 0644}, {0444, 0444}, {04755, 0755}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::oct << c.source);
+    Image("GAME.SMC", mkimage::ImageOfMbit(1, true));
+    ASSERT_TRUE(mkimage::WriteFile("GAME.MGD", Bytes(70000, 0xEE)));
+    ASSERT_EQ(::chmod("GAME.SMC", c.source), 0);
 
-  ConvertImage("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor);
+    EXPECT_EQ(Convert(Request("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor)).Outcome,
+              ConvertOutcome::Written);
 
-  EXPECT_EQ(ReadBytes("GAME.MGD"), Bytes(original.begin() + 512, original.end()));
-  const mode_t mask = ::umask(0);
+    struct stat st {};
+    ASSERT_EQ(::stat("GAME.MGD", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.copy);
+    EXPECT_EQ(ReadBytes("GAME.MGD").size(), std::size_t{Mbit});
+    for (const auto& name : Entries()) std::filesystem::remove(name);
+  }
   ::umask(mask);
-  struct stat st {};
-  ASSERT_EQ(::stat("GAME.MGD", &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
-}
-
-TEST_F(ConvertTest, ConvertsAReadOnlySource) {
-  const Bytes original = Image("GAME.MGD", mkimage::ImageOfMbit(1, false));
-  ::chmod("GAME.MGD", 0444);
-  CartInfo.RomSizeMbit = 1;
-
-  ConvertImage("GAME.MGD", FormatMultiGameDoctor, FormatSuperMagicom);
-
-  EXPECT_EQ(ReadBytes("GAME.SMC").size(), original.size() + 512);
-  EXPECT_EQ(ReadBytes("GAME.MGD"), original);
 }
 
 // A link at the target's name is replaced by the new file; what it led to is left alone,
@@ -101,7 +99,7 @@ TEST_F(ConvertTest, ReplacesASymbolicLinkAtTheTargetWithoutFollowingIt) {
     ASSERT_TRUE(mkimage::WriteFile("ELSEWHERE", Bytes(100, 0x55)));
     std::filesystem::create_symlink(linkTo, "GAME.MGD");
 
-    ConvertImage("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor);
+    Convert(Request("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor));
 
     EXPECT_FALSE(std::filesystem::is_symlink("GAME.MGD"));
     EXPECT_EQ(ReadBytes("GAME.MGD"), Bytes(original.begin() + 512, original.end()));
@@ -109,74 +107,6 @@ TEST_F(ConvertTest, ReplacesASymbolicLinkAtTheTargetWithoutFollowingIt) {
     EXPECT_EQ(ReadBytes("ELSEWHERE"), Bytes(100, 0x55));
     for (const char* name : {"GAME.SMC", "GAME.MGD", "ELSEWHERE"}) std::filesystem::remove(name);
   }
-}
-
-TEST_F(ConvertTest, ProgressBarMarksTheCellOfEachBlock) {
-  const std::set<int> everyCell = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
-                                   11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-  const std::set<int> oneMbit = {1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, 15, 16, 17, 18, 20};
-  struct Case {
-    int mbit;
-    ImageFormat from, to;
-    std::set<int> marked;
-  };
-  const Case cases[] = {
-      {1, FormatSuperMagicom, FormatMultiGameDoctor, oneMbit},
-      {1, FormatSuperMagicom, FormatBinaryImage, oneMbit},
-      {1, FormatMultiGameDoctor, FormatSuperMagicom, oneMbit},
-      {1, FormatMultiGameDoctor, FormatBinaryImage, oneMbit},
-      {2, FormatSuperMagicom, FormatMultiGameDoctor, everyCell},
-      {2, FormatMultiGameDoctor, FormatSuperMagicom, everyCell},
-      {2, FormatMultiGameDoctor, FormatBinaryImage, everyCell},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.mbit << " Mbit, " << int{c.from} << " to " << int{c.to});
-    const bool headered = c.from == FormatSuperMagicom;
-    const std::string source = headered ? "GAME.SMC" : "GAME.MGD";
-    Image(source, mkimage::ImageOfMbit(c.mbit, headered));
-    CartInfo.RomSizeMbit = c.mbit;
-    // The dialog's body colours, which the bar must take on rather than set.
-    ScreenWriter::FillWholeScreen(0x4E, ' ');
-    const Screen before = Toolkit::TheScreen();
-    const int presentsBefore = toolkit_.Console.Presents();
-
-    ConvertImage(source, c.from, c.to);
-
-    const Screen& after = Toolkit::TheScreen();
-    EXPECT_EQ(after.Text(20, 31, 12), "Processing: ");
-    std::set<int> marked;
-    for (int cell = 0; cell <= 20; ++cell) {
-      const char32_t ch = after.At(32 + cell, 12).Ch;
-      if (ch == Cp437Glyph(0xB2)) {
-        marked.insert(cell);
-      } else {
-        EXPECT_EQ(ch, Cp437Glyph(0xB0)) << "cell " << cell;
-      }
-    }
-    EXPECT_EQ(marked, c.marked);
-    for (int y = 1; y <= ScreenHeight; ++y) {
-      for (int x = 1; x <= ScreenWidth; ++x) {
-        EXPECT_EQ(after.At(x, y).Attr, before.At(x, y).Attr) << x << "," << y;
-        if (y != 12 || x < 20 || x > 52) {
-          EXPECT_EQ(after.At(x, y), before.At(x, y)) << x << "," << y;
-        }
-      }
-    }
-    // One pass per block of 8192 bytes and one that finds the end, each shown as it is made.
-    EXPECT_GE(toolkit_.Console.Presents() - presentsBefore, c.mbit * 16 + 1);
-    for (const auto& name : Entries()) std::filesystem::remove(name);
-  }
-}
-
-TEST_F(ConvertTest, KeysTypedDuringTheCopyAreDropped) {
-  Image("GAME.SMC", mkimage::ImageOfMbit(1, true));
-  toolkit_.Console.PushTogether({'x', 'y', 13});
-  ASSERT_TRUE(toolkit_.Console.WaitForKey(0));  // they have reached the program's input
-
-  ConvertImage("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor);
-
-  EXPECT_EQ(toolkit_.Console.Flushes(), 1);
-  EXPECT_EQ(toolkit_.Console.Pending(), 0u);
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ TEST_F(ConversionFaults, AFullFileSystemIsError101AndLeavesNothing) {
 // it, and since it had none while it was written, nothing is left behind.
 TEST_F(ConversionFaults, ATargetDirectoryMadeReadOnlyIsError005AndChangesNoRealName) {
   ASSERT_EQ(::chown(dir.Path().c_str(), Nobody, Nobody), 0);
+  ASSERT_EQ(::chown("A.MGD", Nobody, Nobody), 0);
   const test::ChildResult r = Convert(BecomeNobody, 3, [] { ::chmod(".", 0555); });
   if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot become an unprivileged user";
   EXPECT_EQ(r.exitCode, 5);

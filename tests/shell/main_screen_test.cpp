@@ -263,7 +263,15 @@ TEST_F(MainScreen, TheMarqueeMovesInEveryWait) {
 TEST_F(MainScreen, AConvertedFileIsListedAfterwards) {
   test::ToolkitFixture tk;
   // GAME.SMC is the third entry by name, after ".." and ALPHA.MGD.
-  tk.Console.Push({KeyCtrlPgUp, KeyRight, KeyRight, 'C', KeyAlt('O'), KeyF10});
+  tk.Console.Push({KeyCtrlPgUp, KeyRight, KeyRight, 'C', KeyAlt('O')});
+  // F10 typed once the copy is in place: a key typed while it runs would be dropped.
+  bool pressed = false;
+  tk.Console.OnWait = [&] {
+    if (!pressed && tk.Console.Pending() == 0 && fs::exists(dir / "GAME.MGD")) {
+      pressed = true;
+      tk.Console.Push(KeyF10);
+    }
+  };
   const ProgramRun r = RunWith(tk.Console);
   EXPECT_TRUE(fs::exists(dir / "GAME.MGD"));
   EXPECT_NE(r.screen.Dump().find("GAME.MGD"), std::string::npos) << r.screen.Dump();

@@ -1,4 +1,4 @@
-#include "convert/convert_command.h"
+#include "convert/command/convert_command.h"
 
 #include <gtest/gtest.h>
 

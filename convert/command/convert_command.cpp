@@ -1,15 +1,15 @@
-#include "convert/convert_command.h"
+#include "convert/command/convert_command.h"
 
 #include "cart/cart_info.h"
 #include "cart/probe.h"
-#include "convert/convert_image.h"
+#include "convert/command/convert_boxes.h"
+#include "convert/command/run_conversion.h"
 #include "ui/cp437.h"
 #include "ui/display_adapter.h"
 #include "ui/display_name.h"
 #include "ui/forms/form_button.h"
 #include "ui/forms/form_keys.h"
 #include "ui/forms/input_form.h"
-#include "ui/forms/message_box.h"
 #include "ui/forms/radio_group.h"
 #include "ui/look_settings.h"
 #include "ui/screen_writer.h"
@@ -34,15 +34,7 @@ void PaintBackground() {
 void ErrorPath(FileBrowser& browser) {
   browser.RemoveWindow();
   PaintBackground();
-  MessageBox box(FrameStyle::Single, " Convert Error: ");
-  box.AddLine("");
-  box.AddLine(" The item you selected is not a ");
-  box.AddLine(" recognizable cartridge format. ");
-  box.AddLine("");
-  box.AddLine(" Check the file and try again.  ");
-  box.AddLine("");
-  box.SetButton("  ~O~K  ");
-  box.Run();
+  ShowNotAnImageBox();
   ScreenWriter::ClearScreen();
   ScreenWriter::MoveCursor(1, 1);
   PaintBackground();
@@ -94,7 +86,7 @@ void DialogPath(const FileEntry& entry, FileBrowser& browser) {
     if (source == CartInfo.Format && target != CartInfo.Format) break;
     if (end == EndCodeCancel) break;
   }
-  if (end == EndCodeOk) ConvertImage(entry.Name, source, target);
+  if (end == EndCodeOk) RunConversion(entry.Name, source, target);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#include "convert/command/progress_bar.h"
+
+#include <string>
+
+#include "common/program_exit.h"
+#include "ui/keyboard_input.h"
+#include "ui/screen_writer.h"
+#include "ui/toolkit.h"
+
+namespace vornis {
+namespace {
+
+constexpr int BarRow = 12;
+constexpr int FrameColumn = 20;
+constexpr int FirstCellColumn = 32;
+constexpr char LightShade = '\xB0';
+constexpr char DarkShade = '\xB2';
+
+}  // namespace
+
+void ProgressBar::Begin() {
+  ScreenWriter::WriteCharsAt(FrameColumn, BarRow,
+                             "Processing: " + std::string(LastProgressCell + 1, LightShade));
+}
+
+void ProgressBar::Mark(int cell) {
+  ScreenWriter::WriteCharsAt(FirstCellColumn + cell, BarRow, std::string(1, DarkShade));
+  Toolkit::Present();
+}
+
+void ProgressBar::BetweenChunks() {
+  // The temporary file is removed on the way out; any old target was never touched.
+  if (KeyboardInput::TakeWaitingCtrlC()) CtrlBreakExit();
+}
+
+}  // namespace vornis
