@@ -1,0 +1,87 @@
+#include "cart/checksum.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis::testing {
+namespace {
+
+struct Part {
+  std::size_t length;
+  std::uint8_t value;
+};
+
+std::vector<std::uint8_t> Parts(std::initializer_list<Part> parts) {
+  std::vector<std::uint8_t> out;
+  for (const Part& p : parts) out.insert(out.end(), p.length, p.value);
+  return out;
+}
+
+// Sizes scaled down from real ones: the rule only looks at powers of two.
+TEST(CartChecksum, MirrorsWhatLiesAboveTheLargestPowerOfTwo) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> image;
+    std::uint16_t sum;
+  } cases[] = {
+      {"empty", {}, 0},
+      {"a power of two is summed once", Parts({{4096, 1}}), 4096},
+      {"16 + 8: the last part twice", Parts({{2048, 1}, {1024, 2}}), 2048 + 2 * 1024 * 2},
+      {"16 + 4: the last part four times", Parts({{2048, 1}, {512, 3}}), 2048 + 4 * 512 * 3},
+      {"16 + 8 + 4: mirrored inside the mirrored part", Parts({{2048, 1}, {1024, 2}, {512, 3}}),
+       2048 + 1024 * 2 + 2 * 512 * 3},
+      {"the sum wraps at 16 bits", Parts({{512, 0xFF}, {2, 1}}), (512 * 0xFF + 256 * 2) & 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CartChecksum(c.image), c.sum);
+  }
+}
+
+TEST(CartChecksum, FromAFileAsFromMemoryPastTheCopierHeader) {
+  TempDir dir;
+  std::mt19937 random(14);
+  // Around the read buffer's size, and a real 24 Mbit image.
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536},
+                                 std::size_t{3 * 65536 + 100}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint8_t> file(512 + size);
+    for (auto& b : file) b = static_cast<std::uint8_t>(random());
+    ASSERT_TRUE(mkimage::WriteFile("IMAGE.SMC", file));
+    const int fd = ::open("IMAGE.SMC", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const ChecksumRead r = CartChecksumOfFile(fd, 512, static_cast<std::int64_t>(size));
+    ::close(fd);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Sum, CartChecksum(std::span(file).subspan(512)));
+  }
+}
+
+TEST(CartChecksum, AShortFileOrAFailedReadIsNoSum) {
+  TempDir dir;
+  ASSERT_TRUE(mkimage::WriteFile("SHORT.SMC", std::vector<std::uint8_t>(1000, 1)));
+  const int fd = ::open("SHORT.SMC", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const ChecksumRead shortRead = CartChecksumOfFile(fd, 0, 1024);
+  ::close(fd);
+  EXPECT_TRUE(shortRead.Short);
+  EXPECT_FALSE(shortRead.Ok());
+
+  const int dirFd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dirFd, 0);
+  const ChecksumRead failed = CartChecksumOfFile(dirFd, 0, 1024);
+  ::close(dirFd);
+  EXPECT_EQ(failed.Error, EISDIR);
+  EXPECT_FALSE(failed.Ok());
+}
+
+}  // namespace
+}  // namespace vornis::testing
