@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "cart/cart_info.h"
+#include "cart/header_place.h"
 #include "common/file_error.h"
 
 namespace vornis {
@@ -20,13 +21,14 @@ namespace {
 // The copier-header test sums file positions 17..32, whatever the layout.
 constexpr std::int64_t HeaderSumStart = 17;
 constexpr std::size_t HeaderSumCount = 16;
+// Every copier file is 512 bytes over whole kilobytes; a headerless image is whole kilobytes.
+constexpr std::int64_t CopierSizeUnit = 1024;
 
-// Cartridge header positions, counted from the end of the copier header.
-constexpr std::int64_t NameOffset = 0x7FC0;
-constexpr std::int64_t TypeOffset = 0x7FD6;
+// The design's fields, counted from the start of the header: the name, then type, ROM size,
+// RAM size, maker high, maker low and version. A file must hold them all to be an image.
 constexpr std::size_t NameLength = 22;
-// Name field, type, ROM size, RAM size, maker high, maker low, version: one read.
-constexpr std::size_t HeaderBlockSize = static_cast<std::size_t>(TypeOffset - NameOffset) + 6;
+constexpr std::size_t TypeAt = 0x16;
+constexpr std::int64_t DesignedFieldsEnd = 0x1C;
 
 // Numbers of the probe's call sites, the OOOO of "Runtime error NNN at 0002:OOOO.".
 constexpr std::uint16_t SiteOpen = 0x0001;
@@ -34,6 +36,7 @@ constexpr std::uint16_t SiteStat = 0x0002;
 constexpr std::uint16_t SiteReadSum = 0x0003;
 constexpr std::uint16_t SiteReadHeader = 0x0004;
 constexpr std::uint16_t SiteClose = 0x0005;
+constexpr std::uint16_t SiteStatName = 0x0006;
 
 // A file error met on the way: the errno and the call site, for the caller to report.
 struct Failure {
@@ -57,9 +60,27 @@ std::int64_t RamSizeKbitOfCode(std::uint8_t code) {
   return std::int64_t{1} << (code + 3);
 }
 
-// Opens name for reading without waiting on it: a FIFO or a device must never hang the probe,
-// and no terminal device may become the controlling one. -1 when the name leads to nothing
-// that can be opened as a file (gone, a socket, a device without a driver, a link loop).
+// What the name leads to, without opening it. Nothing when it leads nowhere (gone, a link
+// loop, a part of the path that is no directory), or on an error, which goes to failure.
+std::optional<struct stat> StatForProbe(const std::string& name, Failure& failure) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) return st;
+  switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      break;
+    default:
+      failure = Failure{errno, SiteStatName};
+  }
+  return std::nullopt;
+}
+
+// Opens a name that stat found to be a regular file, for reading and without waiting on it:
+// were it swapped for a FIFO or a device in between, the open must neither hang nor make a
+// terminal the controlling one. -1 when the name no longer leads to a file that can be opened,
+// or on an error, which goes to failure.
 int OpenForProbe(const std::string& name, Failure& failure) {
   for (;;) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -68,13 +89,14 @@ int OpenForProbe(const std::string& name, Failure& failure) {
       case EINTR:
         continue;
       case ENOENT:
+      case ENOTDIR:
       case ENXIO:
       case ENODEV:
       case ELOOP:
         return -1;
       default: {
-        // Only a file that could be an image is worth an error: a directory or a FIFO the
-        // user may not open is simply not an image.
+        // Only a file that could be an image is worth an error: one that became a directory
+        // or a FIFO the user may not open is simply not an image.
         const int err = errno;
         struct stat st {};
         if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return -1;
@@ -85,17 +107,28 @@ int OpenForProbe(const std::string& name, Failure& failure) {
   }
 }
 
+// An open file and the size the probe decided on: no read goes past it, so a file that
+// reports less than it yields (procfs) is read only as far as it admits.
+struct OpenImage {
+  int Fd = -1;
+  std::int64_t Size = 0;
+  Failure* Error = nullptr;
+};
+
 // Reads up to n bytes at pos into buf; fewer only where the file ends, or on an error, which
-// goes to failure.
-std::size_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::int64_t pos, std::uint16_t site,
-                   Failure& failure) {
+// goes to the file's failure.
+std::size_t ReadAt(const OpenImage& file, std::uint8_t* buf, std::size_t n, std::int64_t pos,
+                   std::uint16_t site) {
+  if (pos >= file.Size) return 0;
+  n = static_cast<std::size_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(n), file.Size - pos));
   std::size_t got = 0;
   while (got < n) {
     const ssize_t r =
-        ::pread(fd, buf + got, n - got, static_cast<off_t>(pos) + static_cast<off_t>(got));
+        ::pread(file.Fd, buf + got, n - got, static_cast<off_t>(pos) + static_cast<off_t>(got));
     if (r < 0) {
       if (errno == EINTR) continue;
-      failure = Failure{errno, site};
+      *file.Error = Failure{errno, site};
       break;
     }
     if (r == 0) break;
@@ -104,24 +137,26 @@ std::size_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::int64_t pos, s
   return got;
 }
 
-// The image read from an open file, or nothing when it is not an image.
-std::optional<CartInfoRecord> ReadImage(int fd, Failure& failure) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    failure = Failure{errno, SiteStat};
-    return std::nullopt;
-  }
-  if (!S_ISREG(st.st_mode)) return std::nullopt;
+// The header block at pos, or nothing when the file does not hold it whole.
+std::optional<HeaderBlock> ReadBlock(const OpenImage& file, std::int64_t pos) {
+  HeaderBlock b{};
+  if (pos + static_cast<std::int64_t>(b.size()) > file.Size) return std::nullopt;
+  if (ReadAt(file, b.data(), b.size(), pos, SiteReadHeader) < b.size()) return std::nullopt;
+  return b;
+}
 
+// The image read from an open file, or nothing when it is not an image. listedSize is the
+// listing's, which the design's size tests use.
+std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t listedSize) {
   CartInfoRecord info;
-  info.Identity = IdentityOf(st);
   std::array<std::uint8_t, HeaderSumCount> sumBytes{};
-  if (ReadAt(fd, sumBytes.data(), sumBytes.size(), HeaderSumStart, SiteReadSum, failure) <
-      sumBytes.size())
+  if (ReadAt(file, sumBytes.data(), sumBytes.size(), HeaderSumStart, SiteReadSum) < sumBytes.size())
     return std::nullopt;
   std::uint8_t sum = 0;
   for (const std::uint8_t b : sumBytes) sum = static_cast<std::uint8_t>(sum + b);
-  if (sum == 0) {
+  // A zero sum alone is no proof: many headerless images (HiROM above all, whose first bank
+  // is often empty) have zeros there. Only a file 512 bytes over whole kilobytes has a header.
+  if (sum == 0 && listedSize % CopierSizeUnit == CopierHeaderSize) {
     info.FormatName = "Super Magicom";
     info.Format = FormatSuperMagicom;
     info.DefaultTarget = FormatMultiGameDoctor;
@@ -133,20 +168,28 @@ std::optional<CartInfoRecord> ReadImage(int fd, Failure& failure) {
     info.HeaderSize = 0;
   }
 
-  // A file that ends before the last header byte holds no cartridge header: not an image.
-  std::array<std::uint8_t, HeaderBlockSize> header{};
-  if (ReadAt(fd, header.data(), header.size(), info.HeaderSize + NameOffset, SiteReadHeader,
-             failure) < header.size())
+  // A file that ends before the design's last field holds no cartridge header: not an image.
+  // The rest of the block at 0x7FC0 only helps to judge the place, so it may be missing.
+  const std::int64_t base = info.HeaderSize;
+  HeaderBlock lo{};
+  if (ReadAt(file, lo.data(), lo.size(), base + LoRomHeaderAt, SiteReadHeader) <
+      static_cast<std::size_t>(DesignedFieldsEnd))
     return std::nullopt;
+  const std::optional<HeaderBlock> hi = ReadBlock(file, base + HiRomHeaderAt);
+  std::optional<HeaderBlock> exHi;
+  if (file.Size - base > ExHiRomMinImage) exHi = ReadBlock(file, base + ExHiRomHeaderAt);
+  info.Mapping = ChooseHeaderPlace(lo, hi ? &*hi : nullptr, exHi ? &*exHi : nullptr);
+  info.HeaderOffset = base + HeaderPlaceOf(info.Mapping);
+  const HeaderBlock& header = info.Mapping == CartMapping::HiROM     ? *hi
+                              : info.Mapping == CartMapping::ExHiROM ? *exHi
+                                                                     : lo;
 
   // The name runs to its first zero byte; only its first 22 bytes are kept, so the bytes that
   // follow an unended field never matter.
   for (std::size_t i = 0; i < NameLength && header[i] != 0; ++i)
     info.RomName.Append(static_cast<char>(header[i]));
 
-  info.HeaderOffset = info.HeaderSize + NameOffset;
-  info.Mapping = CartMapping::LoROM;
-  const std::uint8_t* field = header.data() + (TypeOffset - NameOffset);
+  const std::uint8_t* field = header.data() + TypeAt;
   info.RomType = field[0];
   info.RomSizeMbit = RomSizeMbitOfCode(field[1]);
   info.RamSizeKbit = RamSizeKbitOfCode(field[2]);
@@ -156,17 +199,39 @@ std::optional<CartInfoRecord> ReadImage(int fd, Failure& failure) {
   return info;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // The probe proper: false for a file that is not an image, and for a file error, which it
 // leaves in failure.
 bool Probe(const FileEntry& entry, Failure& failure) {
   // The parent entry and the empty directory's placeholder name no image; sizes come from the
-  // listing, and an image is whole 512-byte units. None of these opens anything.
-  if (entry.Name.starts_with("..") || IsNoFilesPlaceholder(entry)) return NotAnImage();
+  // listing, and an image is whole 512-byte units. None of these opens anything. Other names
+  // that begin with ".." are files like any other.
+  if (entry.Name == ".." || IsNoFilesPlaceholder(entry)) return NotAnImage();
   if (entry.Size < 0 || entry.Size % CopierHeaderSize != 0) return NotAnImage();
+
+  // Only a regular file is opened: opening a device can act on it (a serial line's signals),
+  // and opening and closing a FIFO kills the process writing into it. One too short for the
+  // design's fields is not an image either, and is not read.
+  const std::optional<struct stat> named = StatForProbe(entry.Name, failure);
+  if (!named || !S_ISREG(named->st_mode)) return NotAnImage();
+  if (named->st_size < LoRomHeaderAt + DesignedFieldsEnd) return NotAnImage();
 
   const int fd = OpenForProbe(entry.Name, failure);
   if (fd < 0) return NotAnImage();
-  const std::optional<CartInfoRecord> image = ReadImage(fd, failure);
+  struct stat opened {};
+  std::optional<CartInfoRecord> image;
+  if (::fstat(fd, &opened) != 0) {
+    failure = Failure{errno, SiteStat};
+  } else if (S_ISREG(opened.st_mode) && SameFile(*named, opened)) {
+    // The name may have been pointed elsewhere between the stat and the open: then it is not
+    // the file that was judged, and is not read.
+    image = ReadImage(OpenImage{fd, static_cast<std::int64_t>(opened.st_size), &failure},
+                      entry.Size);
+    if (image) image->Identity = IdentityOf(opened);
+  }
   // Linux closes the descriptor even when close is interrupted, and nothing was written.
   if (::close(fd) != 0 && errno != EINTR && failure.Err == 0) failure = Failure{errno, SiteClose};
   if (!image || failure.Err != 0) return NotAnImage();

@@ -1,13 +1,17 @@
 // Fuzzes the image probe over any file contents and any size the listing may claim for them.
 //
 // Input: one control byte, then the file's contents.
-//   bit 0      the entry's name starts with ".." (the probe must refuse it unopened)
+//   bit 0      the entry's name starts with ".." (a file like any other: only ".." is the parent)
 //   bits 1..3  what the listing says the size is, against the real size n:
 //              0 n, 1 n rounded down to 512, 2 n rounded up to 512 (the file shrank since it
 //              was listed), 3 n plus 512 x the next byte, 4 n less 512 x the next byte (it
 //              grew; may go below 0), 5 zero, 6 minus 512, 7 n rounded up plus 4 GiB
+//   bit 4      the fields the design reads at 0x7FC0 are made to look like a header (a
+//              printable name, a ROM size of 1 to 64 Mbit): the header must then be read there,
+//              whatever the rest of the file holds
 // Every result is checked against a plain reading of the probe's rules, so a wrong answer
-// counts as a finding, not only a crash.
+// counts as a finding, not only a crash. Where the header lies is the one rule in
+// cart/header_place.h; its result is checked against the fields read from that place.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -19,8 +23,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cart/cart_info.h"
+#include "cart/header_place.h"
 #include "cart/maker_table.h"
 #include "cart/probe.h"
 
@@ -31,7 +37,7 @@ using vornis::CartInfoRecord;
 
 constexpr std::int64_t Unit = 512;
 constexpr std::int64_t NameAt = 0x7FC0;
-constexpr std::int64_t TypeAt = 0x7FD6;
+constexpr std::int64_t TypeAt = 0x16;
 constexpr std::int64_t HeaderEnd = 0x7FDC;
 
 std::string workDir;
@@ -91,23 +97,41 @@ std::int64_t ClaimedSize(unsigned mode, std::int64_t n, std::uint8_t k) {
   }
 }
 
+// The 64-byte block at pos as the probe reads it: zeros past the end of the file.
+vornis::HeaderBlock BlockAt(const std::uint8_t* file, std::int64_t n, std::int64_t pos) {
+  vornis::HeaderBlock b{};
+  for (std::size_t i = 0; i < b.size() && pos + static_cast<std::int64_t>(i) < n; ++i)
+    b[i] = file[pos + static_cast<std::int64_t>(i)];
+  return b;
+}
+
 // What the probe must find, straight from its rules. False: not an image.
-bool Expected(bool parentName, std::int64_t claimed, const std::uint8_t* file, std::int64_t n,
-              CartInfoRecord& out) {
-  if (parentName || claimed < 0 || claimed % Unit != 0) return false;
-  if (n < 33) return false;
+bool Expected(std::int64_t claimed, const std::uint8_t* file, std::int64_t n, CartInfoRecord& out) {
+  if (claimed < 0 || claimed % Unit != 0) return false;
+  if (n < HeaderEnd) return false;
   std::uint8_t sum = 0;
   for (std::int64_t i = 17; i <= 32; ++i) sum = static_cast<std::uint8_t>(sum + file[i]);
-  const std::int64_t header = sum == 0 ? Unit : 0;
+  const bool copier = sum == 0 && claimed % 1024 == Unit;
+  const std::int64_t header = copier ? Unit : 0;
   if (n < header + HeaderEnd) return false;
-  out.Format = sum == 0 ? vornis::FormatSuperMagicom : vornis::FormatMultiGameDoctor;
-  out.DefaultTarget = sum == 0 ? vornis::FormatMultiGameDoctor : vornis::FormatSuperMagicom;
-  out.FormatName = sum == 0 ? "Super Magicom" : "MGD/Binary";
+  out.Format = copier ? vornis::FormatSuperMagicom : vornis::FormatMultiGameDoctor;
+  out.DefaultTarget = copier ? vornis::FormatMultiGameDoctor : vornis::FormatSuperMagicom;
+  out.FormatName = copier ? "Super Magicom" : "MGD/Binary";
   out.HeaderSize = static_cast<std::int16_t>(header);
+
+  const vornis::HeaderBlock lo = BlockAt(file, n, header + vornis::LoRomHeaderAt);
+  const vornis::HeaderBlock hi = BlockAt(file, n, header + vornis::HiRomHeaderAt);
+  const vornis::HeaderBlock exHi = BlockAt(file, n, header + vornis::ExHiRomHeaderAt);
+  const bool hasHi = header + vornis::HiRomHeaderAt + 64 <= n;
+  const bool hasExHi =
+      n - header > vornis::ExHiRomMinImage && header + vornis::ExHiRomHeaderAt + 64 <= n;
+  out.Mapping = vornis::ChooseHeaderPlace(lo, hasHi ? &hi : nullptr, hasExHi ? &exHi : nullptr);
+  out.HeaderOffset = header + vornis::HeaderPlaceOf(out.Mapping);
+  const std::uint8_t* h = file + out.HeaderOffset;
+
   out.RomName = "";
-  for (std::int64_t i = 0; i < 22 && file[header + NameAt + i] != 0; ++i)
-    out.RomName.Append(static_cast<char>(file[header + NameAt + i]));
-  const std::uint8_t* f = file + header + TypeAt;
+  for (std::int64_t i = 0; i < 22 && h[i] != 0; ++i) out.RomName.Append(static_cast<char>(h[i]));
+  const std::uint8_t* f = h + TypeAt;
   out.RomType = f[0];
   const int rom = f[1] < vornis::MaxSizeCode ? f[1] : vornis::MaxSizeCode;
   const int ram = f[2] < vornis::MaxSizeCode ? f[2] : vornis::MaxSizeCode;
@@ -119,11 +143,30 @@ bool Expected(bool parentName, std::int64_t claimed, const std::uint8_t* file, s
   return true;
 }
 
+// Gives the name field at 0x7FC0 (past a copier header when bytes 17..32 sum to 0) a printable
+// name ended by zeros, and the ROM size code a size of 1 to 64 Mbit, from the bytes already there.
+void DesignHeader(std::vector<std::uint8_t>& file, std::int64_t claimed) {
+  std::uint8_t sum = 0;
+  for (std::size_t i = 17; i <= 32 && i < file.size(); ++i)
+    sum = static_cast<std::uint8_t>(sum + file[i]);
+  const std::size_t at = static_cast<std::size_t>(
+      (sum == 0 && file.size() > 32 && claimed % 1024 == Unit ? Unit : 0) + NameAt);
+  if (file.size() < at + vornis::HeaderBlockSize) return;
+  const std::size_t length = 1 + file[at] % 21;
+  for (std::size_t i = 0; i < 21; ++i)
+    file[at + i] = i < length ? static_cast<std::uint8_t>(0x20 + file[at + i] % 0x5F) : 0;
+  file[at + vornis::RomSizeCodeAt] = static_cast<std::uint8_t>(7 + file[at + 0x17] % 7);
+}
+
 bool SameKeptFields(const CartInfoRecord& a, const CartInfoRecord& b) {
   return a.DefaultTarget == b.DefaultTarget && a.RomName.view() == b.RomName.view() &&
          a.RomType == b.RomType && a.Version == b.Version && a.RomSizeMbit == b.RomSizeMbit &&
          a.RamSizeKbit == b.RamSizeKbit && a.MakerId == b.MakerId && a.HeaderSize == b.HeaderSize &&
          a.MakerName.view() == b.MakerName.view();
+}
+
+bool SamePlace(const CartInfoRecord& a, const CartInfoRecord& b) {
+  return a.Mapping == b.Mapping && a.HeaderOffset == b.HeaderOffset;
 }
 
 }  // namespace
@@ -145,16 +188,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t control = data[0];
-  const std::uint8_t* file = data + 1;
-  const auto n = static_cast<std::int64_t>(size - 1);
-  const bool parentName = (control & 1) != 0;
-  const std::string name = parentName ? "..fuzz.img" : "fuzz.img";
-  if (!WriteContents(name, file, size - 1)) Fault("cannot write the input file");
+  std::vector<std::uint8_t> file(data + 1, data + size);
+  const auto n = static_cast<std::int64_t>(file.size());
+  const bool twoDots = (control & 1) != 0;
+  const bool designed = (control & 16) != 0;
+  const std::string name = twoDots ? "..fuzz.img" : "fuzz.img";
 
   vornis::FileEntry entry;
   entry.Name = name;
   entry.Attr = vornis::AttrArchive;
-  entry.Size = ClaimedSize((control >> 1) & 7u, n, size > 1 ? file[0] : 0);
+  entry.Size = ClaimedSize((control >> 1) & 7u, n, file.empty() ? 0 : file[0]);
+  if (designed) DesignHeader(file, entry.Size);
+  if (!WriteContents(name, file.data(), file.size())) Fault("cannot write the input file");
 
   // Different from anything a probe stores, so a field that is wrongly kept or touched shows.
   CartInfo = CartInfoRecord{};
@@ -164,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CartInfoRecord before = CartInfo;
 
   CartInfoRecord want = before;
-  const bool image = Expected(parentName, entry.Size, file, n, want);
+  const bool image = Expected(entry.Size, file.data(), n, want);
   const bool got = vornis::ProbeImage(entry);
   Check(got == image, image ? "an image was refused" : "a non-image was accepted");
   if (!got) {
@@ -176,5 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(CartInfo.Format == want.Format && CartInfo.FormatName.view() == want.FormatName.view(),
         "format");
   Check(SameKeptFields(CartInfo, want), "header fields differ from the file");
+  Check(SamePlace(CartInfo, want), "header read from another place");
+  if (designed && n >= want.HeaderSize + NameAt + 64)
+    Check(CartInfo.Mapping == vornis::CartMapping::LoROM, "a designed header at 0x7FC0 was left");
+  ::unlink(name.c_str());
   return 0;
 }

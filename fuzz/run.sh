@@ -40,6 +40,11 @@ probe_seed mbit-1 0 --mbit 1 --header --name "ONE MEGABIT CART" --maker 0x01 0x0
 probe_seed shrunk 4 --size 32768 --rom 7
 probe_seed parent 1 --size 32768 --rom 7
 probe_seed huge-listing 14 --size 33280 --header --rom 11
+probe_seed hirom 0 --mbit 1 --layout hirom --name "HIGH SEED" --rom 7
+probe_seed hirom-header 0 --mbit 1 --header --layout hirom --name "HIGH SEED" --rom 7
+probe_seed lorom-decoy 0 --mbit 1 --layout lorom --name "LOW SEED" --rom 7
+probe_seed designed 16 --mbit 1 --layout hirom --rom 7
+probe_seed dots 1 --mbit 1 --name "TWO DOTS"
 printf '\000' >"$corpus/probe/seed-empty"
 
 # Key seeds: what terminals send for the program's keys, and the ways input arrives broken up

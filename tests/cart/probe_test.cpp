@@ -19,9 +19,8 @@ using SumBytes = std::array<std::uint8_t, 16>;
 
 class ProbeTest : public ProbeFixture {};
 
-TEST_F(ProbeTest, RefusesParentNamesAndOddSizesWithoutReading) {
+TEST_F(ProbeTest, RefusesTheParentAndOddSizesWithoutReading) {
   // Each of these names a file that would probe as an image if it were read.
-  WriteImage("..GAME.SMC", Small());
   WriteImage("GAME.SMC", Small());
   ImageRecipe odd = Small();
   odd.Size = 32768 + 1;
@@ -29,13 +28,24 @@ TEST_F(ProbeTest, RefusesParentNamesAndOddSizesWithoutReading) {
   struct Case {
     FileEntry entry;
   } cases[] = {
-      {Entry("..", 4096)},        {Entry("..GAME.SMC", 32768)}, {Entry("ODD.SMC", odd.Size)},
+      {Entry("..", 4096)},        {Entry("ODD.SMC", odd.Size)},
       {Entry("GAME.SMC", 1000)},  // the listing's size decides, not the file's
-      {Entry("GAME.SMC", 32767)}, {Entry("GAME.SMC", 33279)},   {Entry("GAME.SMC", -512)},
+      {Entry("GAME.SMC", 32767)}, {Entry("GAME.SMC", 33279)},
+      {Entry("GAME.SMC", 33024)},  // whole 256-byte units are not enough
+      {Entry("GAME.SMC", -512)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry.Name + " " + std::to_string(c.entry.Size));
     ExpectNotAnImage(c.entry);
+  }
+}
+
+// Only ".." itself is the parent; other names that begin with two dots are files.
+TEST_F(ProbeTest, NamesBeginningWithTwoDotsAreFiles) {
+  for (const char* name : {"..GAME.SMC", "...SMC", "..."}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(ProbeImage(WriteImage(name, Small())));
+    EXPECT_EQ(CartInfo.RomName.str(), Small().Name);
   }
 }
 
@@ -59,7 +69,8 @@ TEST_F(ProbeTest, FilesTooShortForTheHeaderAreNotImages) {
       {"one unit", 512, {}, false, false},
       {"headerless, one unit short", 32256, {}, false, false},
       {"smallest headerless", 32768, {}, false, true},
-      {"32768 bytes summing to 0", 32768, {}, true, false},
+      // Whole kilobytes: no copier header, so the header fits.
+      {"32768 bytes summing to 0", 32768, {}, true, true},
       {"smallest headered", 33280, {}, true, true},
       {"ends inside the name field", 0x7FC0 + 10, 32768, false, false},
       {"ends inside the summed bytes", 20, 1 << 20, false, false},
@@ -68,7 +79,7 @@ TEST_F(ProbeTest, FilesTooShortForTheHeaderAreNotImages) {
     SCOPED_TRACE(c.what);
     ImageRecipe recipe;
     recipe.Size = c.fileSize;
-    recipe.CopierHeader = c.headerSumZero;
+    recipe.CopierHeader = c.headerSumZero && c.fileSize % 1024 == 512;
     if (c.headerSumZero) recipe.HeaderSumBytes = zeros;
     FileEntry entry = WriteImage("SHORT.SMC", recipe);
     if (c.listedSize) entry.Size = *c.listedSize;

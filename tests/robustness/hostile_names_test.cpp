@@ -65,8 +65,9 @@ const std::vector<NameCase>& Names() {
       // The target's name would be 259 bytes, longer than a name may be.
       {"255 bytes without a dot", std::string(255, 'B'), true, true, 5,
        "Runtime error 005 at 0003:0003.\n"},
-      {"three dots", "...", false, false},
-      {"four dots", "....", false, false},
+      // Files, not the parent: probed like any other; C refuses them as hidden.
+      {"three dots", "...", true, false},
+      {"four dots", "....", true, false},
   };
   return cases;
 }

@@ -86,8 +86,8 @@ const std::vector<OddCase>& OddCases() {
       {"zero bytes", [] { return Image(0, false); }, "Not an image", OnC::ErrorBox},
       {"32767 bytes", [] { return Image(32767, false); }, "Not an image", OnC::ErrorBox},
       {"32768 bytes, headerless", [] { return Image(32768, false); }, "MGD/Binary", OnC::Dialog},
-      {"32768 bytes, header sum 0", [] { return Image(32768, true); }, "Not an image",
-       OnC::ErrorBox},
+      // Whole kilobytes: a headerless image, whatever bytes 17..32 hold.
+      {"32768 bytes, header sum 0", [] { return Image(32768, true); }, "MGD/Binary", OnC::Dialog},
       {"33279 bytes", [] { return Image(33279, true); }, "Not an image", OnC::ErrorBox},
       {"33280 bytes, headered", [] { return Image(33280, true); }, "Super Magicom", OnC::Dialog},
       {"4 GiB + 512 sparse", Sparse4GiB, "Super Magicom", OnC::Dialog, nullptr,
