@@ -1,5 +1,7 @@
 #include "cart/info_lines.h"
 
+#include "cart/split_file.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -8,7 +10,7 @@ namespace vornis {
 namespace {
 
 constexpr int SplitMarkColumn = 22;
-constexpr std::int64_t BytesPerMbit = 131072;
+constexpr int ValueColumn = 15;
 
 InfoLine Line(int row, std::string label, std::string value) {
   return InfoLine{row, 1, std::move(label), std::move(value), false};
@@ -28,9 +30,7 @@ std::string MakerCode(std::uint16_t id) {
 }  // namespace
 
 bool ShowsSplitMark(const FileEntry& entry, const CartInfoRecord& info) {
-  // Whole megabits after the copier header; a mismatch hints at one part of a split image.
-  const std::int64_t wholeMbit = (entry.Size - info.HeaderSize) / BytesPerMbit;
-  return wholeMbit != info.RomSizeMbit;
+  return IsSplitFile(entry.Size, info);
 }
 
 std::vector<InfoLine> InfoNameLines(const FileEntry& entry) {
@@ -46,9 +46,15 @@ std::vector<InfoLine> InfoProbeLines(const FileEntry& entry, bool isImage,
   lines.push_back(Line(5, "   Version #: ", Decimal(info.Version)));
   lines.push_back(
       Line(6, "    Maker ID: ", info.MakerName.str() + " (" + MakerCode(info.MakerId) + ")"));
-  lines.push_back(Line(7, "    ROM Size: ", Decimal(info.RomSizeMbit) + "Mbit"));
-  if (ShowsSplitMark(entry, info))
-    lines.push_back(InfoLine{7, SplitMarkColumn, "", "(Split file?)", false});
+  const std::string romSize = Decimal(info.RomSizeMbit) + "Mbit";
+  lines.push_back(Line(7, "    ROM Size: ", romSize));
+  // A size of 1000 Mbit or more (only nonsense codes give one) reaches column 22: the mark
+  // then follows it after one blank instead of covering it.
+  if (ShowsSplitMark(entry, info)) {
+    const int end = ValueColumn + static_cast<int>(romSize.size());
+    lines.push_back(InfoLine{7, end > SplitMarkColumn ? end + 1 : SplitMarkColumn, "",
+                             "(Split file?)", false});
+  }
   if (InAcceptedRomTypes(info.RomType))
     lines.push_back(Line(8, "    ROM Type: ", RomTypeNames[info.RomType]));
   else

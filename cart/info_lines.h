@@ -30,7 +30,8 @@ std::vector<InfoLine> InfoNameLines(const FileEntry& entry);
 std::vector<InfoLine> InfoProbeLines(const FileEntry& entry, bool isImage,
                                      const CartInfoRecord& info);
 
-// The file holds only a part of the image its header states: the mark after the ROM size.
+// The file holds only a part of the image its header states (IsSplitFile): the mark after the
+// ROM size.
 bool ShowsSplitMark(const FileEntry& entry, const CartInfoRecord& info);
 
 }  // namespace vornis

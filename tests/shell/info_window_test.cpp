@@ -101,6 +101,26 @@ TEST(InfoWindow, RowsFollowWhatTheProbeFinds) {
        {" File Format: MGD/Binary", "    ROM Name: SUPER GAME", "   Version #: 0",
         "    Maker ID: Nintendo (0001)", "    ROM Size: 4Mbit  (Split file?)",
         "    ROM Type: ROM only", ""}},
+      // 4.5 Mbit after the header: M is truncated to 4, half of 8.
+      {"a headered part that is not whole megabits",
+       Recipe(4 * 131072 + 65536 + 512, true, 0, 10, 0, 0x00, 0x01, 0),
+       {" File Format: Super Magicom", "    ROM Name: SUPER GAME", "   Version #: 0",
+        "    Maker ID: Nintendo (0001)", "    ROM Size: 8Mbit  (Split file?)",
+        "    ROM Type: ROM only", ""}},
+      {"a complete 24 Mbit image is not split",
+       Recipe(24 * 131072 + 512, true, 0, 12, 0, 0x00, 0x01, 0),
+       {" File Format: Super Magicom", "    ROM Name: SUPER GAME", "   Version #: 0",
+        "    Maker ID: Nintendo (0001)", "    ROM Size: 32Mbit", "    ROM Type: ROM only", ""}},
+      {"below 1000 Mbit the warning starts at column 22, as designed",
+       Recipe(32768, false, 0, 7 + 9, 0, 0x00, 0x01, 0),
+       {" File Format: MGD/Binary", "    ROM Name: SUPER GAME", "   Version #: 0",
+        "    Maker ID: Nintendo (0001)", "    ROM Size: 512Mbit(Split file?)",
+        "    ROM Type: ROM only", ""}},
+      {"1000 Mbit or more: the warning follows one blank after the unit",
+       Recipe(32768, false, 0, 7 + 20, 0, 0x00, 0x01, 0),
+       {" File Format: MGD/Binary", "    ROM Name: SUPER GAME", "   Version #: 0",
+        "    Maker ID: Nintendo (0001)", "    ROM Size: 1048576Mbit (Split file?)",
+        "    ROM Type: ROM only", ""}},
   };
   for (const InfoCase& c : cases) {
     SCOPED_TRACE(c.what);
