@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cart/split_file.h"
 #include "tests/cart/probe_fixture.h"
 
 namespace vornis::test {
@@ -24,11 +25,14 @@ TEST_F(SamplesTest, EverySampleProbesAsIntended) {
     const char* name;
     ImageFormat format;  // 0: not an image
     std::int32_t romMbit;
-    bool split;  // the data after the copier header is not the ROM size
+    bool split;  // the file holds only a part of the image
+    CartMapping mapping = CartMapping::LoROM;
   } cases[] = {
       {"SKYRAID.SMC", FormatSuperMagicom, 8, false},
       {"CROWN.SMC", FormatSuperMagicom, 16, false},
       {"ROBOWAR.MGD", FormatMultiGameDoctor, 4, false},
+      {"HIGHWAY.MGD", FormatMultiGameDoctor, 8, false, CartMapping::HiROM},
+      {"TRILOGY.SMC", FormatSuperMagicom, 32, false},
       {"BIGGAME1.SMC", FormatSuperMagicom, 16, true},
       {"MORE/PUZZLE.ROM", FormatMultiGameDoctor, 2, false},
       {"README.TXT", FormatNotAnImage, 0, false},
@@ -44,7 +48,8 @@ TEST_F(SamplesTest, EverySampleProbesAsIntended) {
     EXPECT_EQ(CartInfo.Format, c.format);
     if (!image) continue;
     EXPECT_EQ(CartInfo.RomSizeMbit, c.romMbit);
-    EXPECT_EQ((size - CartInfo.HeaderSize) / 131072 != CartInfo.RomSizeMbit, c.split);
+    EXPECT_EQ(IsSplitFile(size, CartInfo), c.split);
+    EXPECT_EQ(CartInfo.Mapping, c.mapping);
   }
 }
 

@@ -5,14 +5,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
+
+#include "cart/checksum.h"
+#include "cart/header_place.h"
 
 namespace vornis::mkimage {
 namespace {
 
-constexpr std::int64_t NameOffset = 0x7FC0;
-constexpr std::int64_t NameEnd = 0x7FD6;  // one past the last name byte
-constexpr std::int64_t TypeOffset = 0x7FD6;
-constexpr std::int64_t SparseHead = 1024;  // a sparse image still has its first bytes written
+// Positions in the cartridge header, counted from its start.
+constexpr std::int64_t NameEnd = 0x16;  // one past the last name byte the design reads
+constexpr std::int64_t TypeOffset = 0x16;
+constexpr std::int64_t SparseHead = 1024;
+constexpr std::int64_t FirstBank = 0x8000;  // a sparse image still has its first bytes written
 
 std::uint8_t Pattern(std::int64_t pos) {
   // Position-dependent and never all-zero over any 16 bytes.
@@ -35,6 +40,11 @@ bool PatternSumsToZero() {
 
 }  // namespace
 
+std::int64_t HeaderPosition(const ImageRecipe& recipe) {
+  const std::int64_t base = recipe.CopierHeader ? 512 : 0;
+  return base + (recipe.Layout ? HeaderPlaceOf(recipe.Layout->Mapping) : LoRomHeaderAt);
+}
+
 std::uint8_t ImageByte(const ImageRecipe& recipe, std::int64_t pos) {
   const std::int64_t base = recipe.CopierHeader ? 512 : 0;
   if (pos >= 17 && pos <= 32 && recipe.HeaderSumBytes)
@@ -43,9 +53,32 @@ std::uint8_t ImageByte(const ImageRecipe& recipe, std::int64_t pos) {
     if (pos == 0) return static_cast<std::uint8_t>((RomMbit(recipe.RomSizeCode) * 16) & 0xFF);
     return 0;
   }
-  const std::int64_t rel = pos - base;
-  if (rel >= NameOffset && rel < NameEnd) {
-    const auto i = static_cast<std::size_t>(rel - NameOffset);
+  const std::int64_t rel = pos - HeaderPosition(recipe);
+  if (recipe.Layout) {
+    const CartLayout& l = *recipe.Layout;
+    auto low = [](std::uint16_t w) { return static_cast<std::uint8_t>(w & 0xFF); };
+    auto high = [](std::uint16_t w) { return static_cast<std::uint8_t>(w >> 8); };
+    switch (rel) {
+      case MapModeAt:
+        return l.MapMode;
+      case ComplementAt:
+        return low(l.Complement);
+      case ComplementAt + 1:
+        return high(l.Complement);
+      case ChecksumAt:
+        return low(l.Checksum);
+      case ChecksumAt + 1:
+        return high(l.Checksum);
+      case ResetVectorAt:
+        return low(l.ResetVector);
+      case ResetVectorAt + 1:
+        return high(l.ResetVector);
+      default:
+        break;
+    }
+  }
+  if (rel >= 0 && rel < NameEnd) {
+    const auto i = static_cast<std::size_t>(rel);
     return i < recipe.Name.size() ? static_cast<std::uint8_t>(recipe.Name[i]) : recipe.NameFill;
   }
   switch (rel) {
@@ -65,6 +98,7 @@ std::uint8_t ImageByte(const ImageRecipe& recipe, std::int64_t pos) {
       break;
   }
   if (recipe.Sparse && pos >= SparseHead) return 0;
+  if (recipe.Layout && recipe.Layout->ZeroFirstBank && pos - base < FirstBank) return 0;
   std::uint8_t b = Pattern(pos);
   if (!recipe.CopierHeader && pos == 17 && PatternSumsToZero())
     b = static_cast<std::uint8_t>(b + 1);
@@ -114,9 +148,9 @@ bool WriteImage(const std::string& path, const ImageRecipe& recipe) {
     }
   };
   if (recipe.Sparse) {
-    const std::int64_t base = recipe.CopierHeader ? 512 : 0;
     writeRange(0, SparseHead);
-    writeRange(base + NameOffset, base + TypeOffset + 6);
+    const std::int64_t header = HeaderPosition(recipe);
+    writeRange(header, header + static_cast<std::int64_t>(HeaderBlockSize));
   } else {
     writeRange(0, recipe.Size);
   }
@@ -141,6 +175,44 @@ ImageRecipe ImageOfMbit(int mbit, bool copierHeader) {
   while (code < MaxSizeCode && RomMbit(code) < mbit) ++code;
   s.RomSizeCode = code;
   return s;
+}
+
+std::uint8_t MapModeOf(CartMapping mapping) {
+  switch (mapping) {
+    case CartMapping::HiROM:
+      return 0x21;
+    case CartMapping::ExHiROM:
+      return 0x25;
+    case CartMapping::LoROM:
+      break;
+  }
+  return 0x20;
+}
+
+ImageRecipe WithTrueChecksum(ImageRecipe recipe) {
+  if (!recipe.Layout) return recipe;
+  // Any pair that sums to 0xFFFF adds the same to the sum, so the sum with a placeholder pair
+  // is the sum with the true one.
+  recipe.Layout->Checksum = 0x0000;
+  recipe.Layout->Complement = 0xFFFF;
+  const std::vector<std::uint8_t> bytes = ImageBytes(recipe);
+  const std::size_t base = recipe.CopierHeader ? 512 : 0;
+  const std::span<const std::uint8_t> image =
+      bytes.size() > base ? std::span(bytes).subspan(base) : std::span<const std::uint8_t>();
+  const std::uint16_t sum = CartChecksum(image);
+  recipe.Layout->Checksum = sum;
+  recipe.Layout->Complement = static_cast<std::uint16_t>(~sum);
+  return recipe;
+}
+
+ImageRecipe RealImage(CartMapping mapping, int mbit, bool copierHeader) {
+  ImageRecipe r = ImageOfMbit(mbit, copierHeader);
+  CartLayout layout;
+  layout.Mapping = mapping;
+  layout.MapMode = MapModeOf(mapping);
+  layout.ZeroFirstBank = mapping != CartMapping::LoROM;
+  r.Layout = layout;
+  return WithTrueChecksum(r);
 }
 
 }  // namespace vornis::mkimage

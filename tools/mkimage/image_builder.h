@@ -12,6 +12,14 @@
 // Every other byte is a pattern of its position, so a copy can be checked byte for byte. In a
 // headerless image the pattern is chosen so that bytes 17..32 never sum to 0 by chance.
 // Fields that lie past the end of the file are left out.
+//
+// With a Layout, the image is laid out as a real cartridge is: the header sits at its
+// mapping's place (0x7FC0, 0xFFC0 or 0x40FFC0 past the copier header) with the fields above
+// moved along, the name is 21 bytes and followed by the map-mode byte, then:
+//   +0x1C  checksum complement   +0x1E checksum (both little-endian)
+//   +0x3C  reset vector
+// and the first 32 KiB of the image may be zero, as in many HiROM images (bytes 17..32
+// included, when headerless).
 
 #include <array>
 #include <cstdint>
@@ -19,7 +27,18 @@
 #include <string>
 #include <vector>
 
+#include "cart/cart_info.h"
+
 namespace vornis::mkimage {
+
+struct CartLayout {
+  CartMapping Mapping = CartMapping::LoROM;
+  std::uint8_t MapMode = 0x20;
+  std::uint16_t Checksum = 0x0000;
+  std::uint16_t Complement = 0xFFFF;
+  std::uint16_t ResetVector = 0x8000;
+  bool ZeroFirstBank = false;
+};
 
 struct ImageRecipe {
   std::int64_t Size = 1 << 20;  // bytes in the file, copier header included
@@ -35,6 +54,7 @@ struct ImageRecipe {
   std::uint8_t Version = 0;
   // Leave the data as holes (zeros) and write only the headers: for huge files.
   bool Sparse = false;
+  std::optional<CartLayout> Layout;
 };
 
 // The byte at file position pos of the image recipe describes.
@@ -49,5 +69,16 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // A headered or headerless image of the given megabits, with the smallest ROM size code that
 // holds them (code 7 is 1 Mbit, each code above doubles it).
 ImageRecipe ImageOfMbit(int mbit, bool copierHeader);
+
+// The map-mode byte a cartridge of that mapping states (0x20, 0x21, 0x25).
+std::uint8_t MapModeOf(CartMapping mapping);
+// The recipe with the checksum pair set to the image's true checksum and its complement, as
+// the program computes it. Needs a Layout; not for sparse images.
+ImageRecipe WithTrueChecksum(ImageRecipe recipe);
+// A whole image of the given megabits laid out for the mapping: its map-mode byte, reset
+// vector 0x8000, the first 32 KiB zero unless LoROM, and the true checksum.
+ImageRecipe RealImage(CartMapping mapping, int mbit, bool copierHeader);
+// Where the cartridge header starts in the file, copier header included.
+std::int64_t HeaderPosition(const ImageRecipe& recipe);
 
 }  // namespace vornis::mkimage

@@ -2,15 +2,20 @@
 //
 //   vornis-mkimage FILE [--mbit N] [--size BYTES] [--header] [--sum17 HEX32] [--name TEXT]
 //                       [--type N] [--rom CODE] [--ram CODE] [--maker HH LL] [--version N]
-//                       [--sparse]
+//                       [--sparse] [--layout lorom|hirom|exhirom] [--mapmode N]
+//                       [--reset N] [--pair CHECKSUM COMPLEMENT] [--bank0 zero|data]
 //
 // --mbit sets the size and ROM size code of a whole image; --size and --rom then override.
 // --sum17 gives file bytes 17..32 as 32 hexadecimal digits.
+// --layout lays the image out as a real cartridge of that mapping: the header at its place,
+// its map-mode byte, reset vector 0x8000, the true checksum and complement, and (HiROM and
+// ExHiROM) a zero first 32 KiB; --mapmode, --reset, --pair and --bank0 then override.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "tools/mkimage/image_builder.h"
@@ -22,7 +27,8 @@ namespace {
   std::fprintf(stderr,
                "usage: vornis-mkimage FILE [--mbit N] [--size BYTES] [--header] [--sum17 HEX32]\n"
                "       [--name TEXT] [--type N] [--rom CODE] [--ram CODE] [--maker HH LL]\n"
-               "       [--version N] [--sparse]\n");
+               "       [--version N] [--sparse] [--layout lorom|hirom|exhirom] [--mapmode N]\n"
+               "       [--reset N] [--pair CHECKSUM COMPLEMENT] [--bank0 zero|data]\n");
   std::exit(2);
 }
 
@@ -38,10 +44,19 @@ std::uint8_t Byte(const char* text) {
   return static_cast<std::uint8_t>(Number(text, 255));
 }
 
+std::uint16_t Word(const char* text) {
+  return static_cast<std::uint16_t>(Number(text, 0xFFFF));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  using vornis::CartMapping;
   using vornis::mkimage::ImageRecipe;
+  std::optional<CartMapping> mapping;
+  std::optional<std::uint8_t> mapMode;
+  std::optional<std::uint16_t> reset, pairChecksum, pairComplement;
+  std::optional<bool> zeroBank;
   if (argc < 2 || argv[1][0] == '-') Usage("no output file");
   ImageRecipe recipe;
   bool header = false, sizeSet = false, romSet = false;
@@ -84,6 +99,27 @@ int main(int argc, char** argv) {
       recipe.Version = Byte(next());
     } else if (a == "--sparse") {
       recipe.Sparse = true;
+    } else if (a == "--layout") {
+      const std::string m = next();
+      if (m == "lorom")
+        mapping = CartMapping::LoROM;
+      else if (m == "hirom")
+        mapping = CartMapping::HiROM;
+      else if (m == "exhirom")
+        mapping = CartMapping::ExHiROM;
+      else
+        Usage("--layout takes lorom, hirom or exhirom");
+    } else if (a == "--mapmode") {
+      mapMode = Byte(next());
+    } else if (a == "--reset") {
+      reset = Word(next());
+    } else if (a == "--pair") {
+      pairChecksum = Word(next());
+      pairComplement = Word(next());
+    } else if (a == "--bank0") {
+      const std::string b = next();
+      if (b != "zero" && b != "data") Usage("--bank0 takes zero or data");
+      zeroBank = b == "zero";
     } else {
       Usage("unknown option");
     }
@@ -96,6 +132,23 @@ int main(int argc, char** argv) {
   recipe.CopierHeader = header;
   if (sizeSet) recipe.Size = size;
   if (romSet) recipe.RomSizeCode = rom;
+  if (mapMode || reset || pairChecksum || zeroBank) {
+    if (!mapping) Usage("--mapmode, --reset, --pair and --bank0 need --layout");
+  }
+  if (mapping) {
+    vornis::mkimage::CartLayout layout;
+    layout.Mapping = *mapping;
+    layout.MapMode = mapMode.value_or(vornis::mkimage::MapModeOf(*mapping));
+    layout.ResetVector = reset.value_or(0x8000);
+    layout.ZeroFirstBank = zeroBank.value_or(*mapping != CartMapping::LoROM);
+    recipe.Layout = layout;
+    if (pairChecksum) {
+      recipe.Layout->Checksum = *pairChecksum;
+      recipe.Layout->Complement = *pairComplement;
+    } else if (!recipe.Sparse) {
+      recipe = vornis::mkimage::WithTrueChecksum(recipe);
+    }
+  }
   if (!vornis::mkimage::WriteImage(argv[1], recipe)) {
     std::fprintf(stderr, "vornis-mkimage: %s: %s\n", argv[1], std::strerror(errno));
     return 1;
