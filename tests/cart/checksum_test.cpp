@@ -11,7 +11,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
 
-namespace vornis::testing {
+namespace vornis::test {
 namespace {
 
 struct Part {
@@ -84,4 +84,4 @@ TEST(CartChecksum, AShortFileOrAFailedReadIsNoSum) {
 }
 
 }  // namespace
-}  // namespace vornis::testing
+}  // namespace vornis::test

@@ -8,7 +8,7 @@
 
 #include "tests/cart/probe_fixture.h"
 
-namespace vornis::testing {
+namespace vornis::test {
 namespace {
 
 using mkimage::ImageRecipe;
@@ -160,4 +160,4 @@ TEST_F(HeaderPlaceTest, RandomImagesWithADesignedHeaderReadAt0x7FC0) {
 }
 
 }  // namespace
-}  // namespace vornis::testing
+}  // namespace vornis::test
