@@ -1,10 +1,10 @@
 #include "cart/info_lines.h"
 
-#include "cart/split_file.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <utility>
+
+#include "cart/split_file.h"
 
 namespace vornis {
 namespace {
@@ -52,8 +52,8 @@ std::vector<InfoLine> InfoProbeLines(const FileEntry& entry, bool isImage,
   // then follows it after one blank instead of covering it.
   if (ShowsSplitMark(entry, info)) {
     const int end = ValueColumn + static_cast<int>(romSize.size());
-    lines.push_back(InfoLine{7, end > SplitMarkColumn ? end + 1 : SplitMarkColumn, "",
-                             "(Split file?)", false});
+    lines.push_back(
+        InfoLine{7, end > SplitMarkColumn ? end + 1 : SplitMarkColumn, "", "(Split file?)", false});
   }
   if (InAcceptedRomTypes(info.RomType))
     lines.push_back(Line(8, "    ROM Type: ", RomTypeNames[info.RomType]));

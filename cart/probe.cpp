@@ -228,8 +228,8 @@ bool Probe(const FileEntry& entry, Failure& failure) {
   } else if (S_ISREG(opened.st_mode) && SameFile(*named, opened)) {
     // The name may have been pointed elsewhere between the stat and the open: then it is not
     // the file that was judged, and is not read.
-    image = ReadImage(OpenImage{fd, static_cast<std::int64_t>(opened.st_size), &failure},
-                      entry.Size);
+    image =
+        ReadImage(OpenImage{fd, static_cast<std::int64_t>(opened.st_size), &failure}, entry.Size);
     if (image) image->Identity = IdentityOf(opened);
   }
   // Linux closes the descriptor even when close is interrupted, and nothing was written.
