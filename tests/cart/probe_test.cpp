@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -113,6 +117,106 @@ TEST_F(ProbeTest, AnythingButARegularFileIsNotAnImage) {
     ExpectNotAnImage(Entry(name, 0));
   }
   ::close(sock);
+}
+
+// Opens of a file, seen through inotify: whether the probe opened it at all.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const char* name) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(::inotify_add_watch(fd_, name, IN_OPEN | IN_ACCESS), 0) << name;
+  }
+  ~OpenWatch() { ::close(fd_); }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+  // Events are queued while the open runs, so none waiting means none happened.
+  bool Opened() const {
+    alignas(inotify_event) char buffer[4096];
+    return ::read(fd_, buffer, sizeof buffer) > 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Opening and closing a FIFO kills the process that writes into it (SIGPIPE); the probe must
+// decide from stat and leave it alone.
+TEST_F(ProbeTest, AFifoIsNeverOpenedAndItsWriterLivesOn) {
+  ASSERT_EQ(::mkfifo("PIPE.SMC", 0644), 0);
+  const OpenWatch watch("PIPE.SMC");
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    const int fd = ::open("PIPE.SMC", O_WRONLY);  // waits for a reader
+    const char text[] = "alive";
+    ::_exit(fd >= 0 && ::write(fd, text, 5) == 5 ? 0 : 1);
+  }
+  ExpectNotAnImage(Entry("PIPE.SMC", 32768));
+  const bool opened = watch.Opened();
+  if (opened) ::kill(writer, SIGKILL);
+  EXPECT_FALSE(opened) << "the probe opened the FIFO";
+  if (!opened) {
+    // The writer still waits for its reader: be it, and it writes and ends well.
+    const int fd = ::open("PIPE.SMC", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    char got[8] = {};
+    EXPECT_EQ(::read(fd, got, sizeof got), 5);
+    EXPECT_STREQ(got, "alive");
+    ::close(fd);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  if (!opened) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
+// What stat tells is enough: a file too short for the cartridge header's fields is not read.
+TEST_F(ProbeTest, AFileTooShortForTheHeaderIsNotOpened) {
+  struct Case {
+    const char* what;
+    std::int64_t size;
+    std::int64_t listed;
+  } cases[] = {
+      {"one unit", 512, 512},
+      {"ends inside the name field, listed whole", 0x7FC0 + 10, 32768},
+      {"shorter than the summed bytes, listed as 1 MiB", 20, 1 << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageRecipe recipe;
+    recipe.Size = c.size;
+    FileEntry entry = WriteImage("SHORT.SMC", recipe);
+    entry.Size = c.listed;
+    const OpenWatch watch("SHORT.SMC");
+    ExpectNotAnImage(entry);
+    EXPECT_FALSE(watch.Opened());
+  }
+}
+
+// A procfs file reports size 0 and still yields data: the size stat gives is the one that
+// counts, so it is not an image, whatever the listing claimed.
+TEST_F(ProbeTest, AFileThatYieldsMoreThanItsSizeIsReadOnlyToItsSize) {
+  const char* found = nullptr;
+  for (const char* candidate : {"/proc/self/smaps", "/proc/kallsyms", "/proc/self/maps"}) {
+    struct stat st {};
+    if (::stat(candidate, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) continue;
+    const int fd = ::open(candidate, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::vector<char> bytes(0x8000);
+    std::size_t got = 0;
+    for (ssize_t r; got < bytes.size() && (r = ::read(fd, &bytes[got], bytes.size() - got)) > 0;)
+      got += static_cast<std::size_t>(r);
+    ::close(fd);
+    if (got == bytes.size()) {
+      found = candidate;
+      break;
+    }
+  }
+  if (!found) GTEST_SKIP() << "no procfs file of size 0 that yields 32 KiB here";
+  ASSERT_EQ(::symlink(found, "PROC.SMC"), 0);
+  ExpectNotAnImage(Entry("PROC.SMC", 1 << 20));
 }
 
 TEST_F(ProbeTest, AZeroSumAtBytes17To32MeansACopierHeader) {
