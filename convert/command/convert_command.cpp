@@ -40,11 +40,15 @@ void ErrorPath(FileBrowser& browser) {
   PaintBackground();
 }
 
+// The dialog's groups in colour: white titles and hot keys on red, the focused line on blue.
+constexpr RadioColours DialogRadioColours{
+    .Title = 0x4F, .Normal = 0x4E, .Focused = 0x1F, .HotKey = 0x4F, .FocusedHotKey = 0x1E};
+
 RadioGroup FormatGroup(int x, std::string_view title, ImageFormat preselected, bool colour) {
   RadioGroup g(x, 7, 21, 4, title);
   for (int line = 1; line <= 3; ++line)
     g.AddLine(FormatLines[line - 1], KeyNone, line == preselected);
-  if (colour) g.SetColours(RadioColours{0x4F, 0x4E, 0x1F, 0x4F, 0x1E});
+  if (colour) g.SetColours(DialogRadioColours);
   return g;
 }
 
