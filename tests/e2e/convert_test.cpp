@@ -1,4 +1,6 @@
 // C on an image, confirmed in the dialog: the converted file on disk and in the list.
+#include <algorithm>
+
 #include "tests/e2e/scenario.h"
 
 namespace vornis::e2e {
@@ -25,6 +27,34 @@ TEST_F(E2eConvert, HeaderedImageToMgdWithAltO) {
   ASSERT_EQ(converted->size(), image.size() - 512);
   EXPECT_TRUE(std::equal(converted->begin(), converted->end(), image.begin() + 512));
   EXPECT_EQ(dir.Read("STARFOX.SMC"), image) << "the source stays as it was";
+}
+
+// A 24 Mbit image gets a copier header that counts its 384 blocks of 8 KiB in two bytes.
+TEST_F(E2eConvert, HeaderlessImageGetsAHeaderCountingItsBlocks) {
+  const mkimage::ImageRecipe big = mkimage::ImageOfMbit(24, false);
+  ASSERT_TRUE(dir.AddImage("BIG.MGD", big));
+  std::vector<std::string> labels = Labels;
+  labels.push_back("BIG.MGD");
+  Start();
+  ASSERT_TRUE(Select(*s, "BIG.MGD", labels)) << Explain(*s, "BIG.MGD highlighted");
+  s->Type("C");
+  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
+    return TextAt(t, 1, 5, 80).find(" Convert: BIG.MGD") != std::string::npos;
+  })) << Explain(*s, "the conversion dialog");
+  s->Alt('o');
+  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
+    return MainScreenShown(t) && ListedOrder(t, {"BIG.SMC"}).size() == 1;
+  })) << Explain(*s, "BIG.SMC in the list");
+
+  const auto image = mkimage::ImageBytes(big);
+  const auto converted = dir.Read("BIG.SMC");
+  ASSERT_TRUE(converted);
+  ASSERT_EQ(converted->size(), image.size() + 512);
+  EXPECT_EQ((*converted)[0], 0x80);
+  EXPECT_EQ((*converted)[1], 0x01);
+  EXPECT_TRUE(std::all_of(converted->begin() + 2, converted->begin() + 512,
+                          [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::equal(converted->begin() + 512, converted->end(), image.begin()));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
+#include "ui/toolkit.h"
 
 namespace vornis::robust {
 namespace {
@@ -43,9 +44,9 @@ void SaysRestored() {
 const std::vector<int> ConvertKeys = {KeyRight, KeyRight, 'C', KeyAlt('O')};
 
 // Runs the conversion in a child. prepare runs first (limits, user); atMark at the given
-// progress mark of the copy.
+// progress mark of the copy, handed the console so it can type keys.
 test::ChildResult Convert(const std::function<bool()>& prepare, int mark,
-                          const std::function<void()>& atMark) {
+                          const std::function<void(HookedConsole&)>& atMark) {
   return test::RunInChild([&] {
     InstallSignalHandlers(&SaysRestored);
     if (prepare && !prepare()) ::_exit(ChildCannotRun);
@@ -53,9 +54,32 @@ test::ChildResult Convert(const std::function<bool()>& prepare, int mark,
     for (int k : ConvertKeys) tk.Console.Push(k);
     int marks = 0;
     tk.Console.OnPresent = [&](const Screen& s) {
-      if (s.Text(20, 31, 12) == "Processing: " && ++marks == mark && atMark) atMark();
+      if (s.Text(20, 31, 12) == "Processing: " && ++marks == mark && atMark) atMark(tk.Console);
     };
     RunProgramOn(tk.Console);
+  });
+}
+
+// Runs the program in a child as prepare leaves it, up to the conversion dialog of A.SMC; then
+// meddle runs and OK is pressed. The child prints "box" when an error box is on the screen it
+// ends with, and nothing when the program ended before.
+test::ChildResult ConvertAfter(const std::function<bool()>& prepare,
+                               const std::function<void()>& meddle) {
+  return test::RunInChild([&] {
+    InstallSignalHandlers(&SaysRestored);
+    if (prepare && !prepare()) ::_exit(ChildCannotRun);
+    HookedToolkit tk;
+    tk.Console.Push({KeyRight, KeyRight, 'C'});
+    bool confirmed = false;
+    tk.Console.OnWait = [&] {
+      if (confirmed || tk.Console.Pending() != 0) return;
+      if (Toolkit::TheScreen().Dump().find("Convert From:") == std::string::npos) return;
+      confirmed = true;
+      if (meddle) meddle();
+      tk.Console.Push(KeyAlt('O'));
+    };
+    const ProgramRun run = RunProgramOn(tk.Console);
+    if (run.screen.Dump().find(" Convert Error: ") != std::string::npos) std::printf("box");
   });
 }
 
@@ -91,7 +115,8 @@ TEST_F(ConversionFaults, SignalsEndTheProgramRestoredWithNoTemporaryFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sig);
-    const test::ChildResult r = Convert(nullptr, 3, [&] { ::kill(::getpid(), c.sig); });
+    const test::ChildResult r =
+        Convert(nullptr, 3, [&](HookedConsole&) { ::kill(::getpid(), c.sig); });
     EXPECT_EQ(r.exitCode, c.code);
     EXPECT_EQ(r.stdoutText, c.text);
     EXPECT_EQ(TempFiles(), std::vector<std::string>{});
@@ -144,7 +169,7 @@ TEST_F(ConversionFaults, AFullFileSystemIsError101AndLeavesNothing) {
 TEST_F(ConversionFaults, ATargetDirectoryMadeReadOnlyIsError005AndChangesNoRealName) {
   ASSERT_EQ(::chown(dir.Path().c_str(), Nobody, Nobody), 0);
   ASSERT_EQ(::chown("A.MGD", Nobody, Nobody), 0);
-  const test::ChildResult r = Convert(BecomeNobody, 3, [] { ::chmod(".", 0555); });
+  const test::ChildResult r = Convert(BecomeNobody, 3, [](HookedConsole&) { ::chmod(".", 0555); });
   if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot become an unprivileged user";
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_EQ(r.stdoutText, "Runtime error 005 at 0003:000B.\n");
@@ -155,7 +180,8 @@ TEST_F(ConversionFaults, ATargetDirectoryMadeReadOnlyIsError005AndChangesNoRealN
 // Another program cuts the source short while it is copied: the copy would be a short image
 // that looks finished, so it is a read error and the old target stays.
 TEST_F(ConversionFaults, ASourceCutShortMidwayIsError100AndLeavesTheOldTarget) {
-  const test::ChildResult r = Convert(nullptr, 3, [] { ASSERT_EQ(::truncate("A.SMC", 40960), 0); });
+  const test::ChildResult r =
+      Convert(nullptr, 3, [](HookedConsole&) { ASSERT_EQ(::truncate("A.SMC", 40960), 0); });
   EXPECT_EQ(r.exitCode, 100);
   EXPECT_EQ(r.stdoutText, "Runtime error 100 at 0003:0007.\n");
   EXPECT_EQ(ReadBytes("A.MGD"), oldTarget);
@@ -164,10 +190,78 @@ TEST_F(ConversionFaults, ASourceCutShortMidwayIsError100AndLeavesTheOldTarget) {
 
 // The open source is read to its end even when its name goes: the copy is whole.
 TEST_F(ConversionFaults, ASourceRemovedMidwayIsStillCopiedWhole) {
-  const test::ChildResult r = Convert(nullptr, 3, [] { ::unlink("A.SMC"); });
+  const test::ChildResult r = Convert(nullptr, 3, [](HookedConsole&) { ::unlink("A.SMC"); });
   EXPECT_EQ(r.exitCode, 0) << r.stdoutText;
   EXPECT_EQ(Entries(), std::vector<std::string>{"A.MGD"});
   EXPECT_EQ(ReadBytes("A.MGD"), Bytes(source.begin() + 512, source.end()));
+}
+
+// Ctrl+C typed while the copy runs ends the program at once, as in a key wait.
+TEST_F(ConversionFaults, CtrlCDuringTheCopyEndsTheProgramAndLeavesNothing) {
+  const test::ChildResult r = Convert(nullptr, 3, [](HookedConsole& c) {
+    c.PushTogether({'x', KeyCtrlC, 'y'});
+  });
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_EQ(r.stdoutText, "^C\n");
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+  ExpectUntouched();
+}
+
+// Another user of a shared directory swaps the image for a link to the user's private file
+// while the dialog waits: the converter copies only the file the probe read.
+TEST_F(ConversionFaults, ASourceSwappedAfterTheProbeIsRefusedWithTheErrorBox) {
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  ASSERT_TRUE(mkimage::WriteFile("KEY", Bytes(131072 + 512, 0x4B)));
+  ASSERT_EQ(::chown("KEY", Nobody, Nobody), 0);
+  ASSERT_EQ(::chmod("KEY", 0600), 0);
+  ASSERT_EQ(::chown("A.MGD", Nobody, Nobody), 0);
+  const test::ChildResult r = ConvertAfter(BecomeNobody, [] {
+    ::unlink("A.SMC");
+    ::symlink("KEY", "A.SMC");
+  });
+  if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot become an unprivileged user";
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.stdoutText, "box");
+  EXPECT_EQ(ReadBytes("A.MGD"), oldTarget);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A.MGD", "A.SMC", "KEY"}));
+}
+
+// The source emptied while the dialog waits: a read error, and the old target stays.
+TEST_F(ConversionFaults, ASourceEmptiedAfterTheProbeIsError100) {
+  const test::ChildResult r = ConvertAfter(nullptr, [] { ASSERT_EQ(::truncate("A.SMC", 0), 0); });
+  EXPECT_EQ(r.exitCode, 100);
+  EXPECT_EQ(r.stdoutText, "Runtime error 100 at 0003:0007.\n");
+  EXPECT_EQ(ReadBytes("A.MGD"), oldTarget);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A.MGD", "A.SMC"}));
+}
+
+// A target the user may not write is not replaced behind the user's back.
+TEST_F(ConversionFaults, AReadOnlyTargetIsError005AndStays) {
+  ASSERT_EQ(::chown(dir.Path().c_str(), Nobody, Nobody), 0);
+  ASSERT_EQ(::chown("A.MGD", Nobody, Nobody), 0);
+  ASSERT_EQ(::chmod("A.MGD", 0444), 0);
+  const test::ChildResult r = ConvertAfter(BecomeNobody, nullptr);
+  if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot become an unprivileged user";
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.stdoutText, "Runtime error 005 at 0003:0004.\n");
+  ExpectUntouched();
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A.MGD", "A.SMC"}));
+}
+
+// Without /proc the copy cannot be written unnamed and named later: it is written under a
+// hidden name from the start instead.
+TEST_F(ConversionFaults, WithoutProcTheConversionStillSucceeds) {
+  const test::ChildResult r = Convert(
+      [] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::umount2("/proc", MNT_DETACH) == 0 && ::access("/proc/self", F_OK) != 0;
+      },
+      0, nullptr);
+  if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot unmount /proc here";
+  EXPECT_EQ(r.exitCode, 0) << r.stdoutText;
+  EXPECT_EQ(ReadBytes("A.MGD"), Bytes(source.begin() + 512, source.end()));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A.MGD", "A.SMC"}));
 }
 
 }  // namespace

@@ -211,6 +211,28 @@ TEST_F(ConvertCommandTest, AnInvalidPairIsIgnoredUntilCorrected) {
   EXPECT_TRUE(fs::exists("GAME.MGD"));
 }
 
+// An invalid pair is ignored without a word, while a valid pair whose target would be the
+// source itself gets the refusal box: a headerless image under the copier's extension.
+TEST_F(ConvertCommandTest, AnInvalidPairIsToldApartFromTheSameNameRefusal) {
+  ASSERT_TRUE(mkimage::WriteImage("X.SMC", headerless));
+  const auto original = ReadBytes("X.SMC");
+  const std::string refusal = "This image already has the";
+
+  tk.Console.Push({KeyDown, KeySpace, KeyAlt('O')});  // From on Binary Image
+  EXPECT_FALSE(Command(File("X.SMC")));
+  EXPECT_EQ(shown.Dump().find(refusal), std::string::npos) << shown.Dump();
+  EXPECT_NE(Row(5).find(" Convert: X.SMC"), std::string::npos) << "the dialog waits again";
+  EXPECT_EQ(Row(10, 13, 28), Mark + " Binary Image");
+
+  tk.Console.Push(KeyAlt('O'));  // Multi Game Doctor to Super Magicom, as preselected
+  EXPECT_FALSE(Command(File("X.SMC")));
+  EXPECT_NE(shown.Dump().find(refusal), std::string::npos) << shown.Dump();
+
+  tk.Console.Push({KeyAlt('O'), KeyEnter});
+  EXPECT_TRUE(Command(File("X.SMC")));
+  EXPECT_EQ(ReadBytes("X.SMC"), original);
+}
+
 TEST_F(ConvertCommandTest, CancelInEveryFormNeverConverts) {
   const std::vector<std::vector<KeyCode>> ways = {
       {KeyEsc}, {KeyAlt('C')}, {KeyShiftTab, KeyEnter}, {KeyDown, KeySpace, KeyEsc}};
