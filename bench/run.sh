@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark suite: builds what it needs, installs the reference programs when they are
-# missing, runs every measurement beside its reference and writes the table, with the machine
-# it ran on, to docs/PERFORMANCE.md.
+# missing, runs every measurement beside its reference and prints the table. A full run (no
+# driver options) also writes the table, with the machine it ran on, to docs/PERFORMANCE.md.
 #
 # Usage: bench/run.sh [BUILD_DIR] [driver options, e.g. --quick or --only sort]
 set -euo pipefail
@@ -48,20 +48,47 @@ if grep -q '^VORNIS_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   exit 1
 fi
 cmake --build "$build" -j "$(nproc)" --target vornis vornis-bench vornis-bench-floor \
-  vornis-bench-mkdir vornis-bench-convert >/dev/null
+  vornis-bench-timer vornis-bench-mkdir vornis-bench-convert >/dev/null
+
+full=yes
+quick=no
+for arg in "$@"; do
+  full=no
+  if [ "$arg" = --quick ]; then quick=yes; fi
+done
 
 data=$build/bench-data
 mkdir -p "$data"
-for count in 1000 10000 100000; do
+counts="1000 10000 100000"
+[ $quick = yes ] || counts="$counts 1000000"
+for count in $counts; do
+  [ -e "$data/dir-$count.complete" ] || say "making a directory of $count entries"
   "$build/bench/vornis-bench-mkdir" "$data/dir-$count" "$count"
 done
 
+# A tmpfs for the in-memory conversions: /dev/shm where it is one. The folder made there goes
+# when the run ends, however it ends.
+tmpfs=
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] && [ -w /dev/shm ]; then
+  tmpfs=$(mktemp -d /dev/shm/vornis-bench.XXXXXX)
+  trap 'rm -rf "$tmpfs"' EXIT
+else
+  say "no tmpfs at /dev/shm: the tmpfs cases are skipped"
+fi
+
 table=$build/bench-table.md
 "$build/bench/vornis-bench" --program "$build/vornis" --floor "$build/bench/vornis-bench-floor" \
-  --converter "$build/bench/vornis-bench-convert" --nnn "${nnn:-}" --data "$data" \
-  --out "$table" "$@" >/dev/null
+  --timer "$build/bench/vornis-bench-timer" --converter "$build/bench/vornis-bench-convert" \
+  --nnn "${nnn:-}" --data "$data" --tmpfs "$tmpfs" --out "$table" "$@" >/dev/null
+
+if [ $full = no ]; then
+  cat "$table"
+  say "a partial run: docs/PERFORMANCE.md is left as it is"
+  exit 0
+fi
 
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+tmpfs_size=$(df -h --output=size /dev/shm 2>/dev/null | tail -n 1 | tr -d ' ')
 memory=$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 disk=$(df -T "$data" | awk 'NR == 2 { print $2 }')
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
@@ -78,7 +105,8 @@ each taken beside its reference in the same run; the ratio is Vornis over the re
 below 1.0 means faster (or smaller) than the reference.
 
 Machine: $(nproc) cores, ${model:-unknown CPU}, $memory memory, Linux $(uname -r), data on
-$disk. Commit $commit, $(date -u '+%Y-%m-%d %H:%M UTC'). nnn $nnn_version.
+$disk, tmpfs ${tmpfs_size:-none} at /dev/shm. Commit $commit, $(date -u '+%Y-%m-%d %H:%M UTC').
+nnn $nnn_version, $(cp --version | head -n 1). Every reference figure was measured in this run.
 
 HEAD
   cat "$table"
@@ -86,30 +114,35 @@ HEAD
 
 ## How to read it
 
-- **Idle**: the program waits on its main screen, then with the information window open, 10 s
-  each. CPU is user + system time from /proc/PID/stat over that time, as a share of one core
-  (the kernel counts it in 10 ms steps, so 0.1 % is one step). Output per tick is the bytes the
-  program wrote to the terminal over those 10 s divided by the marquee steps seen on row 1; the
-  reference is everything written until the first full screen stood.
-- **Key latency**: from writing the key's bytes to the terminal until the emulator shows the
-  highlight on the entry the key must reach (the message line names it). 500 keys one after
-  another, each sent when the last had shown; then the same 500 written at once, timed until
-  the last had shown.
-- **Large directories**: from starting the process until the emulator shows the status line
-  and the first file name. nnn is timed the same way, in the same terminal, until its first
-  file name shows. `ls -l DIR` (to /dev/null) and the floor are timed from start to exit; the
-  floor (bench/floor.cpp) only reads the entries, stats each and sorts them by name, the least
-  any browser must do. Peak memory is VmHWM from /proc/PID/status at the first screen.
-  Growth per entry compares the memory each further entry costs from 10,000 to 100,000 with
-  the same from 1,000 to 10,000; equal costs (1.0 x) mean linear growth.
-- **Sorting and moving**: on 100,000 entries, from writing the key that ends the sort dialog
-  (O), or the movement key, until the emulator shows the changed list or message line.
-- **Conversion**: bench/convert_run.cpp calls the converter itself, with a console that shows
-  nothing, timed from start to exit like `cp` of the same file to the same disk. The converter
-  flushes the new file to the disk before it renames it into place; "cp and sync" is cp
-  followed by `sync FILE`, the like-for-like reference for that. Peak memory is the process's
-  maximum resident size. Through the program: C on the image and Alt+O in the dialog, timed
-  from Alt+O until the re-read list shows the new file.
+- **Met**: each goal's row says met, or missed with how far: the measured figure over the goal's
+  limit (1.40 x the goal is 40 % over it). Rows without a goal are there to explain the others.
+- **Large directories**: from starting the process until the emulator shows the complete first
+  screen: for Vornis the status line, the last name of the list's first page and the message
+  line; for nnn, in the same pseudo-terminal (80 x 25, xterm-256color), its status row counting
+  "1/N" and its last list row. `ls -l DIR` (to /dev/null) and the floors are timed from start
+  to exit. The floors are C (bench/list_floor.c): "stat all" reads the entries, stats each and
+  sorts them by name; "stat the first page" reads them with the directory's file types, sorts,
+  and stats only the 90 entries a first page shows. One untimed round runs first, so every
+  program meets a warm cache. Peak memory is VmHWM from /proc/PID/status at the first screen.
+- **Sorting a million entries**: from writing O, which ends the sort dialog, until the list
+  stands redrawn in the new order.
+- **Conversion**: from start to exit, beside `cp` of the same file to the same folder, and `cp`
+  followed by `sync FILE` (the program flushes its copy to the disk before it renames it into
+  place, so on a disk that is the like-for-like reference; on tmpfs there is nothing to flush
+  and `cp` is). Everything still to be written back is flushed (untimed) before each command.
+  The section title says whether `vornis convert` or the converter alone was timed. A case
+  that has no room (four times the image size free, and memory to spare on tmpfs) is skipped
+  with a line saying so.
+- **1000 Downs**: the key's bytes 1000 times in one write to the terminal, once the first screen
+  has stood for 200 ms, until the emulator shows the highlight where the last Down leads (for
+  nnn its status row counting 1001); bytes are what the program wrote to the terminal meanwhile.
+- **Idle**: 10 s on the main screen, then 10 s with the information window open. CPU is the
+  scheduler's count for every thread (/proc/PID/task/*/schedstat) as a share of one core; the
+  floor (bench/timer_floor.c) only waits for input with a 90 ms timeout, in a terminal of its
+  own over the same 10 s. Output per tick is the bytes written to the terminal over those 10 s
+  over the marquee steps seen on row 1, on xterm-256color.
+- **Key latency and the 100,000-entry sorts**: the time until the emulator shows the result
+  of each key, keys sent one after another (informative; no goal is set on them).
 TAIL
 } >"$doc"
 

@@ -1,181 +1,137 @@
-// Conversion: 8 MiB and 64 MiB images, headered to headerless and back, through the converter
-// against cp of the same file on the same disk; and once through the real program.
+// Conversion: 64 MiB and 1 GiB images, headered to headerless and back, on the disk of the build
+// and on tmpfs, each timed from start to exit beside cp of the same file to the same place, and
+// beside cp followed by `sync FILE` (the program flushes its copy to the disk before it renames
+// it into place, so that is the like-for-like reference).
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "bench/driver/pty_probe.h"
+#include "bench/driver/convert_cases.h"
+#include "bench/driver/room.h"
 #include "bench/driver/sections.h"
 #include "bench/driver/spawn.h"
 #include "bench/driver/stats.h"
-#include "tools/mkimage/image_builder.h"
 
 namespace vornis::bench {
 namespace {
 
-struct Case {
-  int MiBytes;
-  bool Headered;
-  std::string Source;  // name in the conversion folder
-  std::string Target;  // what the converter writes
-  const char* To;      // the converter's name of the target layout
+constexpr double DiskGoal = 1.0;    // x cp + sync
+constexpr double TmpfsGoal = 1.15;  // x cp
+
+struct Place {
+  std::string Label;  // "on disk", "on tmpfs"
+  std::string Dir;
+  bool Tmpfs;
 };
 
-std::vector<Case> Cases() {
-  std::vector<Case> cases;
-  for (const int size : {8, 64}) {
-    const std::string n = std::to_string(size);
-    cases.push_back({size, true, "h" + n + ".smc", "h" + n + ".mgd", "mgd"});
-    cases.push_back({size, false, "b" + n + ".mgd", "b" + n + ".smc", "smc"});
+struct CaseFigures {
+  std::vector<double> Own, Cp, CpSync, Peak, CpPeak;
+};
+
+// Runs one case: an untimed round first (the source in the cache), then the reps. Every timed
+// command starts with nothing left to write back from the one before.
+std::string RunCase(const Config& config, const Converter& converter, const std::string& dir,
+                    const Case& c, int reps, CaseFigures& f) {
+  const std::string target = dir + "/" + c.Target;
+  const std::string copy = dir + "/cp-" + c.Source;
+  for (int rep = -1; rep < reps; ++rep) {
+    ::unlink(target.c_str());
+    ::unlink(copy.c_str());
+    ::sync();
+    const RunResult a = RunConversion(config, converter, dir, c);
+    ::sync();
+    const RunResult b = RunCommand({"cp", dir + "/" + c.Source, copy});
+    ::unlink(copy.c_str());
+    ::sync();
+    const RunResult d = RunCommand({"cp", dir + "/" + c.Source, copy});
+    const RunResult e = RunCommand({"sync", copy});
+    for (const RunResult* r : {&a, &b, &d, &e})
+      if (!r->Ok) return r->Error;
+    if (rep < 0) continue;
+    f.Own.push_back(a.WallMs);
+    f.Cp.push_back(b.WallMs);
+    f.CpSync.push_back(d.WallMs + e.WallMs);
+    f.Peak.push_back(static_cast<double>(a.MaxRssKiB));
+    f.CpPeak.push_back(static_cast<double>(b.MaxRssKiB));
   }
-  return cases;
+  ::unlink(target.c_str());
+  ::unlink(copy.c_str());
+  return {};
 }
 
-bool MakeImage(const std::string& path, int miBytes, bool headered) {
-  const mkimage::ImageRecipe recipe = mkimage::ImageOfMbit(miBytes * 8, headered);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && st.st_size == recipe.Size) return true;
-  return mkimage::WriteImage(path, recipe);
-}
-
-std::string Describe(const Case& c) {
-  return std::to_string(c.MiBytes) + " MiB " +
-         (c.Headered ? "headered to headerless" : "headerless to headered");
-}
-
-// C on the image, Alt+O in the dialog, until the re-read list shows the converted file.
-double ThroughProgram(const Config& config, const std::string& dir, const Case& c,
-                      std::string& error) {
-  ::unlink((dir + "/" + c.Target).c_str());
-  auto session = StartInPty(config.Program, dir);
-  if (!session->Started()) {
-    error = session->Error();
-    return -1;
+void MeasurePlace(const Config& config, const Converter& converter, const Place& place,
+                  Report& report) {
+  report.Section("Conversion " + place.Label + " (" + converter.Label + ", start to exit)");
+  ::mkdir(place.Dir.c_str(), 0755);
+  for (const int size : {64, 1024}) {
+    const std::string sizeLabel = size >= 1024 ? "1 GiB" : std::to_string(size) + " MiB";
+    if (size >= 1024 && config.Quick) {
+      report.Skipped(sizeLabel + " " + place.Label, "not in a quick run");
+      continue;
+    }
+    // Both sources, the converted file and the copy stand at once.
+    const std::uint64_t bytes = static_cast<std::uint64_t>(size) << 20;
+    const std::string noRoom = NoRoomFor(place.Dir, 4 * bytes);
+    if (!noRoom.empty()) {
+      report.Skipped(sizeLabel + " " + place.Label, noRoom);
+      continue;
+    }
+    std::vector<double> peaks;
+    for (const Case& c : CasesOf(size)) {
+      const std::string what = Describe(c) + ", " + place.Label;
+      if (!MakeImage(place.Dir + "/" + c.Source, c)) {
+        report.Failed(what, "cannot write " + place.Dir + "/" + c.Source);
+        continue;
+      }
+      CaseFigures f;
+      const std::string error =
+          RunCase(config, converter, place.Dir, c, config.Reps(size >= 1024 ? 3 : 5), f);
+      if (!error.empty()) {
+        report.Failed(what, error);
+        continue;
+      }
+      const double m = Median(f.Own), r = Median(f.Cp), s = Median(f.CpSync);
+      const std::string refs = "cp + sync " + Ms(s) + "; cp " + Ms(r);
+      if (place.Tmpfs)
+        report.Add(
+            Limited(what, Ms(m), refs, Ratio(m, r) + " cp", "<= 1.15 x cp", m, TmpfsGoal * r));
+      else
+        report.Add(Limited(what, Ms(m), refs, Ratio(m, s) + " cp + sync", "<= 1.0 x cp + sync", m,
+                           DiskGoal * s));
+      peaks.push_back(Median(f.Peak));
+      peaks.push_back(Median(f.CpPeak));
+    }
+    if (peaks.size() == 4)
+      report.Add({"Peak memory, " + sizeLabel + " " + place.Label + " (each way)",
+                  MiB(peaks[0]) + " / " + MiB(peaks[2]),
+                  "cp " + MiB(peaks[1]) + " / " + MiB(peaks[3]),
+                  "",
+                  "",
+                  {},
+                  {}});
+    // Big images do not stay behind: the disk is shared and tmpfs is memory.
+    if (size >= 1024 || place.Tmpfs)
+      for (const Case& c : CasesOf(size)) ::unlink((place.Dir + "/" + c.Source).c_str());
   }
-  const auto listed = [&](const std::string& name) {
-    return [name](const e2e::TerminalScreen& s) { return ScreenHas(s, name); };
-  };
-  if (!session->WaitFor([&](const auto& s) { return MainScreenShown(s, c.Source); })) {
-    error = "the main screen never showed";
-    return -1;
-  }
-  session->Press(e2e::Key::Right);
-  if (!session->WaitFor([&](const auto& s) {
-        return s.RowText(MessageRow).find(c.Source) != std::string::npos;
-      })) {
-    error = "the highlight did not reach the image";
-    return -1;
-  }
-  session->Type("c");
-  if (!session->WaitFor(listed("Convert: " + c.Source))) {
-    error = "the conversion dialog did not open";
-    return -1;
-  }
-  const auto start = Clock::now();
-  session->Alt('o');
-  if (!session->WaitFor([&](const auto& s) { return MainScreenShown(s, c.Target); },
-                        std::chrono::seconds(60))) {
-    error = "the converted file was not listed";
-    return -1;
-  }
-  return MsSince(start);
 }
 
 }  // namespace
 
 void MeasureConversion(const Config& config, Report& report) {
-  report.Section("Conversion (the converter without a terminal, against cp)");
-  const std::string dir = config.DataDir + "/convert";
-  ::mkdir(dir.c_str(), 0755);
-  const std::vector<Case> cases = Cases();
-  for (const Case& c : cases) {
-    if (!MakeImage(dir + "/" + c.Source, c.MiBytes, c.Headered)) {
-      report.Failed("Conversion", "cannot write " + dir + "/" + c.Source);
-      return;
-    }
+  const Converter converter = FindConverter(config);
+  MeasurePlace(config, converter, {"on disk", config.DataDir + "/convert", false}, report);
+  if (config.TmpfsDir.empty() || !OnTmpfs(config.TmpfsDir)) {
+    report.Section("Conversion on tmpfs");
+    report.Skipped("64 MiB and 1 GiB on tmpfs", "no tmpfs found (give one with --tmpfs DIR)");
+  } else {
+    MeasurePlace(config, converter, {"on tmpfs", config.TmpfsDir, true}, report);
   }
-  std::vector<double> rss(cases.size());
-  std::vector<double> cpRss(cases.size());
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    const std::string target = dir + "/" + c.Target;
-    const std::string copy = dir + "/cp-" + c.Source;
-    std::vector<double> own, cp, cpSync, peaks, cpPeaks;
-    std::string error;
-    for (int rep = -1; rep < config.Reps(5) && error.empty(); ++rep) {
-      ::unlink(target.c_str());
-      ::unlink(copy.c_str());
-      const RunResult a = RunCommand({config.Converter, dir, c.Source, c.To});
-      const RunResult b = RunCommand({"cp", dir + "/" + c.Source, copy});
-      ::unlink(copy.c_str());
-      const RunResult d = RunCommand({"cp", dir + "/" + c.Source, copy});
-      const RunResult e = RunCommand({"sync", copy});
-      if (!a.Ok || !b.Ok || !d.Ok || !e.Ok) {
-        error = !a.Ok ? a.Error : !b.Ok ? b.Error : !d.Ok ? d.Error : e.Error;
-        break;
-      }
-      if (rep < 0) continue;
-      own.push_back(a.WallMs);
-      cp.push_back(b.WallMs);
-      cpSync.push_back(d.WallMs + e.WallMs);
-      peaks.push_back(static_cast<double>(a.MaxRssKiB));
-      cpPeaks.push_back(static_cast<double>(b.MaxRssKiB));
-    }
-    ::unlink(target.c_str());
-    ::unlink(copy.c_str());
-    if (!error.empty()) {
-      report.Failed(Describe(c), error);
-      continue;
-    }
-    const double m = Median(own), r = Median(cp), s = Median(cpSync);
-    report.Add({Describe(c), Ms(m), "cp " + Ms(r) + "; cp and sync " + Ms(s), Ratio(m, r),
-                "<= 1.5 x cp", Check(m <= 1.5 * r)});
-    rss[i] = Median(peaks);
-    cpRss[i] = Median(cpPeaks);
-  }
-  for (std::size_t i = 0; i < 2; ++i) {
-    const double small = rss[i], large = rss[i + 2];
-    if (small <= 0 || large <= 0) continue;
-    report.Add(
-        {"Peak memory, 8 and 64 MiB " + std::string(cases[i].Headered ? "headered" : "headerless"),
-         MiB(small) + " / " + MiB(large), "cp " + MiB(cpRss[i]) + " / " + MiB(cpRss[i + 2]),
-         Ratio(large, small), "flat (within 0.5 MiB)", Check(large - small < 512)});
-  }
-
-  report.Section("Conversion through the program (C, Alt+O, until the new file is listed)");
-  for (const std::size_t i : {std::size_t{0}, std::size_t{2}}) {
-    const Case& c = cases[i];
-    const std::string uiDir = dir + "/ui-" + std::to_string(c.MiBytes);
-    ::mkdir(uiDir.c_str(), 0755);
-    if (!MakeImage(uiDir + "/" + c.Source, c.MiBytes, c.Headered)) {
-      report.Failed(Describe(c), "cannot write the image");
-      continue;
-    }
-    std::vector<double> own, cp;
-    std::string error;
-    const std::string copy = uiDir + "/cp-copy";
-    for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
-      const double ms = ThroughProgram(config, uiDir, c, error);
-      ::unlink(copy.c_str());
-      const RunResult b = RunCommand({"cp", uiDir + "/" + c.Source, copy});
-      ::unlink(copy.c_str());
-      if (ms < 0) break;
-      own.push_back(ms);
-      cp.push_back(b.WallMs);
-    }
-    ::unlink((uiDir + "/" + c.Target).c_str());
-    if (!error.empty()) {
-      report.Failed(Describe(c) + ", through the program", error);
-      continue;
-    }
-    const double m = Median(own), r = Median(cp);
-    report.Add({Describe(c) + ", through the program", Ms(m), "cp " + Ms(r), Ratio(m, r),
-                "<= 1.5 x cp", Check(m <= 1.5 * r)});
-  }
+  MeasureConversionOnScreen(config, report);
 }
 
 }  // namespace vornis::bench

@@ -1,7 +1,6 @@
 // Idle cost: CPU time and terminal output while the program waits for a key, on the main
-// screen and with the information window open.
-
-#include <unistd.h>
+// screen and with the information window open, beside a bare 90 ms timer (the C floor) waiting
+// in a terminal of its own over the same seconds.
 
 #include <cmath>
 #include <string>
@@ -15,13 +14,15 @@
 namespace vornis::bench {
 namespace {
 
-constexpr double IdleMs = 10'000;
 constexpr double SettleMs = 300;
 constexpr double TickMs = 90;
 constexpr std::size_t MarqueeWidth = 80;
+constexpr double CpuGoalPercent = 0.22;
+constexpr double TickGoalBytes = 30;
 
 struct IdleFigures {
   double CpuPercent = 0;
+  double FloorCpuPercent = -1;  // the timer floor over the same time; negative when not run
   double BytesPerTick = 0;
 };
 
@@ -45,21 +46,24 @@ std::u32string Row1(const e2e::TerminalScreen& screen) {
   return row;
 }
 
-std::optional<IdleFigures> MeasureWhileIdle(e2e::PtySession& session) {
+// The program idles for idleMs; the floor, when given, is measured over the same time.
+std::optional<IdleFigures> MeasureWhileIdle(e2e::PtySession& session, e2e::PtySession* floor,
+                                            double idleMs) {
   PumpFor(session, SettleMs);
-  const auto ticks0 = CpuTicks(session.Pid());
+  const auto cpu0 = CpuNs(session.Pid());
+  const auto floor0 = floor ? CpuNs(floor->Pid()) : std::nullopt;
   const std::uint64_t bytes0 = session.BytesRead();
   const std::u32string row0 = Row1(session.Screen());
   const auto start = Clock::now();
-  PumpFor(session, IdleMs);
+  PumpFor(session, idleMs);
   const double elapsed = MsSince(start);
-  const auto ticks1 = CpuTicks(session.Pid());
-  if (!ticks0 || !ticks1 || !session.Running()) return std::nullopt;
+  const auto cpu1 = CpuNs(session.Pid());
+  const auto floor1 = floor ? CpuNs(floor->Pid()) : std::nullopt;
+  if (!cpu0 || !cpu1 || !session.Running()) return std::nullopt;
   const long marqueeTicks = TicksBetween(row0, Row1(session.Screen()), elapsed);
   IdleFigures f;
-  const double cpuMs =
-      static_cast<double>(*ticks1 - *ticks0) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
-  f.CpuPercent = cpuMs / elapsed * 100.0;
+  f.CpuPercent = (*cpu1 - *cpu0) / 1e6 / elapsed * 100.0;
+  if (floor0 && floor1) f.FloorCpuPercent = (*floor1 - *floor0) / 1e6 / elapsed * 100.0;
   f.BytesPerTick = marqueeTicks > 0 ? static_cast<double>(session.BytesRead() - bytes0) /
                                           static_cast<double>(marqueeTicks)
                                     : 0;
@@ -69,16 +73,21 @@ std::optional<IdleFigures> MeasureWhileIdle(e2e::PtySession& session) {
 }  // namespace
 
 void MeasureIdle(const Config& config, Report& report) {
+  const double idleMs = config.Quick ? 3000 : 10'000;
   const std::string dir = LargeDir(config, 1000);
   const std::string first = FileName(0);
-  std::vector<double> mainCpu, infoCpu, mainBytes, infoBytes, repaint;
+  std::vector<double> mainCpu, infoCpu, floorCpu, mainBytes, infoBytes;
   std::string error;
   for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
+    auto floor = StartInPty(config.TimerFloor, dir);
+    if (!floor->Started() ||
+        !floor->WaitFor([](const auto& s) { return ScreenHas(s, "timer floor ready"); })) {
+      error = "the timer floor did not start";
+      break;
+    }
     auto session = StartOnMainScreen(config.Program, dir, first, error);
     if (!session) break;
-    // Everything written until the first screen stood: a full repaint, start-up included.
-    repaint.push_back(static_cast<double>(session->BytesRead()));
-    const auto onMain = MeasureWhileIdle(*session);
+    const auto onMain = MeasureWhileIdle(*session, floor.get(), idleMs);
     session->Press(e2e::Key::Right);
     if (!session->WaitFor([&](const auto& s) {
           return s.RowText(MessageRow).find(first) != std::string::npos;
@@ -92,32 +101,35 @@ void MeasureIdle(const Config& config, Report& report) {
       error = "the information window never opened";
       break;
     }
-    const auto inInfo = MeasureWhileIdle(*session);
-    if (!onMain || !inInfo) {
-      error = "the program ended while idle";
+    const auto inInfo = MeasureWhileIdle(*session, nullptr, idleMs);
+    if (!onMain || !inInfo || onMain->FloorCpuPercent < 0) {
+      error = "the program or the floor ended while idle";
       break;
     }
     mainCpu.push_back(onMain->CpuPercent);
+    floorCpu.push_back(onMain->FloorCpuPercent);
     mainBytes.push_back(onMain->BytesPerTick);
     infoCpu.push_back(inInfo->CpuPercent);
     infoBytes.push_back(inInfo->BytesPerTick);
   }
-  report.Section("Idle (10 s each, 1,000 entries listed)");
+  report.Section("Idle (" + Fixed(idleMs / 1000, 0) +
+                 " s each, 1,000 entries listed, xterm-256color)");
   if (!error.empty()) {
     report.Failed("Idle CPU and output", error);
     return;
   }
+  const double floorMedian = Median(floorCpu);
   const auto cpuRow = [&](const char* what, const std::vector<double>& v) {
     const double m = Median(v);
-    report.Add({what, Fixed(m, 3) + " %", "", "", "< 0.5 % of one core", Check(m < 0.5)});
+    report.Add(Limited(what, Fixed(m, 3) + " %",
+                       "90 ms timer floor " + Fixed(floorMedian, 3) + " %", Ratio(m, floorMedian),
+                       "<= 0.22 % of one core", m, CpuGoalPercent));
   };
   cpuRow("CPU, main screen", mainCpu);
   cpuRow("CPU, information window open", infoCpu);
-  const double full = Median(repaint);
   const auto bytesRow = [&](const char* what, const std::vector<double>& v) {
     const double m = Median(v);
-    report.Add({what, Fixed(m, 1) + " B", "full repaint " + Fixed(full, 0) + " B", Ratio(m, full),
-                "<= 120 B a tick", Check(m <= 120)});
+    report.Add(Limited(what, Fixed(m, 1) + " B", "", "", "<= 30 B a tick", m, TickGoalBytes));
   };
   bytesRow("Output per marquee tick, main screen", mainBytes);
   bytesRow("Output per marquee tick, information window", infoBytes);

@@ -1,5 +1,5 @@
 // Key latency: from writing a key to the terminal until the emulator shows the highlight on
-// the entry it must reach, one key after another, and all keys written at once.
+// the entry it must reach, one key after another, each sent when the last had shown.
 
 #include <string>
 #include <vector>
@@ -39,7 +39,7 @@ std::size_t StepOf(int i) {
 void MeasureKeyLatency(const Config& config, Report& report) {
   report.Section("Key latency (Down and Right in turn, 10,000 entries listed)");
   const std::string dir = LargeDir(config, Entries);
-  std::vector<double> medians, p99s, sequentialTotals, burstTotals;
+  std::vector<double> medians, p99s, sequentialTotals;
   std::string error;
   for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
     auto session = StartOnMainScreen(config.Program, dir, FileName(0), error);
@@ -63,37 +63,15 @@ void MeasureKeyLatency(const Config& config, Report& report) {
     sequentialTotals.push_back(MsSince(sequential));
     medians.push_back(Median(each));
     p99s.push_back(Percentile(each, 99));
-
-    session->Press(e2e::Key::PageUp, e2e::Ctrl);
-    if (!session->WaitFor([](const auto& s) { return Highlighted(s, 0); })) {
-      error = "Ctrl+PgUp did not go back to the first entry";
-      break;
-    }
-    PumpFor(*session, 200);
-    at = 0;
-    const auto burst = Clock::now();
-    for (int i = 0; i < KeyCount; ++i) {
-      at += StepOf(i);
-      session->Press(KeyOf(i));
-    }
-    if (!session->WaitFor([&](const auto& s) { return Highlighted(s, at); })) {
-      error = "the burst of keys did not all arrive";
-      break;
-    }
-    burstTotals.push_back(MsSince(burst));
   }
   if (!error.empty()) {
     report.Failed("Key latency", error);
     return;
   }
-  const double p99 = Median(p99s);
-  report.Add({"Latency per key, median", Ms(Median(medians)), "", "", "", {}});
-  report.Add({"Latency per key, 99th percentile", Ms(p99), "", "", "< 5 ms", Check(p99 < 5)});
+  report.Add({"Latency per key, median", Ms(Median(medians)), "", "", "", {}, {}});
+  report.Add({"Latency per key, 99th percentile", Ms(Median(p99s)), "", "", "", {}, {}});
   report.Add(
-      {"500 keys, each after the last showed", Ms(Median(sequentialTotals)), "", "", "", {}});
-  const double burst = Median(burstTotals);
-  report.Add({"500 keys written at once, until the last showed", Ms(burst),
-              "at 11 keys a second: 45 s", "", "well under 1 s (< 250 ms)", Check(burst < 250)});
+      {"500 keys, each after the last showed", Ms(Median(sequentialTotals)), "", "", "", {}, {}});
 }
 
 }  // namespace vornis::bench

@@ -1,8 +1,9 @@
 // The benchmark driver: runs every measurement beside its reference, prints the table and
 // writes it to a file for docs/PERFORMANCE.md.
 //
-// Usage: vornis-bench --program P --floor F --converter C --data DIR --out FILE
-//                     [--nnn PATH] [--quick] [--only idle|keys|dirs|sort|convert]...
+// Usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE
+//                     [--nnn PATH] [--tmpfs DIR] [--quick]
+//                     [--only idle|keys|burst|dirs|sort|sort1m|convert]...
 
 #include <sys/stat.h>
 
@@ -19,8 +20,9 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: vornis-bench --program P --floor F --converter C --data DIR --out FILE\n"
-      "                    [--nnn PATH] [--quick] [--only idle|keys|dirs|sort|convert]...\n",
+      "usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE\n"
+      "                    [--nnn PATH] [--tmpfs DIR] [--quick]\n"
+      "                    [--only idle|keys|burst|dirs|sort|sort1m|convert]...\n",
       stderr);
   return 2;
 }
@@ -52,12 +54,16 @@ int main(int argc, char** argv) {
       config.Program = value();
     else if (arg == "--floor")
       config.Floor = value();
+    else if (arg == "--timer")
+      config.TimerFloor = value();
     else if (arg == "--converter")
       config.Converter = value();
     else if (arg == "--nnn")
       config.Nnn = value();
     else if (arg == "--data")
       config.DataDir = value();
+    else if (arg == "--tmpfs")
+      config.TmpfsDir = value();
     else if (arg == "--out")
       out = value();
     else if (arg == "--only")
@@ -67,13 +73,14 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  if (config.Program.empty() || config.Floor.empty() || config.Converter.empty() ||
-      config.DataDir.empty() || out.empty())
+  if (config.Program.empty() || config.Floor.empty() || config.TimerFloor.empty() ||
+      config.Converter.empty() || config.DataDir.empty() || out.empty())
     return Usage();
-  for (std::string* path :
-       {&config.Program, &config.Floor, &config.Converter, &config.Nnn, &config.DataDir})
+  for (std::string* path : {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter,
+                            &config.Nnn, &config.DataDir, &config.TmpfsDir})
     if (!path->empty()) *path = Absolute(*path);
-  for (const std::string* tool : {&config.Program, &config.Floor, &config.Converter}) {
+  for (const std::string* tool :
+       {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter}) {
     if (!IsExecutable(*tool)) {
       std::fprintf(stderr, "vornis-bench: %s is not an executable file\n", tool->c_str());
       return 1;
@@ -89,11 +96,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vornis-bench: measuring %s ...\n", name);
     section(config, report);
   };
+  run("dirs", vornis::bench::MeasureLargeDirectories);
+  run("sort1m", vornis::bench::MeasureMillionSorts);
+  run("convert", vornis::bench::MeasureConversion);
+  run("burst", vornis::bench::MeasureKeyBurst);
   run("idle", vornis::bench::MeasureIdle);
   run("keys", vornis::bench::MeasureKeyLatency);
-  run("dirs", vornis::bench::MeasureLargeDirectories);
   run("sort", vornis::bench::MeasureSortAndMoves);
-  run("convert", vornis::bench::MeasureConversion);
 
   const std::string table = report.Markdown();
   std::fputs(table.c_str(), stdout);

@@ -1,5 +1,8 @@
 #include "bench/driver/pty_probe.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -60,6 +63,28 @@ std::optional<long> CpuTicks(int pid) {
   }
   if (!(fields >> utime >> stime)) return std::nullopt;
   return utime + stime;
+}
+
+std::optional<double> CpuNs(int pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = ::opendir(tasks.c_str());
+  if (!dir) return std::nullopt;
+  double total = 0;
+  bool any = false;
+  while (const dirent* d = ::readdir(dir)) {
+    if (d->d_name[0] == '.') continue;
+    std::ifstream in(tasks + "/" + d->d_name + "/schedstat");
+    double ns = 0;
+    if (in >> ns) {
+      total += ns;
+      any = true;
+    }
+  }
+  ::closedir(dir);
+  if (any) return total;
+  const auto ticks = CpuTicks(pid);
+  if (!ticks) return std::nullopt;
+  return static_cast<double>(*ticks) * 1e9 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 std::optional<long> PeakKiB(int pid) {

@@ -40,6 +40,10 @@ void PumpFor(e2e::PtySession& session, double ms);
 
 // utime + stime in clock ticks, from /proc/<pid>/stat.
 std::optional<long> CpuTicks(int pid);
+// CPU time of every thread of the process in nanoseconds, from /proc/<pid>/task/*/schedstat
+// (the scheduler's own count, far finer than the 10 ms ticks); from the ticks where the kernel
+// keeps no schedstat.
+std::optional<double> CpuNs(int pid);
 // Peak resident memory (VmHWM) in KiB, from /proc/<pid>/status.
 std::optional<long> PeakKiB(int pid);
 

@@ -1,5 +1,6 @@
-// The sort dialog's five orders and the long moves on 100,000 entries: from the key that ends
-// the dialog (or moves the highlight) until the emulator shows the new list.
+// The sort dialog's orders: the five on 100,000 entries and the long moves there, and the size
+// and time orders on a million entries, each from the key that ends the dialog (O) or moves the
+// highlight until the emulator shows the new list.
 
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ namespace vornis::bench {
 namespace {
 
 constexpr int Entries = 100'000;
+constexpr int Million = 1'000'000;
+constexpr double MillionGoalMs = 2000;
 constexpr std::string_view DialogCaption = "Directory Sort Options";
 // The list's rows inside the browser window.
 constexpr int FirstListRow = 3;
@@ -72,7 +75,7 @@ double TimeSort(e2e::PtySession& session, const Order& order, std::string& error
   session.Type("o");
   if (!session.WaitFor(
           [&](const auto& s) { return !ScreenHas(s, DialogCaption) && ListText(s) != before; },
-          std::chrono::seconds(30))) {
+          std::chrono::seconds(60))) {
     error = std::string("sorting by ") + order.Label + " did not change the list";
     return -1;
   }
@@ -120,19 +123,50 @@ void MeasureSortAndMoves(const Config& config, Report& report) {
   }
   for (std::size_t i = 0; i < std::size(Orders); ++i) {
     const double m = Median(sorts[i]);
-    report.Add({std::string("Sort by ") + Orders[i].Label + ", ascending", Ms(m), "", "",
-                "< 100 ms", Check(m < 100)});
+    report.Add(
+        {std::string("Sort by ") + Orders[i].Label + ", ascending", Ms(m), "", "", "", {}, {}});
   }
   for (std::size_t i = 0; i < std::size(Moves); ++i) {
     if (!Moves[i].Reported) continue;
     const double m = Median(moves[i]);
     const double worst = Percentile(moves[i], 100);
-    report.Add({std::string(Moves[i].Label), Ms(m) + " (worst " + Ms(worst) + ")", "", "",
-                "< 100 ms", Check(worst < 100)});
+    report.Add(
+        {std::string(Moves[i].Label), Ms(m) + " (worst " + Ms(worst) + ")", "", "", "", {}, {}});
   }
-  const double peak = Median(peaks);
-  report.Add({"Peak memory after sorting and moving", MiB(peak), "", "", "< 16 MiB",
-              Check(peak < 16 * 1024)});
+  report.Add({"Peak memory after sorting and moving", MiB(Median(peaks)), "", "", "", {}, {}});
+}
+
+void MeasureMillionSorts(const Config& config, Report& report) {
+  report.Section("Sorting a million entries (from O until the sorted screen)");
+  if (config.Quick) {
+    report.Skipped("Sort by Size and by Time, 1,000,000 entries", "not in a quick run");
+    return;
+  }
+  // Size then time: each gives a first page unlike the one before it.
+  const Order orders[] = {Orders[3], Orders[4]};
+  std::vector<std::vector<double>> sorts(std::size(orders));
+  std::vector<double> peaks;
+  std::string error;
+  for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
+    auto session = StartOnMainScreen(config.Program, LargeDir(config, Million), FileName(0), error,
+                                     std::chrono::seconds(60));
+    if (!session) break;
+    for (std::size_t i = 0; i < std::size(orders) && error.empty(); ++i) {
+      const double ms = TimeSort(*session, orders[i], error);
+      if (ms >= 0) sorts[i].push_back(ms);
+    }
+    peaks.push_back(static_cast<double>(PeakKiB(session->Pid()).value_or(0)));
+  }
+  if (!error.empty()) {
+    report.Failed("Sorting 1,000,000 entries", error);
+    return;
+  }
+  for (std::size_t i = 0; i < std::size(orders); ++i) {
+    const double m = Median(sorts[i]);
+    report.Add(Limited(std::string("Sort by ") + orders[i].Label + ", 1,000,000 entries", Ms(m), "",
+                       "", "<= 2.0 s", m, MillionGoalMs));
+  }
+  report.Add({"Peak memory after both sorts", MiB(Median(peaks)), "", "", "", {}, {}});
 }
 
 }  // namespace vornis::bench

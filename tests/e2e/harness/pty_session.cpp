@@ -140,6 +140,17 @@ void PtySession::Press(Key key, unsigned mods) {
   screen_.Press(key, mods);
 }
 
+void PtySession::PressRepeated(Key key, int count, unsigned mods) {
+  // The emulator encodes the key in its current modes; its bytes are caught, then sent at once.
+  std::string one;
+  screen_.SetReplySink([&one](std::string_view bytes) { one.append(bytes); });
+  screen_.Press(key, mods);
+  screen_.SetReplySink([this](std::string_view bytes) { WriteAll(bytes); });
+  std::string all;
+  for (int i = 0; i < count; ++i) all += one;
+  WriteAll(all);
+}
+
 void PtySession::Type(std::string_view utf8, unsigned mods) {
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);

@@ -75,6 +75,8 @@ class PtySession {
 
   // Keys as the terminal sends them.
   void Press(Key key, unsigned mods = NoMod);
+  // The key count times, all in one write, as a held key or a paste of keys arrives.
+  void PressRepeated(Key key, int count, unsigned mods = NoMod);
   void Type(std::string_view utf8, unsigned mods = NoMod);
   void Alt(char letter) { Type(std::string_view(&letter, 1), vornis::e2e::Alt); }
   void Ctrl(char letter) { Type(std::string_view(&letter, 1), vornis::e2e::Ctrl); }

@@ -1,0 +1,33 @@
+#include "bench/driver/first_screen.h"
+
+#include "bench/dir_names.h"
+#include "bench/driver/pty_probe.h"
+
+namespace vornis::bench {
+namespace {
+
+constexpr int LastListRow = 20;
+constexpr std::size_t FirstPageEntries = 90;  // 18 rows of 5 names; ".." is the first
+constexpr int NnnStatusRow = 25;
+constexpr int NnnLastListRow = 23;
+constexpr std::size_t NnnListRows = 21;
+
+}  // namespace
+
+bool VornisFirstScreen(const e2e::TerminalScreen& screen) {
+  return screen.RowText(24).find(StatusLineText) != std::string::npos &&
+         screen.RowText(LastListRow).find(FileName(FirstPageEntries - 2)) != std::string::npos &&
+         screen.RowText(MessageRow).find("<DIR>") != std::string::npos;
+}
+
+bool NnnAt(const e2e::TerminalScreen& screen, int index, int count) {
+  const std::string position = std::to_string(index + 1) + "/" + std::to_string(count) + " ";
+  return screen.RowText(NnnStatusRow).rfind(position, 0) == 0;
+}
+
+bool NnnFirstScreen(const e2e::TerminalScreen& screen, int count) {
+  return NnnAt(screen, 0, count) &&
+         screen.RowText(NnnLastListRow).find(FileName(NnnListRows - 1)) != std::string::npos;
+}
+
+}  // namespace vornis::bench
