@@ -40,8 +40,9 @@ install_packages() {
 install_packages nnn || true
 nnn=$(command -v nnn || true)
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The driver reads the program through the end-to-end tests' harness, so it needs the tests on.
+if [ ! -f "$build/CMakeCache.txt" ] || ! grep -q '^VORNIS_TESTS:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIS_TESTS=ON >/dev/null
 fi
 if grep -q '^VORNIS_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   say "$build is a sanitizer build; benchmarks need a plain one"

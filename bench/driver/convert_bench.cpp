@@ -50,8 +50,13 @@ std::string RunCase(const Config& config, const Converter& converter, const std:
     ::sync();
     const RunResult d = RunCommand({"cp", dir + "/" + c.Source, copy});
     const RunResult e = RunCommand({"sync", copy});
-    for (const RunResult* r : {&a, &b, &d, &e})
-      if (!r->Ok) return r->Error;
+    ::unlink(copy.c_str());
+    for (const RunResult* r : {&a, &b, &d, &e}) {
+      if (!r->Ok) {
+        ::unlink(target.c_str());
+        return r->Error;
+      }
+    }
     if (rep < 0) continue;
     f.Own.push_back(a.WallMs);
     f.Cp.push_back(b.WallMs);

@@ -1,6 +1,7 @@
 #include "bench/driver/convert_cases.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tools/mkimage/image_builder.h"
 
@@ -26,11 +27,20 @@ bool MakeImage(const std::string& path, const Case& c) {
 }
 
 Converter FindConverter(const Config& config) {
-  // The command line answers --version without a terminal; a program without one would try to
-  // start its screen, and is stopped after a few seconds.
-  const std::string version = FirstLineOf({config.Program, "--version"});
-  if (version.rfind("vornis ", 0) == 0) return {true, "vornis convert"};
-  return {false, "the converter alone, no command line yet"};
+  // Tried on a small image: the command line's conversion must write its file and exit 0.
+  const std::string dir = config.DataDir + "/convert-try";
+  ::mkdir(dir.c_str(), 0755);
+  const Case c{1, true, "try.smc", "try.mgd", "mgd"};
+  ::unlink((dir + "/" + c.Target).c_str());
+  bool works = mkimage::WriteImage(dir + "/" + c.Source, mkimage::ImageOfMbit(8, true));
+  struct stat st {};
+  works = works && RunCommand({config.Program, "convert", "--to", c.To, c.Source}, dir, true).Ok &&
+          ::stat((dir + "/" + c.Target).c_str(), &st) == 0;
+  ::unlink((dir + "/" + c.Target).c_str());
+  ::unlink((dir + "/" + c.Source).c_str());
+  ::rmdir(dir.c_str());
+  if (works) return {true, "vornis convert"};
+  return {false, "the converter alone: vornis convert did not convert"};
 }
 
 RunResult RunConversion(const Config& config, const Converter& converter, const std::string& dir,

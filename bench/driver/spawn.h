@@ -18,8 +18,5 @@ struct RunResult {
 // unless quiet (a program that draws progress on a terminal must not find one there).
 RunResult RunCommand(const std::vector<std::string>& argv, const std::string& workDir = ".",
                      bool quiet = false);
-// The first line a command prints on standard output (standard error to /dev/null), killed
-// after five seconds: for asking a program what it can do. Empty when it printed nothing.
-std::string FirstLineOf(const std::vector<std::string>& argv);
 
 }  // namespace vornis::bench
