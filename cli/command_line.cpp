@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_signals.h"
+#include "cli/convert_files.h"
 #include "cli/info_command.h"
 #include "cli/messages.h"
 #include "cli/printable.h"
@@ -74,7 +76,58 @@ CommandLineOutcome Info(int argc, char** argv) {
   }
   const std::vector<std::string> files = Operands(argc, argv);
   if (files.empty()) return UsageError("info: no FILE given");
+  InstallCommandSignalHandlers();
   return End(RunInfo(files, json));
+}
+
+// "smc", "mgd", "rom" in either case.
+ImageFormat LayoutNamed(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const ImageFormat f : {FormatSuperMagicom, FormatMultiGameDoctor, FormatBinaryImage}) {
+    std::string ext = FormatExtension(f);
+    for (char& c : ext) c = static_cast<char>(c - 'A' + 'a');
+    if (lower == ext) return f;
+  }
+  return FormatNotAnImage;
+}
+
+CommandLineOutcome Convert(int argc, char** argv) {
+  static const option Options[] = {{"to", required_argument, nullptr, 't'},
+                                   {"force", no_argument, nullptr, 'f'},
+                                   {"output-dir", required_argument, nullptr, 'o'},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {nullptr, 0, nullptr, 0}};
+  ConvertOptions options;
+  const char* layout = nullptr;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":t:fo:h", Options, nullptr)) != -1;) {
+    switch (c) {
+      case 't':
+        layout = optarg;
+        break;
+      case 'f':
+        options.Force = true;
+        break;
+      case 'o':
+        options.OutputDir = optarg;
+        if (options.OutputDir.empty()) return UsageError("convert: --output-dir is empty");
+        break;
+      case 'h':
+        return Help();
+      default:
+        return OptionError(c, argv);
+    }
+  }
+  if (layout == nullptr) return UsageError("convert: --to is missing");
+  options.To = LayoutNamed(layout);
+  if (options.To == FormatNotAnImage)
+    return UsageError("convert: unknown layout: " + PrintableName(layout));
+  const std::vector<std::string> files = Operands(argc, argv);
+  if (files.empty()) return UsageError("convert: no FILE given");
+  InstallCommandSignalHandlers();
+  return End(RunConvert(files, options));
 }
 
 CommandLineOutcome EnterDirectory(const char* dir) {
@@ -94,6 +147,7 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
   if (argc < 2) return CommandLineOutcome{true, 0};
   const std::string_view command = argv[1];
   if (command == "info") return Info(argc - 1, argv + 1);
+  if (command == "convert") return Convert(argc - 1, argv + 1);
 
   static const option Options[] = {{"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, 'V'},

@@ -37,6 +37,11 @@ TEST(CliUsage, UsageErrorsExitTwoWithTheShortUsageOnStandardError) {
       {{"-x"}, "vornis: unknown option: -x"},
       {{"info"}, "vornis: info: no FILE given"},
       {{"info", "--json", "--jason", "A.SMC"}, "vornis: unknown option: --jason"},
+      {{"convert", "A.SMC"}, "vornis: convert: --to is missing"},
+      {{"convert", "--to", "zip", "A.SMC"}, "vornis: convert: unknown layout: zip"},
+      {{"convert", "--to"}, "vornis: option needs a value: --to"},
+      {{"convert", "--to", "smc"}, "vornis: convert: no FILE given"},
+      {{"convert", "--to", "smc", "--output-dir=", "A.SMC"}, "vornis: convert: --output-dir is empty"},
       {{"one", "two"}, "vornis: only one DIR: two"},
       // Outside bytes in a message are shown, never sent to the terminal as they are.
       {{"--\x1b[2Jx"}, "vornis: unknown option: --\\x1b[2Jx"},

@@ -1,0 +1,128 @@
+#include "cli/convert_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "cart/cart_info.h"
+#include "cart/probe.h"
+#include "cli/messages.h"
+#include "cli/printable.h"
+#include "cli/progress_line.h"
+#include "convert/convert_image.h"
+#include "convert/target_name.h"
+
+namespace vornis {
+namespace {
+
+// No progress where nobody watches it.
+class NoProgress : public ConvertProgress {
+ public:
+  void Mark(int) override {}
+};
+
+// The directory part of a path ("." for a bare name) and the name after it.
+struct PathParts {
+  std::string Dir;
+  std::string Name;
+};
+PathParts Split(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Why a layout the source already has cannot be the target.
+const char* SameLayoutReason(ImageFormat format) {
+  return format == FormatSuperMagicom ? "already has a copier header (Super Magicom)"
+                                      : "already has no copier header (MGD/Binary)";
+}
+
+// One file: true when its copy was written.
+bool ConvertOne(const std::string& given, const ConvertOptions& options) {
+  // The probe takes a name starting ".." for the browser's parent entry.
+  const std::string source = given.starts_with("..") ? "./" + given : given;
+  struct stat st {};
+  if (::stat(source.c_str(), &st) != 0) {
+    PrintFileError(given, std::strerror(errno));
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    PrintFileError(given, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    return false;
+  }
+  const FileEntry entry{source, AttrArchive, 0, static_cast<std::int64_t>(st.st_size), 1};
+  int fileError = 0;
+  const bool image = ProbeImage(entry, fileError);
+  if (fileError != 0 || !image) {
+    PrintFileError(given, fileError != 0 ? std::strerror(fileError) : "not a cartridge image");
+    return false;
+  }
+  // The dialog's rule: the copy is made from the layout found, into another one.
+  if (options.To == CartInfo.Format) {
+    PrintFileError(given, SameLayoutReason(CartInfo.Format));
+    return false;
+  }
+
+  const PathParts parts = Split(source);
+  ConvertRequest request;
+  request.SourceName = source;
+  request.From = CartInfo.Format;
+  request.To = options.To;
+  request.Source = CartInfo.Identity;
+  request.TargetDir = options.OutputDir.empty() ? parts.Dir : options.OutputDir;
+  request.ReplaceTarget = options.Force;
+
+  std::unique_ptr<ConvertProgress> progress;
+  if (::isatty(STDERR_FILENO))
+    progress = std::make_unique<ProgressLine>(PrintableName(given));
+  else
+    progress = std::make_unique<NoProgress>();
+  const ConvertResult result = ConvertImage(request, *progress);
+  progress.reset();  // the line goes before any message
+
+  const std::string target = PrintableName(result.TargetName);
+  switch (result.Outcome) {
+    case ConvertOutcome::Written:
+      return true;
+    case ConvertOutcome::RefusedSameFile:
+      PrintFileError(given, "the copy " + target + " would be the file itself; nothing written");
+      return false;
+    case ConvertOutcome::RefusedNotProbedFile:
+      PrintFileError(given, "changed while it was read; nothing written");
+      return false;
+    case ConvertOutcome::RefusedTargetExists:
+      PrintFileError(given, target + " exists; --force replaces it");
+      return false;
+    case ConvertOutcome::FileError:
+    default:
+      PrintFileError(given, result.Errno != 0 ? std::strerror(result.Errno)
+                                              : "cut short while it was copied");
+      return false;
+  }
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& files, const ConvertOptions& options) {
+  if (!options.OutputDir.empty()) {
+    // Told once, not for every file.
+    struct stat st {};
+    const int err = ::stat(options.OutputDir.c_str(), &st) != 0 ? errno
+                    : S_ISDIR(st.st_mode)                     ? 0
+                                                              : ENOTDIR;
+    if (err != 0) {
+      PrintFileError(options.OutputDir, std::strerror(err));
+      return 1;
+    }
+  }
+  int status = 0;
+  for (const std::string& name : files)
+    if (!ConvertOne(name, options)) status = 1;
+  return status;
+}
+
+}  // namespace vornis

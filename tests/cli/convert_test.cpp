@@ -1,0 +1,145 @@
+// `vornis convert`, through the real program: the copies byte for byte, and every refusal.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/program_output.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis {
+namespace {
+
+using test::Bytes;
+using test::Entries;
+using test::ReadBytes;
+using test::RunVornis;
+
+const mkimage::ImageRecipe Headered = mkimage::ImageOfMbit(1, true);
+const mkimage::ImageRecipe Headerless = mkimage::ImageOfMbit(1, false);
+
+// The copier header in front of data bytes: its length in 8 KiB blocks, rounded up.
+Bytes CopierHeader(std::size_t data) {
+  Bytes h(512, 0);
+  const std::size_t blocks = (data + 8191) / 8192;
+  h[0] = static_cast<std::uint8_t>(blocks & 0xFF);
+  h[1] = static_cast<std::uint8_t>(blocks >> 8);
+  return h;
+}
+
+TEST(CliConvert, EachValidPairWritesTheCopyByteForByte) {
+  const Bytes withHeader = mkimage::ImageBytes(Headered);
+  const Bytes plain = mkimage::ImageBytes(Headerless);
+  const Bytes stripped(withHeader.begin() + 512, withHeader.end());
+  Bytes added = CopierHeader(plain.size());
+  added.insert(added.end(), plain.begin(), plain.end());
+  struct Case {
+    const char* source;
+    const mkimage::ImageRecipe& recipe;
+    const char* to;
+    const char* target;
+    const Bytes& expected;
+  };
+  const Case cases[] = {
+      {"GAME.SMC", Headered, "mgd", "GAME.MGD", stripped},
+      {"GAME.SMC", Headered, "rom", "GAME.ROM", stripped},
+      {"game.mgd", Headerless, "smc", "game.smc", added},
+      {"game.mgd", Headerless, "ROM", "game.rom", plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " to " + c.to);
+    test::TempDir dir;
+    ASSERT_TRUE(dir.AddImage(c.source, c.recipe));
+    const test::ProgramOutput run = RunVornis({"convert", "--to", c.to, c.source}, dir.Path());
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");  // no progress line where standard error is no terminal
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(ReadBytes(c.target) == c.expected);
+    EXPECT_TRUE(ReadBytes(c.source) == mkimage::ImageBytes(c.recipe));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{c.target, c.source}));
+  }
+}
+
+TEST(CliConvert, AnExistingTargetIsReplacedOnlyWithForce) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.AddImage("GAME.SMC", Headered));
+  ASSERT_TRUE(dir.AddFile("GAME.MGD", "keep me\n"));
+
+  const test::ProgramOutput refused = RunVornis({"convert", "--to", "mgd", "GAME.SMC"}, dir.Path());
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_EQ(refused.Err, "vornis: GAME.SMC: GAME.MGD exists; --force replaces it\n");
+  EXPECT_EQ(*dir.Read("GAME.MGD"), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e', '\n'}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GAME.MGD", "GAME.SMC"}));
+
+  const test::ProgramOutput forced =
+      RunVornis({"convert", "--force", "--to", "mgd", "GAME.SMC"}, dir.Path());
+  EXPECT_EQ(forced.ExitCode, 0) << forced.Err;
+  const Bytes source = mkimage::ImageBytes(Headered);
+  EXPECT_TRUE(ReadBytes("GAME.MGD") == Bytes(source.begin() + 512, source.end()));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GAME.MGD", "GAME.SMC"}));
+}
+
+TEST(CliConvert, RefusalsWriteNothingAndTheBatchGoesOn) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.AddImage("GAME.SMC", Headered));
+  ASSERT_TRUE(dir.AddImage("PLAIN.MGD", Headerless));
+  ASSERT_TRUE(dir.AddImage("SELF.ROM", Headerless));
+  ASSERT_TRUE(dir.AddFile("NOTES.TXT", "text\n"));
+  ASSERT_TRUE(dir.AddImage("OK.MGD", Headerless));
+
+  // The layout a file has is no target; a copy onto the source itself is refused even with
+  // --force; a file that is not an image is named; the good one is still converted.
+  const test::ProgramOutput smc = RunVornis(
+      {"convert", "--to", "smc", "--force", "GAME.SMC", "NOTES.TXT", "MISSING", "OK.MGD"},
+      dir.Path());
+  EXPECT_EQ(smc.ExitCode, 1);
+  EXPECT_EQ(smc.Err,
+            "vornis: GAME.SMC: already has a copier header (Super Magicom)\n"
+            "vornis: NOTES.TXT: not a cartridge image\n"
+            "vornis: MISSING: No such file or directory\n");
+  EXPECT_TRUE(dir.Exists("OK.SMC"));
+
+  const test::ProgramOutput rom =
+      RunVornis({"convert", "--to", "rom", "--force", "SELF.ROM"}, dir.Path());
+  EXPECT_EQ(rom.ExitCode, 1);
+  EXPECT_EQ(rom.Err, "vornis: SELF.ROM: the copy SELF.ROM would be the file itself; nothing written\n");
+  EXPECT_TRUE(ReadBytes("SELF.ROM") == mkimage::ImageBytes(Headerless));
+
+  const test::ProgramOutput mgd = RunVornis({"convert", "--to", "mgd", "PLAIN.MGD"}, dir.Path());
+  EXPECT_EQ(mgd.ExitCode, 1);
+  EXPECT_EQ(mgd.Err, "vornis: PLAIN.MGD: already has no copier header (MGD/Binary)\n");
+
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"GAME.SMC", "NOTES.TXT", "OK.MGD", "OK.SMC",
+                                                 "PLAIN.MGD", "SELF.ROM"}));
+}
+
+TEST(CliConvert, CopiesGoNextToTheirSourceOrIntoTheOutputDirectory) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.AddDir("roms.v2"));
+  ASSERT_TRUE(dir.AddDir("out"));
+  ASSERT_TRUE(dir.AddImage("roms.v2/GAME", Headered));
+  ASSERT_TRUE(dir.AddImage("roms.v2/plain.bin", Headerless));
+
+  // The base name is the file's, never cut at a dot of its directory.
+  EXPECT_EQ(RunVornis({"convert", "--to", "mgd", "roms.v2/GAME"}, dir.Path()).ExitCode, 0);
+  EXPECT_TRUE(dir.Exists("roms.v2/GAME.MGD"));
+
+  const test::ProgramOutput run = RunVornis(
+      {"convert", "-t", "smc", "--output-dir", "out", "roms.v2/plain.bin", "./roms.v2/GAME.MGD"},
+      dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(dir.Exists("out/plain.smc"));
+  EXPECT_TRUE(dir.Exists("out/GAME.SMC"));
+  EXPECT_FALSE(dir.Exists("roms.v2/plain.smc"));
+  EXPECT_EQ(test::Entries(), (std::vector<std::string>{"out", "roms.v2"}));
+
+  const test::ProgramOutput missing =
+      RunVornis({"convert", "--to", "rom", "-o", "nowhere", "roms.v2/GAME"}, dir.Path());
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_EQ(missing.Err, "vornis: nowhere: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace vornis
