@@ -31,11 +31,14 @@ CommandLineOutcome UsageError(std::string_view message) {
 // getopt_long's own messages would print the argument as it is: ours go through PrintableName.
 // Called on '?' or ':' with optind past the offending word.
 CommandLineOutcome OptionError(int result, char** argv) {
+  // A long option is the word itself (without any "=value"); a short one may sit in a
+  // cluster, so it is named by its letter.
+  const std::string_view word = argv[optind - 1];
   std::string option;
-  if (optopt != 0)
-    option = std::string("-") + static_cast<char>(optopt);
+  if (word.starts_with("--") || optopt == 0)
+    option = word.substr(0, word.find('='));
   else
-    option = argv[optind - 1];
+    option = std::string("-") + static_cast<char>(optopt);
   const std::string what = result == ':' ? "option needs a value: " : "unknown option: ";
   return UsageError(what + PrintableName(option));
 }

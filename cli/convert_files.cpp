@@ -73,15 +73,16 @@ bool ConvertOne(const std::string& given, const ConvertOptions& options) {
   request.From = CartInfo.Format;
   request.To = options.To;
   request.Source = CartInfo.Identity;
-  request.TargetDir = options.OutputDir.empty() ? parts.Dir : options.OutputDir;
-  request.ReplaceTarget = options.Force;
+  ConvertPlacement placement;
+  placement.TargetDir = options.OutputDir.empty() ? parts.Dir : options.OutputDir;
+  placement.ReplaceTarget = options.Force;
 
   std::unique_ptr<ConvertProgress> progress;
   if (::isatty(STDERR_FILENO))
     progress = std::make_unique<ProgressLine>(PrintableName(given));
   else
     progress = std::make_unique<NoProgress>();
-  const ConvertResult result = ConvertImage(request, *progress);
+  const ConvertResult result = ConvertImage(request, *progress, placement);
   progress.reset();  // the line goes before any message
 
   const std::string target = PrintableName(result.TargetName);
@@ -99,8 +100,8 @@ bool ConvertOne(const std::string& given, const ConvertOptions& options) {
       return false;
     case ConvertOutcome::FileError:
     default:
-      PrintFileError(given, result.Errno != 0 ? std::strerror(result.Errno)
-                                              : "cut short while it was copied");
+      PrintFileError(
+          given, result.Errno != 0 ? std::strerror(result.Errno) : "cut short while it was copied");
       return false;
   }
 }
@@ -112,8 +113,8 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
     // Told once, not for every file.
     struct stat st {};
     const int err = ::stat(options.OutputDir.c_str(), &st) != 0 ? errno
-                    : S_ISDIR(st.st_mode)                     ? 0
-                                                              : ENOTDIR;
+                    : S_ISDIR(st.st_mode)                       ? 0
+                                                                : ENOTDIR;
     if (err != 0) {
       PrintFileError(options.OutputDir, std::strerror(err));
       return 1;

@@ -25,6 +25,17 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The target's path: see ConvertPlacement::TargetDir.
+std::string TargetPath(const ConvertRequest& request, const std::string& dir) {
+  if (dir.empty()) return TargetName(request.SourceName, request.To);
+  const std::size_t slash = request.SourceName.rfind('/');
+  const std::string name = TargetName(
+      slash == std::string::npos ? request.SourceName : request.SourceName.substr(slash + 1),
+      request.To);
+  if (dir == ".") return name;
+  return dir.ends_with('/') ? dir + name : dir + "/" + name;
+}
+
 bool IsProbedFile(const struct stat& st, const FileIdentity& probed) {
   return S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == probed.Device &&
          static_cast<std::uint64_t>(st.st_ino) == probed.Inode;
@@ -34,9 +45,10 @@ bool IsProbedFile(const struct stat& st, const FileIdentity& probed) {
 // closes the source and removes the temporary file.
 class Conversion {
  public:
-  Conversion(const ConvertRequest& request, ConvertProgress& progress)
-      : request_(request), progress_(progress) {
-    result_.TargetName = TargetName(request.SourceName, request.To);
+  Conversion(const ConvertRequest& request, ConvertProgress& progress,
+             const ConvertPlacement& placement)
+      : request_(request), progress_(progress), placement_(placement) {
+    result_.TargetName = TargetPath(request, placement.TargetDir);
   }
   ~Conversion() {
     if (source_ >= 0) ::close(source_);
@@ -52,11 +64,18 @@ class Conversion {
   bool WriteHeader();
   bool Copy();
   bool Fail(int dosError, std::uint16_t site);
-  bool FailErrno(int err, std::uint16_t site) { return Fail(DosErrorFromErrno(err), site); }
+  bool FailErrno(int err, std::uint16_t site) {
+    result_.Errno = err;
+    return Fail(DosErrorFromErrno(err), site);
+  }
   bool Refuse(ConvertOutcome why);
+  std::string TargetDirectory() const {
+    return placement_.TargetDir.empty() ? std::string(".") : placement_.TargetDir;
+  }
 
   const ConvertRequest& request_;
   ConvertProgress& progress_;
+  const ConvertPlacement& placement_;
   ConvertResult result_;
   TempFileWriter target_;
   int source_ = -1;
@@ -109,6 +128,7 @@ bool Conversion::CheckTarget() {
     return errno == ENOENT || FailErrno(errno, SiteStatTarget);
   }
   if (SameFile(sourceStat_, targetStat)) return Refuse(ConvertOutcome::RefusedSameFile);
+  if (!placement_.ReplaceTarget) return Refuse(ConvertOutcome::RefusedTargetExists);
   // A file the user may not write is not replaced behind the user's back, as creating it
   // over the old one would have been refused.
   if (S_ISREG(targetStat.st_mode) &&
@@ -181,7 +201,7 @@ bool Conversion::Copy() {
 
 ConvertResult Conversion::Run() {
   if (!OpenSource() || !CheckTarget()) return result_;
-  if (const int err = target_.Create(sourceStat_.st_mode & CopiedModeBits)) {
+  if (const int err = target_.Create(sourceStat_.st_mode & CopiedModeBits, TargetDirectory())) {
     FailErrno(err, SiteCreateTarget);
     return result_;
   }
@@ -195,8 +215,14 @@ ConvertResult Conversion::Run() {
     FailErrno(errno, SiteCloseSource);
   } else if (const int err = target_.Finish()) {
     FailErrno(err, SiteFinishTarget);
-  } else if (const int commitErr = target_.Commit(result_.TargetName)) {
-    FailErrno(commitErr, SiteCommitTarget);
+  } else if (const int commitErr = target_.Commit(result_.TargetName, placement_.ReplaceTarget)) {
+    if (commitErr == EEXIST && !placement_.ReplaceTarget) {
+      // Taken by another file while the copy was made.
+      target_.Abandon();
+      Refuse(ConvertOutcome::RefusedTargetExists);
+    } else {
+      FailErrno(commitErr, SiteCommitTarget);
+    }
   }
   return result_;
 }
@@ -211,8 +237,9 @@ void BuildCopierHeader(std::int64_t dataLength, std::uint8_t* out) {
   out[1] = static_cast<std::uint8_t>((blocks >> 8) & 0xFF);
 }
 
-ConvertResult ConvertImage(const ConvertRequest& request, ConvertProgress& progress) {
-  Conversion conversion(request, progress);
+ConvertResult ConvertImage(const ConvertRequest& request, ConvertProgress& progress,
+                           const ConvertPlacement& placement) {
+  Conversion conversion(request, progress, placement);
   return conversion.Run();
 }
 

@@ -55,11 +55,23 @@ class ConvertProgress {
 };
 
 struct ConvertRequest {
-  std::string SourceName;               // a name in the current directory
+  std::string SourceName;               // a name in the current directory, or a path
   ImageFormat From = FormatNotAnImage;  // as the probe found it: Super Magicom or MGD
   ImageFormat To = FormatNotAnImage;    // 1..3, not From
   // The file the probe read. The converter copies only that file with that size.
   FileIdentity Source;
+};
+
+// Where the copy goes and whether it may replace a file, for callers other than the screen,
+// which converts a bare name into the current directory and replaces what has the target's name.
+struct ConvertPlacement {
+  // Empty: the current directory, under TargetName of the whole SourceName. Else this
+  // directory, under TargetName of the source's last path component. The temporary file is
+  // made in the same directory.
+  std::string TargetDir;
+  // False: a file that has the target's name is never replaced, also not one that appears
+  // while the copy is made (RefusedTargetExists).
+  bool ReplaceTarget = true;
 };
 
 enum class ConvertOutcome {
@@ -69,6 +81,8 @@ enum class ConvertOutcome {
   // Refused, nothing written: the name leads to another file than the one probed, to a file
   // of another size, or to something that is not a regular file.
   RefusedNotProbedFile,
+  // Refused, nothing written: ReplaceTarget was false and the target's name is taken.
+  RefusedTargetExists,
   // A file error (DosError at Site). Any old target is untouched and no temporary file is left.
   FileError,
 };
@@ -77,6 +91,7 @@ struct ConvertResult {
   ConvertOutcome Outcome = ConvertOutcome::Written;
   std::string TargetName;
   int DosError = 0;        // FileError only: the DOS error number
+  int Errno = 0;           // FileError only: the system's error, 0 for a source cut short
   std::uint16_t Site = 0;  // FileError only: a ConverterSite
 };
 
@@ -85,6 +100,7 @@ struct ConvertResult {
 // count); bytes 2-511 zero. Sets out[0..511].
 void BuildCopierHeader(std::int64_t dataLength, std::uint8_t* out);
 
-ConvertResult ConvertImage(const ConvertRequest& request, ConvertProgress& progress);
+ConvertResult ConvertImage(const ConvertRequest& request, ConvertProgress& progress,
+                           const ConvertPlacement& placement = {});
 
 }  // namespace vornis

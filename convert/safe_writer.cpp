@@ -52,12 +52,13 @@ TempFileWriter::~TempFileWriter() {
   Abandon();
 }
 
-int TempFileWriter::Create(mode_t mode) {
+int TempFileWriter::Create(mode_t mode, const std::string& dir) {
   written_ = writtenBack_ = 0;
+  dir_ = dir.empty() ? std::string(".") : dir;
   // Where the file system allows it, the copy has no name at all until it is complete: a
   // failure or a signal then leaves nothing behind, even in a directory that has meanwhile
   // become read-only.
-  const int unnamed = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  const int unnamed = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (unnamed >= 0) {
     if (CanBeNamed(unnamed)) {
       fd_ = unnamed;
@@ -72,7 +73,7 @@ int TempFileWriter::Create(mode_t mode) {
 
 int TempFileWriter::CreateNamed(mode_t mode) {
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-    std::string name = RandomTempName();
+    std::string name = TempPath();
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       fd_ = fd;
@@ -125,7 +126,7 @@ int TempFileWriter::Close() {
 int TempFileWriter::GiveName() {
   const std::string link = ProcPath(fd_);
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-    std::string name = RandomTempName();
+    std::string name = TempPath();
     if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       path_ = std::move(name);
       RegisterTempFile(path_);
@@ -136,17 +137,33 @@ int TempFileWriter::GiveName() {
   return EEXIST;
 }
 
-int TempFileWriter::Commit(const std::string& targetName) {
+std::string TempFileWriter::TempPath() const {
+  return dir_ == "." ? RandomTempName() : dir_ + "/" + RandomTempName();
+}
+
+int TempFileWriter::MoveOnto(const std::string& targetName, bool replace) {
+  if (replace) return ::rename(path_.c_str(), targetName.c_str()) != 0 ? errno : 0;
+  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, targetName.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that kind of rename: a new link is refused on a taken name just the
+  // same, and the temporary name then goes.
+  if (::link(path_.c_str(), targetName.c_str()) != 0) return errno;
+  ::unlink(path_.c_str());
+  return 0;
+}
+
+int TempFileWriter::Commit(const std::string& targetName, bool replace) {
   if (fd_ >= 0) {
     // The unnamed file gets a hidden name of its own only now, just before the rename.
     if (const int err = GiveName()) return err;
     if (const int err = Close()) return err;
   }
-  if (::rename(path_.c_str(), targetName.c_str()) != 0) return errno;
+  if (const int err = MoveOnto(targetName, replace)) return err;
   ForgetTempFile();
   path_.clear();
 
-  const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return errno;
   const int synced = ::fsync(dir);
   const int err = errno;

@@ -1,5 +1,5 @@
 #pragma once
-// Writes a new file through a temporary file in the current directory, so that a file of the
+// Writes a new file through a temporary file in the target's directory, so that a file of the
 // target's name is replaced only by a complete copy and never by a partial one.
 //
 // The temporary file is created unnamed where the file system allows it and gets a hidden name
@@ -24,8 +24,9 @@ class TempFileWriter {
   // Removes the temporary file unless it was renamed into place.
   ~TempFileWriter();
 
-  // mode: the permission bits of the new file, which the umask narrows further.
-  int Create(mode_t mode);
+  // mode: the permission bits of the new file, which the umask narrows further. dir: the
+  // directory the target is in, where the temporary file must be for the rename.
+  int Create(mode_t mode, const std::string& dir = ".");
   // Stores all size bytes or fails: a write that stores nothing counts as a full disk.
   int WriteAll(const std::uint8_t* data, std::size_t size);
   // Starts writing what WriteAll stored since the last call out to the disk, without waiting
@@ -35,8 +36,9 @@ class TempFileWriter {
   int Finish();
   // Names an unnamed file (hidden) and closes it, then renames the finished file over targetName (a
   // symbolic link there is replaced, not followed), then flushes the directory so the new name
-  // survives a crash.
-  int Commit(const std::string& targetName);
+  // survives a crash. With replace false, a name that is taken fails with EEXIST and stays as
+  // it was; the temporary file is then the caller's to abandon.
+  int Commit(const std::string& targetName, bool replace = true);
   // Closes and removes the temporary file, if any.
   void Abandon();
 
@@ -44,6 +46,8 @@ class TempFileWriter {
 
  private:
   int CreateNamed(mode_t mode);
+  std::string TempPath() const;
+  int MoveOnto(const std::string& targetName, bool replace);
   int GiveName();
   int Close();
 
@@ -51,6 +55,7 @@ class TempFileWriter {
   std::int64_t written_ = 0;      // bytes stored so far
   std::int64_t writtenBack_ = 0;  // of which writeback has been started
   std::string path_;              // empty while the file has no name, or when there is no file
+  std::string dir_ = ".";
 };
 
 }  // namespace vornis

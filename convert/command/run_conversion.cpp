@@ -23,6 +23,7 @@ void RunConversion(const std::string& sourceName, ImageFormat from, ImageFormat 
       ShowNotAnImageBox();
       break;
     case ConvertOutcome::Written:
+    case ConvertOutcome::RefusedTargetExists:  // the screen replaces what has the name
       break;
   }
   // Keys typed during the copy, or to close a box, have no effect afterwards.

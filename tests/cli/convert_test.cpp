@@ -1,6 +1,7 @@
 // `vornis convert`, through the real program: the copies byte for byte, and every refusal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ TEST(CliConvert, EachValidPairWritesTheCopyByteForByte) {
   const Bytes withHeader = mkimage::ImageBytes(Headered);
   const Bytes plain = mkimage::ImageBytes(Headerless);
   const Bytes stripped(withHeader.begin() + 512, withHeader.end());
-  Bytes added = CopierHeader(plain.size());
-  added.insert(added.end(), plain.begin(), plain.end());
+  Bytes added(512 + plain.size());
+  const Bytes header = CopierHeader(plain.size());
+  std::copy(header.begin(), header.end(), added.begin());
+  std::copy(plain.begin(), plain.end(), added.begin() + 512);
   struct Case {
     const char* source;
     const mkimage::ImageRecipe& recipe;
@@ -58,7 +61,9 @@ TEST(CliConvert, EachValidPairWritesTheCopyByteForByte) {
     EXPECT_EQ(run.Out, "");
     EXPECT_TRUE(ReadBytes(c.target) == c.expected);
     EXPECT_TRUE(ReadBytes(c.source) == mkimage::ImageBytes(c.recipe));
-    EXPECT_EQ(Entries(), (std::vector<std::string>{c.target, c.source}));
+    std::vector<std::string> both{c.target, c.source};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(Entries(), both);
   }
 }
 
@@ -91,9 +96,9 @@ TEST(CliConvert, RefusalsWriteNothingAndTheBatchGoesOn) {
 
   // The layout a file has is no target; a copy onto the source itself is refused even with
   // --force; a file that is not an image is named; the good one is still converted.
-  const test::ProgramOutput smc = RunVornis(
-      {"convert", "--to", "smc", "--force", "GAME.SMC", "NOTES.TXT", "MISSING", "OK.MGD"},
-      dir.Path());
+  const test::ProgramOutput smc =
+      RunVornis({"convert", "--to", "smc", "--force", "GAME.SMC", "NOTES.TXT", "MISSING", "OK.MGD"},
+                dir.Path());
   EXPECT_EQ(smc.ExitCode, 1);
   EXPECT_EQ(smc.Err,
             "vornis: GAME.SMC: already has a copier header (Super Magicom)\n"
@@ -104,7 +109,8 @@ TEST(CliConvert, RefusalsWriteNothingAndTheBatchGoesOn) {
   const test::ProgramOutput rom =
       RunVornis({"convert", "--to", "rom", "--force", "SELF.ROM"}, dir.Path());
   EXPECT_EQ(rom.ExitCode, 1);
-  EXPECT_EQ(rom.Err, "vornis: SELF.ROM: the copy SELF.ROM would be the file itself; nothing written\n");
+  EXPECT_EQ(rom.Err,
+            "vornis: SELF.ROM: the copy SELF.ROM would be the file itself; nothing written\n");
   EXPECT_TRUE(ReadBytes("SELF.ROM") == mkimage::ImageBytes(Headerless));
 
   const test::ProgramOutput mgd = RunVornis({"convert", "--to", "mgd", "PLAIN.MGD"}, dir.Path());

@@ -41,7 +41,8 @@ TEST(CliUsage, UsageErrorsExitTwoWithTheShortUsageOnStandardError) {
       {{"convert", "--to", "zip", "A.SMC"}, "vornis: convert: unknown layout: zip"},
       {{"convert", "--to"}, "vornis: option needs a value: --to"},
       {{"convert", "--to", "smc"}, "vornis: convert: no FILE given"},
-      {{"convert", "--to", "smc", "--output-dir=", "A.SMC"}, "vornis: convert: --output-dir is empty"},
+      {{"convert", "--to", "smc", "--output-dir=", "A.SMC"},
+       "vornis: convert: --output-dir is empty"},
       {{"one", "two"}, "vornis: only one DIR: two"},
       // Outside bytes in a message are shown, never sent to the terminal as they are.
       {{"--\x1b[2Jx"}, "vornis: unknown option: --\\x1b[2Jx"},

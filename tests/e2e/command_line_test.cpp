@@ -1,12 +1,13 @@
-// `vornis DIR`: the full-screen program started in another directory, and one it cannot enter.
+// The command line in a terminal: `vornis DIR` started in another directory or refused before
+// the screen is taken, and the progress line of `convert`.
 #include "tests/e2e/scenario.h"
 
 namespace vornis::e2e {
 namespace {
 
-using E2eStartDir = Scenario;
+using E2eCommandLine = Scenario;
 
-TEST_F(E2eStartDir, ListsTheDirectoryGivenAndWorksInIt) {
+TEST_F(E2eCommandLine, ListsTheDirectoryGivenAndWorksInIt) {
   SessionOptions o = VornisIn(dir);
   o.WorkDir = "/";
   o.Args = {dir.Path()};
@@ -20,7 +21,7 @@ TEST_F(E2eStartDir, ListsTheDirectoryGivenAndWorksInIt) {
   })) << Explain(*s, "the information window");
 }
 
-TEST_F(E2eStartDir, ADirectoryThatCannotBeEnteredIsToldBeforeTheScreenIsTaken) {
+TEST_F(E2eCommandLine, ADirectoryThatCannotBeEnteredIsToldBeforeTheScreenIsTaken) {
   ASSERT_TRUE(dir.AddFile("PLAIN.TXT", "not a directory\n"));
   SessionOptions o = VornisIn(dir);
   o.Args = {"PLAIN.TXT"};
@@ -34,6 +35,20 @@ TEST_F(E2eStartDir, ADirectoryThatCannotBeEnteredIsToldBeforeTheScreenIsTaken) {
   const std::string line = "vornis: PLAIN.TXT: Not a directory";
   EXPECT_EQ(TextAt(session.Screen(), 1, 1, static_cast<int>(line.size())), line) << session.Dump();
   EXPECT_EQ(session.BytesRead(), line.size() + 2);  // the terminal ends the line with CR LF
+}
+
+TEST_F(E2eCommandLine, ConvertDrawsItsProgressLineOnATerminalAndTakesItOff) {
+  SessionOptions o = VornisIn(dir);
+  o.Args = {"convert", "--to", "rom", "STARFOX.SMC"};
+  PtySession session(o);
+  ASSERT_TRUE(session.Started()) << session.Error();
+  const std::optional<ExitStatus> status = session.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->Code, 0) << session.Dump();
+  EXPECT_TRUE(dir.Exists("STARFOX.ROM"));
+  // The whole bar was drawn at least once: 21 cells and "] 100%" take more than 40 bytes.
+  EXPECT_GT(session.BytesRead(), 40u);
+  EXPECT_EQ(TextAt(session.Screen(), 1, 1, 60), std::string(60, ' ')) << session.Dump();
 }
 
 }  // namespace
