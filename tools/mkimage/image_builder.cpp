@@ -50,7 +50,11 @@ std::uint8_t ImageByte(const ImageRecipe& recipe, std::int64_t pos) {
   if (pos >= 17 && pos <= 32 && recipe.HeaderSumBytes)
     return (*recipe.HeaderSumBytes)[static_cast<std::size_t>(pos - 17)];
   if (recipe.CopierHeader && pos < 512) {
-    if (pos == 0) return static_cast<std::uint8_t>((RomMbit(recipe.RomSizeCode) * 16) & 0xFF);
+    // Bytes 0-1: the image data after the header in 8 KiB blocks, rounded up, little endian,
+    // as a copier writes it and as the converter does.
+    const std::int64_t blocks = (std::max<std::int64_t>(recipe.Size - 512, 0) + 8191) / 8192;
+    if (pos == 0) return static_cast<std::uint8_t>(blocks & 0xFF);
+    if (pos == 1) return static_cast<std::uint8_t>((blocks >> 8) & 0xFF);
     return 0;
   }
   const std::int64_t rel = pos - HeaderPosition(recipe);

@@ -4,7 +4,8 @@
 // sample folder.
 //
 // Layout written (positions in the cartridge header count from the end of the copier header):
-//   copier header (512 bytes, when CopierHeader): byte 0 = (RomMbit x 16) mod 256, the rest 0;
+//   copier header (512 bytes, when CopierHeader): bytes 0-1 = the data after it in 8 KiB blocks
+//     (rounded up, little endian), the rest 0;
 //     bytes 17..32 are 0, or HeaderSumBytes when set (they lie in the image when headerless)
 //   0x7FC0  Name, at most 22 bytes, the rest of 0x7FC0..0x7FD5 filled with NameFill
 //   0x7FD6  RomType    0x7FD7 RomSizeCode   0x7FD8 RamSizeCode
