@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "common/utf8.h"
 #include "tests/support/column_ruler.h"
-#include "ui/screen.h"
 
 namespace vornis::test {
 
