@@ -21,6 +21,7 @@ namespace vornis::convert_test {
 
 using test::Bytes;
 using test::ChildCannotRun;
+using test::Contents;
 using test::Entries;
 using test::ReadBytes;
 

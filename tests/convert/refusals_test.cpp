@@ -11,14 +11,6 @@
 namespace vornis::convert_test {
 namespace {
 
-std::map<std::string, Bytes> Contents() {
-  std::map<std::string, Bytes> files;
-  for (const auto& name : Entries()) {
-    if (!std::filesystem::is_fifo(name)) files[name] = ReadBytes(name);
-  }
-  return files;
-}
-
 // Writing the target would truncate the file being read.
 TEST_F(ConvertTest, RefusesATargetThatIsTheSourceItself) {
   struct Case {

@@ -74,4 +74,13 @@ std::vector<std::string> Entries() {
   return names;
 }
 
+std::map<std::string, std::vector<std::uint8_t>> Contents() {
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  for (const std::string& name : Entries()) {
+    std::error_code ec;
+    files[name] = std::filesystem::is_regular_file(name, ec) ? ReadBytes(name) : Bytes{};
+  }
+  return files;
+}
+
 }  // namespace vornis::test

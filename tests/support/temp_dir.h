@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,5 +47,8 @@ class TempDir {
 
 // The names in the current directory, sorted.
 std::vector<std::string> Entries();
+// Every name in the current directory with its bytes; empty for what is not a regular file (a
+// FIFO would block the reading).
+std::map<std::string, std::vector<std::uint8_t>> Contents();
 
 }  // namespace vornis::test

@@ -8,6 +8,7 @@
 
 #include "cart/cart_info.h"
 #include "shell/main_screen.h"
+#include "tests/convert/command/convert_boxes_text.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
@@ -24,10 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using convert_test::BoxCursorX;
+using convert_test::BoxCursorY;
+using convert_test::ErrorBoxText;
+using convert_test::NotAnImageBox;
 using test::ReadBytes;
 
 const std::string Mark = "(\u2219)";
-const std::string NoMark = "( )";
+
+// The mark of the From group's lines, and the first blank of the dialog's title.
+constexpr int FromMarkX = 14;
+constexpr int TitleX = 31;
 
 // The conversion command on one entry, the main screen's browser under it, with the scripted
 // keys. Returns the screen at the last wait (or after the command when it returned).
@@ -71,12 +79,6 @@ class ConvertCommandTest : public ::testing::Test {
   }
 
   std::string Row(int y, int x1 = 1, int x2 = 80) const { return shown.Text(x1, x2, y); }
-  bool ErrorBoxShown() const {
-    return Row(7, 23, 56).find(" Convert Error: ") != std::string::npos &&
-           Row(9, 24, 55) == " The item you selected is not a " &&
-           Row(10, 24, 55) == " recognizable cartridge format. " &&
-           Row(12, 24, 55) == " Check the file and try again.  ";
-  }
 
   test::TempDir dir;
   test::ToolkitFixture tk;
@@ -93,18 +95,17 @@ TEST_F(ConvertCommandTest, EntriesThatCannotBeImagesGetTheErrorBoxWithoutAProbe)
     SCOPED_TRACE(e.Name + " attr " + std::to_string(e.Attr));
     CartInfo.FormatName = "untouched";
     EXPECT_FALSE(Command(e));
-    EXPECT_TRUE(ErrorBoxShown()) << shown.Dump();
+    EXPECT_EQ(ErrorBoxText(shown), NotAnImageBox);
     EXPECT_EQ(CartInfo.FormatName, "untouched");
-    // The box's frame: columns 23-56, rows 7-16, single lines.
-    EXPECT_EQ(shown.At(23, 7).Ch, Cp437Glyph(0xDA));
-    EXPECT_EQ(shown.At(56, 16).Ch, Cp437Glyph(0xD9));
   }
 }
 
 TEST_F(ConvertCommandTest, ANonImageGetsTheErrorBoxAndOorOClosesIt) {
   for (KeyCode close : {KeyCode{'O'}, KeyCode{'o'}}) {
     EXPECT_FALSE(Command(File("NOTES.TXT")));
-    EXPECT_TRUE(ErrorBoxShown()) << shown.Dump();
+    EXPECT_EQ(ErrorBoxText(shown), NotAnImageBox);
+    EXPECT_EQ(shown.CursorX, BoxCursorX);
+    EXPECT_EQ(shown.CursorY, BoxCursorY);
     EXPECT_EQ(CartInfo.FormatName, "Not an image");
     tk.Console.Push(close);
     EXPECT_TRUE(Command(File("NOTES.TXT")));
@@ -118,19 +119,30 @@ TEST_F(ConvertCommandTest, ANonImageGetsTheErrorBoxAndOorOClosesIt) {
 
 TEST_F(ConvertCommandTest, DialogOpensOnTheDetectedFormats) {
   EXPECT_FALSE(Command(File("GAME.SMC")));
-  EXPECT_EQ(Row(8, 13, 29), Mark + " Super Magicom");
-  EXPECT_EQ(Row(9, 13, 33), NoMark + " Multi Game Doctor");
-  EXPECT_EQ(Row(9, 36, 56), Mark + " Multi Game Doctor");
-  EXPECT_EQ(Row(8, 36, 52), NoMark + " Super Magicom");
-  EXPECT_NE(Row(7, 13, 33).find("Convert From:"), std::string::npos);
-  EXPECT_NE(Row(7, 36, 56).find("Convert To:"), std::string::npos);
-  EXPECT_NE(Row(5).find(" Convert: GAME.SMC"), std::string::npos) << Row(5);
+  EXPECT_EQ(test::Region(shown, 10, 5, 70, 14),
+            "╔════════════════════ Convert: GAME.SMC═════════════════════╗\n"
+            "║                                                           ║\n"
+            "║  Convert From:          Convert To:                       ║\n"
+            "║  (∙) Super Magicom      ( ) Super Magicom          OK     ║\n"
+            "║  ( ) Multi Game Doctor  (∙) Multi Game Doctor             ║\n"
+            "║  ( ) Binary Image       ( ) Binary Image         Cancel   ║\n"
+            "║                                                           ║\n"
+            "║                                                           ║\n"
+            "║                                                           ║\n"
+            "╚═══════════════════════════════════════════════════════════╝\n");
   EXPECT_EQ(Row(24, 19, 60), "Press TAB to switch fields, or ESC to quit");
+  // The focus on From, the cursor in its chosen line's mark.
   EXPECT_TRUE(shown.CursorVisible);
+  EXPECT_EQ(shown.CursorX, FromMarkX);
+  EXPECT_EQ(shown.CursorY, 8);
 
   EXPECT_FALSE(Command(File("PLAIN.BIN")));
-  EXPECT_EQ(Row(9, 13, 33), Mark + " Multi Game Doctor");
-  EXPECT_EQ(Row(8, 36, 52), Mark + " Super Magicom");
+  EXPECT_EQ(test::Region(shown, 13, 8, 56, 10),
+            "( ) Super Magicom      (∙) Super Magicom    \n"
+            "(∙) Multi Game Doctor  ( ) Multi Game Doctor\n"
+            "( ) Binary Image       ( ) Binary Image     \n");
+  EXPECT_EQ(shown.CursorX, FromMarkX);
+  EXPECT_EQ(shown.CursorY, 9);
 }
 
 TEST_F(ConvertCommandTest, DialogCellsInColour) {
@@ -140,12 +152,10 @@ TEST_F(ConvertCommandTest, DialogCellsInColour) {
   EXPECT_EQ(shown.At(10, 5).Attr, 0x4C);
   EXPECT_EQ(shown.At(70, 10).Attr, 0x4C);
   EXPECT_EQ(shown.At(11, 12).Attr, 0x4E);
-  const auto title = Row(5).find(" Convert: ");
-  ASSERT_NE(title, std::string::npos);
-  // The title's first blank stands in a cell of the title's colour.
-  int x = 11;
-  while (x < 70 && shown.Text(x, x + 9, 5) != " Convert: ") ++x;
-  EXPECT_EQ(shown.At(x + 1, 5).Attr, 0x4F);
+  // The title and the blank before it in the title's colour.
+  ASSERT_EQ(Row(5, TitleX, TitleX + 17), " Convert: GAME.SMC");
+  EXPECT_EQ(shown.At(TitleX, 5).Attr, 0x4F);
+  EXPECT_EQ(shown.At(TitleX + 1, 5).Attr, 0x4F);
   EXPECT_EQ(shown.At(19, 24).Attr, 0x4F);
   EXPECT_EQ(shown.At(40, 20).Ch, Cp437Glyph(0xB1));
   EXPECT_EQ(shown.At(40, 20).Attr, 0x0F);
@@ -160,9 +170,8 @@ TEST_F(MonochromeConvertCommand, DialogCells) {
   Command(File("GAME.SMC"));
   EXPECT_EQ(shown.At(10, 5).Attr, 0x0F);
   EXPECT_EQ(shown.At(11, 12).Attr, 0x0F);
-  int x = 11;
-  while (x < 70 && shown.Text(x, x + 9, 5) != " Convert: ") ++x;
-  EXPECT_EQ(shown.At(x + 1, 5).Attr, 0x0F);
+  ASSERT_EQ(Row(5, TitleX, TitleX + 17), " Convert: GAME.SMC");
+  EXPECT_EQ(shown.At(TitleX + 1, 5).Attr, 0x0F);
   EXPECT_EQ(shown.At(19, 24).Attr, 0x0F);
 }
 
@@ -195,11 +204,9 @@ TEST_F(ConvertCommandTest, AnInvalidPairIsIgnoredUntilCorrected) {
   EXPECT_FALSE(Command(File("GAME.SMC")));
   EXPECT_FALSE(fs::exists("GAME.MGD"));
   EXPECT_EQ(Row(9, 13, 33), Mark + " Multi Game Doctor");
-  // The form waits again with the focus where it was: the From group.
-  EXPECT_GE(shown.CursorX, 13);
-  EXPECT_LE(shown.CursorX, 33);
-  EXPECT_GE(shown.CursorY, 8);
-  EXPECT_LE(shown.CursorY, 10);
+  // The form waits again with the focus where it was: the From group, on the line chosen.
+  EXPECT_EQ(shown.CursorX, FromMarkX);
+  EXPECT_EQ(shown.CursorY, 9);
   // To on the source's own format is invalid as well.
   tk.Console.Push({KeyTab, KeyUp, KeySpace, KeyF10});
   EXPECT_FALSE(Command(File("GAME.SMC")));
@@ -252,12 +259,11 @@ TEST_F(ConvertCommandTest, PlainOIsNotOk) {
 TEST_F(ConvertCommandTest, TabWrapsFromCancelToFromAndShiftTabBack) {
   tk.Console.Push({KeyTab, KeyTab, KeyTab, KeyTab});  // To, OK, Cancel, From
   Command(File("GAME.SMC"));
-  EXPECT_GE(shown.CursorX, 13);
-  EXPECT_LE(shown.CursorX, 33);
-  EXPECT_GE(shown.CursorY, 8);
-  tk.Console.Push(KeyShiftTab);  // From back to Cancel
+  EXPECT_EQ(shown.CursorX, FromMarkX);
+  EXPECT_EQ(shown.CursorY, 8);
+  tk.Console.Push(KeyShiftTab);  // From back to Cancel, the cursor on its hot key
   Command(File("GAME.SMC"));
-  EXPECT_GE(shown.CursorX, 60);
+  EXPECT_EQ(shown.CursorX, 61);
   EXPECT_EQ(shown.CursorY, 10);
 }
 

@@ -8,16 +8,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "cart/cart_info.h"
 #include "common/key_code.h"
+#include "tests/convert/command/convert_boxes_text.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
@@ -29,20 +28,8 @@ namespace vornis {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::map<std::string, Bytes> Contents() {
-  std::map<std::string, Bytes> files;
-  for (const auto& e : fs::directory_iterator(".")) {
-    files[e.path().filename().string()] = ReadBytes(e.path().filename().string());
-  }
-  return files;
-}
+using test::Bytes;
+using test::Contents;
 
 class RunConversionTest : public ::testing::Test {
  protected:
@@ -132,11 +119,11 @@ TEST_F(RunConversionTest, RefusalsShowTheirBoxAndWriteNothing) {
     const char* source;
     ImageFormat to;
     bool swap;  // the name is given to another file after the probe
-    const char* line;
+    const std::string& box;
   };
   const Case cases[] = {
-      {"same name", "X.SMC", FormatSuperMagicom, false, "This image already has the"},
-      {"swapped", "X.MGD", FormatSuperMagicom, true, "recognizable cartridge format."},
+      {"same name", "X.SMC", FormatSuperMagicom, false, convert_test::SameFileBox},
+      {"swapped", "X.MGD", FormatSuperMagicom, true, convert_test::NotAnImageBox},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -158,9 +145,10 @@ TEST_F(RunConversionTest, RefusalsShowTheirBoxAndWriteNothing) {
 
     toolkit_.Console.OnWait = nullptr;
     ASSERT_TRUE(waited) << "no box was shown";
+    EXPECT_EQ(convert_test::ErrorBoxText(shown), c.box);
+    EXPECT_EQ(shown.CursorX, convert_test::BoxCursorX);
+    EXPECT_EQ(shown.CursorY, convert_test::BoxCursorY);
     const std::string screen = shown.Dump();
-    EXPECT_NE(screen.find(" Convert Error: "), std::string::npos) << screen;
-    EXPECT_NE(screen.find(c.line), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Processing:"), std::string::npos) << screen;
     EXPECT_EQ(Contents(), before) << "the files changed, or a temporary file was left";
     EXPECT_EQ(toolkit_.Console.Pending(), 0u);
