@@ -8,7 +8,6 @@
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
-#include "ui/cp437.h"
 #include "ui/display_adapter.h"
 #include "ui/look_settings.h"
 #include "ui/screen_writer.h"
@@ -22,11 +21,6 @@ using mkimage::ImageRecipe;
 // Interior row r (1..10) of the window, as text.
 std::string Row(const Screen& s, int r) {
   return s.Text(26, 64, 10 + r);
-}
-
-std::string Padded(std::string text) {
-  text.resize(39, ' ');
-  return text;
 }
 
 FileEntry EntryFor(const std::string& name, std::int64_t size) {
@@ -140,11 +134,17 @@ TEST(InfoWindow, NotAnImageShowsTheFormatLineOnly) {
   test::ToolkitFixture tk;
   mkimage::WriteFile("NOTES.TXT", std::vector<std::uint8_t>(1000, 'a'));
   const Screen s = InfoScreen(tk.Console, EntryFor("NOTES.TXT", 1000));
-  EXPECT_EQ(Row(s, 1), Padded("   File Name: NOTES.TXT"));
-  EXPECT_EQ(Row(s, 2), Padded("   File Size: 1000 bytes"));
-  EXPECT_EQ(Row(s, 3), Padded(" File Format: Not an image"));
-  for (int r = 4; r <= 9; ++r) EXPECT_EQ(Row(s, r), Padded("")) << r;
-  EXPECT_EQ(Row(s, 10), Padded("      Press any key to continue "));
+  EXPECT_EQ(test::Region(s, 26, 11, 64, 20),
+            "   File Name: NOTES.TXT                \n"
+            "   File Size: 1000 bytes               \n"
+            " File Format: Not an image             \n"
+            "                                       \n"
+            "                                       \n"
+            "                                       \n"
+            "                                       \n"
+            "                                       \n"
+            "                                       \n"
+            "      Press any key to continue        \n");
 }
 
 TEST(InfoWindow, FrameTitleAndColours) {
@@ -153,19 +153,24 @@ TEST(InfoWindow, FrameTitleAndColours) {
   ScreenWriter::FillWholeScreen(15, 0xB1);
   mkimage::WriteImage("GAME.SMC", mkimage::ImageOfMbit(8, true));
   const Screen s = InfoScreen(tk.Console, EntryFor("GAME.SMC", 1048576 + 512));
-  EXPECT_EQ(s.Text(25, 26, 10), "\u2553\u2500");
-  EXPECT_EQ(s.At(65, 21).Ch, Cp437Glyph(0xBD));
-  EXPECT_EQ(s.Text(27, 29, 10), "[\u25A0]");
+  // The frame at columns 25-65, rows 10-21, with its close icon and title; the shade around it.
+  EXPECT_EQ(test::Region(s, 24, 9, 66, 11),
+            "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+            "▒╓─[■]─────────GAME.SMC Info─────────────╖▒\n"
+            "▒║   File Name: GAME.SMC                 ║▒\n");
+  EXPECT_EQ(test::Region(s, 24, 19, 66, 22),
+            "▒║                                       ║▒\n"
+            "▒║      Press any key to continue        ║▒\n"
+            "▒╙───────────────────────────────────────╜▒\n"
+            "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n");
   EXPECT_EQ(s.At(25, 10).Attr, 0x5E);
   EXPECT_EQ(s.At(28, 10).Attr, 0x5A);
-  EXPECT_EQ(s.Text(39, 51, 10), "GAME.SMC Info");
   EXPECT_EQ(s.At(39, 10).Attr, 0x59);
   EXPECT_EQ(s.At(26, 11).Attr, 0x5F);
   EXPECT_EQ(s.At(40, 13).Attr, 0x5F);  // lines take the interior's colour
   EXPECT_EQ(s.At(31, 20).Attr, 0x70);  // the prompt
   EXPECT_EQ(s.At(30, 20).Attr, 0x5F);
   EXPECT_FALSE(s.CursorVisible);
-  EXPECT_EQ(s.At(24, 10).Ch, Cp437Glyph(0xB1));
 }
 
 TEST(InfoWindow, MonochromeIsBlackOnGreyThroughout) {
@@ -194,8 +199,7 @@ TEST(InfoWindow, ScreenComesBackAndKeysTypedAheadAreDropped) {
   EXPECT_EQ(after.CursorX, 1);
   EXPECT_EQ(after.CursorY, 1);
   after.CursorVisible = before.CursorVisible;
-  EXPECT_EQ(after.Dump(), before.Dump());
-  EXPECT_TRUE(after == before);
+  EXPECT_TRUE(test::SameScreen(before, after));
 }
 
 TEST(InfoWindow, EntriesThatAreNoFilesAreNotImages) {
