@@ -303,7 +303,7 @@ TEST_F(BrowserKeys, WindowKeysStayInsideTheMoveArea) {
   EXPECT_TRUE(rowsOutsideUnchanged());
 
   b.RemoveWindow();
-  EXPECT_EQ(Toolkit::TheScreen(), before);
+  EXPECT_TRUE(test::SameScreen(before, Toolkit::TheScreen()));
 }
 
 TEST_F(BrowserKeys, RedrawAndRemoveWindow) {
@@ -329,7 +329,7 @@ TEST_F(BrowserKeys, RedrawAndRemoveWindow) {
   EXPECT_EQ(NameAt(s, 0, ListTop), "../");
 
   b.Dispose();  // what lay under the window when it was first drawn comes back
-  EXPECT_EQ(Toolkit::TheScreen(), before);
+  EXPECT_TRUE(test::SameScreen(before, Toolkit::TheScreen()));
   EXPECT_FALSE(ScreenWriter::WindowShown());
 }
 

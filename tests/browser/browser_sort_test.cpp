@@ -154,7 +154,7 @@ TEST_F(BrowserSortDialog, CancelKeepsOrderHighlightAndScreen) {
     for (KeyCode k : keys) tk.Console.Push(k);
     EXPECT_FALSE(BrowseUntilDone(b));
     EXPECT_EQ(b.CurrentEntry().Name, "b.aaa");
-    EXPECT_EQ(Toolkit::TheScreen(), before);
+    EXPECT_TRUE(test::SameScreen(before, Toolkit::TheScreen()));
   }
 }
 

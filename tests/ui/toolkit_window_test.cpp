@@ -70,7 +70,7 @@ TEST(ToolkitWindow, NestedWindowsPutEveryCellBack) {
   EXPECT_EQ(ScreenWriter::WritingArea().X1, 2);
   EXPECT_EQ(ScreenWriter::WritingArea().Y1, 3);
   outer.Remove();
-  EXPECT_EQ(S(), before);
+  EXPECT_TRUE(test::SameScreen(before, S()));
   EXPECT_FALSE(ScreenWriter::WindowShown());
 }
 
