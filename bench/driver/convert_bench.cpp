@@ -44,6 +44,12 @@ std::string RunCase(const Config& config, const Converter& converter, const std:
     ::unlink(copy.c_str());
     ::sync();
     const RunResult a = RunConversion(config, converter, dir, c);
+    // The untimed round checks the copy: the image's bytes, the copier header taken off or put on.
+    if (rep < 0 && a.Ok) {
+      const std::string skip = c.Headered ? "512:0" : "0:512";
+      const RunResult same = RunCommand({"cmp", "-s", "-i", skip, dir + "/" + c.Source, target});
+      if (!same.Ok) return "the converted file's image differs from the source's";
+    }
     ::sync();
     const RunResult b = RunCommand({"cp", dir + "/" + c.Source, copy});
     ::unlink(copy.c_str());
