@@ -15,7 +15,7 @@ namespace {
 
 std::vector<std::string> Names(const FileList& l) {
   std::vector<std::string> out;
-  for (const FileEntry& e : l.Entries()) out.push_back(e.Name);
+  for (std::size_t i = 0; i < l.Size(); ++i) out.push_back(std::string(l.NameAt(i)));
   return out;
 }
 

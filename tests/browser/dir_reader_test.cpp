@@ -29,6 +29,18 @@ std::vector<std::string> RawOrder() {
   return out;
 }
 
+// Every entry of a listing, each looked at.
+std::vector<FileEntry> All(DirListing& l) {
+  std::vector<FileEntry> out;
+  for (std::size_t i = 0; i < l.Entries.Size(); ++i) out.push_back(l.Entries.Entry(i));
+  return out;
+}
+
+std::vector<FileEntry> Read(std::string_view mask, int attrMask) {
+  DirListing l = ReadDirectory(mask, attrMask);
+  return All(l);
+}
+
 std::uint32_t Packed(int y, int mo, int d, int h, int mi, int s) {
   return (static_cast<std::uint32_t>(y - 1980) << 25) | (static_cast<std::uint32_t>(mo) << 21) |
          (static_cast<std::uint32_t>(d) << 16) | (static_cast<std::uint32_t>(h) << 11) |
@@ -54,12 +66,13 @@ TEST_F(DirReader, ParentThenSubdirectoriesThenFilesEachInReadingOrder) {
   }
   want.insert(want.end(), files.begin(), files.end());
 
-  const DirListing l = ReadDirectory("*.*", 63);
+  DirListing l = ReadDirectory("*.*", 63);
   EXPECT_EQ(l.Error, 0);
   std::vector<std::string> got;
-  for (std::size_t i = 0; i < l.Entries.size(); ++i) {
-    got.push_back(l.Entries[i].Name);
-    EXPECT_EQ(l.Entries[i].Seq, static_cast<int>(i) + 1);
+  const std::vector<FileEntry> entries = All(l);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    got.push_back(entries[i].Name);
+    EXPECT_EQ(entries[i].Seq, static_cast<int>(i) + 1);
   }
   EXPECT_EQ(got, want);
 }
@@ -89,9 +102,9 @@ TEST_F(DirReader, AttributesSizeAndTime) {
       {"link.smc", {AttrArchive, 4608}},
       {"linkdir", {AttrDirectory, 0}},
   };
-  const DirListing l = ReadDirectory("*.*", 63);
-  ASSERT_EQ(l.Entries.size(), want.size());
-  for (const FileEntry& e : l.Entries) {
+  const std::vector<FileEntry> entries = Read("*.*", 63);
+  ASSERT_EQ(entries.size(), want.size());
+  for (const FileEntry& e : entries) {
     SCOPED_TRACE(e.Name);
     ASSERT_TRUE(want.count(e.Name));
     EXPECT_EQ(e.Attr, want.at(e.Name).attr);
@@ -113,7 +126,7 @@ TEST_F(DirReader, ReadOnlyIsWhatTheUserCannotWrite) {
   ASSERT_EQ(chmod(".", 0755), 0);
   EXPECT_TRUE(AsOrdinaryUser([] {
     std::map<std::string, std::uint8_t> attr;
-    for (const FileEntry& e : ReadDirectory("*.*", 63).Entries) attr[e.Name] = e.Attr;
+    for (const FileEntry& e : Read("*.*", 63)) attr[e.Name] = e.Attr;
     return attr["ro.smc"] == (AttrArchive | AttrReadOnly) && attr["rw.smc"] == AttrArchive &&
            attr["rodir"] == (AttrDirectory | AttrReadOnly);
   }));
@@ -125,15 +138,16 @@ TEST_F(DirReader, UnreadableDirectoryReportsTheErrorAndKeepsTheParent) {
   ASSERT_EQ(chmod(".", 0755), 0);
   EXPECT_TRUE(AsOrdinaryUser([] {
     if (chdir("locked") != 0) return false;
-    const DirListing l = ReadDirectory("*.*", 63);
-    return l.Error == EACCES && l.Entries.size() == 1 && l.Entries[0].Name == ".." &&
-           l.Entries[0].Seq == 1;
+    DirListing l = ReadDirectory("*.*", 63);
+    const std::vector<FileEntry> entries = All(l);
+    return l.Error == EACCES && entries.size() == 1 && entries[0].Name == ".." &&
+           entries[0].Seq == 1 && entries[0].Attr == AttrDirectory;
   }));
 }
 
 TEST_F(DirReader, NoParentAtTheRoot) {
   ASSERT_EQ(chdir("/"), 0);
-  for (const FileEntry& e : ReadDirectory("*.*", 63).Entries) EXPECT_NE(e.Name, "..");
+  for (const FileEntry& e : Read("*.*", 63)) EXPECT_NE(e.Name, "..");
   EXPECT_EQ(CurrentSearchPath("*.*"), "/*");
 }
 
@@ -142,17 +156,17 @@ TEST_F(DirReader, MaskAndAttributeMask) {
   MakeFile("b.rom");
   MakeFile(".h.smc");
   MakeDir("d");
-  auto names = [](const DirListing& l) {
+  auto names = [](const std::vector<FileEntry>& l) {
     std::vector<std::string> out;
-    for (const FileEntry& e : l.Entries) out.push_back(e.Name);
+    for (const FileEntry& e : l) out.push_back(e.Name);
     std::sort(out.begin(), out.end());
     return out;
   };
   using V = std::vector<std::string>;
   // Directories are listed whatever the mask, so the user can move on.
-  EXPECT_EQ(names(ReadDirectory("*.smc", 63)), (V{"..", ".h.smc", "a.smc", "d"}));
+  EXPECT_EQ(names(Read("*.smc", 63)), (V{"..", ".h.smc", "a.smc", "d"}));
   // Without the hidden and directory bits only plain files show.
-  EXPECT_EQ(names(ReadDirectory("*", AttrArchive | AttrReadOnly)), (V{"a.smc", "b.rom"}));
+  EXPECT_EQ(names(Read("*", AttrArchive | AttrReadOnly)), (V{"a.smc", "b.rom"}));
 }
 
 TEST_F(DirReader, SearchPathIsTheFullPathAndTheMask) {

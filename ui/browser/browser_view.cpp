@@ -80,7 +80,7 @@ std::string EntryDetails(const FileEntry& e) {
   return size + "  " + when + "  " + attrs;
 }
 
-void DrawBrowser(const BrowserLayout& layout, const FileList& list, const BrowserCursor& cursor,
+void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCursor& cursor,
                  const LookSettings& look, std::u32string_view note) {
   const Rect& in = layout.Interior;
   const int width = in.Width();

@@ -37,9 +37,10 @@ std::u32string EntryLabel(const FileEntry& e);
 // Size (or "<DIR>"), date, time and attribute letters, for the message line.
 std::string EntryDetails(const FileEntry& e);
 
-// Draws every cell of the interior. `note`, when not empty, takes the message line's place
-// while the highlight is on the "No Files" placeholder.
-void DrawBrowser(const BrowserLayout& layout, const FileList& list, const BrowserCursor& cursor,
+// Draws every cell of the interior; the entries it shows are looked at if they have not been.
+// `note`, when not empty, takes the message line's place while the highlight is on the "No Files"
+// placeholder.
+void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCursor& cursor,
                  const LookSettings& look, std::u32string_view note);
 
 }  // namespace vornis

@@ -4,13 +4,13 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vornis {
@@ -24,64 +24,28 @@ bool MatchesMask(const std::string& mask, const char* name) {
   return mask.empty() || fnmatch(mask.c_str(), name, 0) == 0;
 }
 
-// Who is asking, for the read-only bit: worked out from the mode bits of the stat each entry
-// gets anyway, rather than with a second system call per entry.
-struct Identity {
-  uid_t Uid = 0;
-  gid_t Gid = 0;
-  std::vector<gid_t> Groups;
-  bool ReadOnlyFileSystem = false;
-
-  static Identity OfThisProcess(int dirFd) {
-    Identity me;
-    me.Uid = geteuid();
-    me.Gid = getegid();
-    const int n = getgroups(0, nullptr);
-    if (n > 0) {
-      me.Groups.resize(static_cast<std::size_t>(n));
-      const int got = getgroups(n, me.Groups.data());
-      me.Groups.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
-    struct statvfs fs {};
-    me.ReadOnlyFileSystem = fstatvfs(dirFd, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
-    return me;
+// What the directory entry says the name is, or nothing when it does not say (or says it is
+// a symbolic link, which counts as what it leads to).
+std::optional<std::uint8_t> AttrOfType(unsigned char type, const char* name) {
+  std::uint8_t attr = 0;
+  switch (type) {
+    case DT_DIR:
+      attr = AttrDirectory;
+      break;
+    case DT_REG:
+      attr = AttrArchive;
+      break;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+      attr = AttrSystem;
+      break;
+    default:
+      return std::nullopt;
   }
-
-  bool MayWrite(const struct stat& st) const {
-    if (ReadOnlyFileSystem) return false;
-    if (Uid == 0) return true;
-    if (st.st_uid == Uid) return (st.st_mode & S_IWUSR) != 0;
-    const bool inGroup =
-        st.st_gid == Gid || std::find(Groups.begin(), Groups.end(), st.st_gid) != Groups.end();
-    if (inGroup) return (st.st_mode & S_IWGRP) != 0;
-    return (st.st_mode & S_IWOTH) != 0;
-  }
-};
-
-// What one name in the open directory is. A symbolic link counts as what it leads to; one
-// that leads nowhere, or an entry that cannot be looked at at all, counts as a system entry.
-FileEntry Describe(int dirFd, const char* name, const Identity& me) {
-  FileEntry e;
-  e.Name = name;
-  struct stat st {};
-  bool dangling = false;
-  if (fstatat(dirFd, name, &st, 0) != 0) {
-    dangling = true;
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) st = {};
-  }
-  const bool isParent = e.Name == "..";
-  if (!dangling && S_ISDIR(st.st_mode)) {
-    e.Attr |= AttrDirectory;
-  } else if (!dangling && S_ISREG(st.st_mode)) {
-    e.Attr |= AttrArchive;
-    e.Size = static_cast<std::int64_t>(st.st_size);
-  } else {
-    e.Attr |= AttrSystem;
-  }
-  if (name[0] == '.' && !isParent) e.Attr |= AttrHidden;
-  if (!dangling && !isParent && !me.MayWrite(st)) e.Attr |= AttrReadOnly;
-  e.Time = PackDosTime(st.st_mtim.tv_sec);
-  return e;
+  if (name[0] == '.') attr |= AttrHidden;
+  return attr;
 }
 
 bool IsRoot(int dirFd) {
@@ -100,51 +64,73 @@ struct DirCloser {
 DirListing ReadDirectory(std::string_view mask, int attrMask) {
   DirListing out;
   const std::string pattern = AllNames(mask) ? std::string() : std::string(mask);
-  std::unique_ptr<DIR, DirCloser> dir(opendir("."));
-  if (!dir) {
+  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
     out.Error = errno;
     // A directory one may enter but not read still has a way back out.
     if (!IsRoot(AT_FDCWD)) {
-      out.Entries.push_back(Describe(AT_FDCWD, "..", Identity::OfThisProcess(AT_FDCWD)));
-      out.Entries.back().Seq = 1;
+      out.Entries.Add("..", DescribeEntry(AT_FDCWD, "..", Identity::OfThisProcess(AT_FDCWD)));
     }
     return out;
   }
-  const int fd = dirfd(dir.get());
   const Identity me = Identity::OfThisProcess(fd);
+  // The reading has a descriptor of its own; the table keeps fd for looking at entries later.
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(::dup(fd)));
+  if (!dir) {
+    out.Error = errno;
+    ::close(fd);
+    return out;
+  }
   const std::uint8_t hidden =
       static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~attrMask);
 
-  std::vector<FileEntry> files;
+  out.Entries = EntryTable(fd, me);
+  EntryTable& table = out.Entries;
+  std::size_t dirCount = 0;
   for (;;) {
     errno = 0;
-    const dirent* d = readdir(dir.get());
+    const dirent* d = ::readdir(dir.get());
     if (!d) {
       out.Error = errno;
       break;
     }
     const char* name = d->d_name;
     if (name[0] == '.' && name[1] == '\0') continue;
-    const bool parent = name[0] == '.' && name[1] == '.' && name[2] == '\0';
-    if (parent) continue;  // placed first below, once we know this is not the root
-    FileEntry e = Describe(fd, name, me);
-    if ((e.Attr & hidden) != 0) continue;
-    if (e.Attr & AttrDirectory) {
-      out.Entries.push_back(std::move(e));
-    } else if (MatchesMask(pattern, name)) {
-      files.push_back(std::move(e));
+    if (name[0] == '.' && name[1] == '.' && name[2] == '\0') continue;  // placed first below
+    const std::optional<std::uint8_t> told = AttrOfType(d->d_type, name);
+    std::optional<EntryStat> looked;
+    if (!told) looked = DescribeEntry(fd, name, me);
+    const std::uint8_t attr = told ? *told : looked->Attr;
+    if ((attr & hidden) != 0) continue;
+    const bool isDir = (attr & AttrDirectory) != 0;
+    if (!isDir && !MatchesMask(pattern, name)) continue;
+    if (!(looked ? table.Add(name, *looked) : table.Add(name, attr))) {
+      out.Error = EOVERFLOW;  // more names than one listing can hold
+      break;
     }
+    dirCount += isDir ? 1 : 0;
   }
   // A directory removed while it is listed reads as empty, ".." included, yet its parent can
   // still be reached: the way out is listed whatever readdir returned.
+  const std::size_t read = table.Size();
+  bool parent = false;
   if (!IsRoot(fd)) {
-    FileEntry up = Describe(fd, "..", me);
-    if ((up.Attr & hidden) == 0) out.Entries.insert(out.Entries.begin(), std::move(up));
+    const EntryStat up = DescribeEntry(fd, "..", me);
+    parent = (up.Attr & hidden) == 0 && table.Add("..", up);
   }
-  out.Entries.reserve(out.Entries.size() + files.size());
-  for (FileEntry& f : files) out.Entries.push_back(std::move(f));
-  std::int32_t seq = 0;
-  for (FileEntry& e : out.Entries) e.Seq = ++seq;
+  // The parent, the subdirectories, the rest: each group in the order of reading.
+  if (parent || (dirCount > 0 && dirCount < read)) {
+    std::vector<std::uint32_t> order;
+    order.reserve(table.Size());
+    if (parent) order.push_back(static_cast<std::uint32_t>(read));
+    for (const bool dirs : {true, false}) {
+      for (std::size_t i = 0; i < read; ++i) {
+        if (((table.KnownAttr(i) & AttrDirectory) != 0) == dirs)
+          order.push_back(static_cast<std::uint32_t>(i));
+      }
+    }
+    table.Arrange(order);
+  }
   return out;
 }
 

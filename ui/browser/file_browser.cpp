@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ui/browser/browser_cursor.h"
 #include "ui/browser/browser_view.h"
@@ -51,21 +52,22 @@ struct FileBrowser::State {
 
 void FileBrowser::State::ReadList() {
   DirListing listing = ReadDirectory(Mask, AttrMask);
+  EntryTable& table = listing.Entries;
   Note.clear();
   if (listing.Error != 0) {
     Note = Cp437(std::string("Cannot read this directory: ") + std::strerror(listing.Error));
-  } else if (listing.Entries.empty() ||
-             (listing.Entries.size() == 1 && listing.Entries[0].Name == "..")) {
+  } else if (table.Size() == 0 || (table.Size() == 1 && table.NameView(0) == "..")) {
     // Nothing in it but the way back up.
     Note = Cp437("No matching files found");
   }
-  if (!Note.empty()) {
+  if (!Note.empty() && table.Add(NoFilesName, EntryStat{0, 0, AttrVolumeLabel})) {
     // The placeholder leads; whatever could be read (at least the way back up) follows.
-    listing.Entries.insert(listing.Entries.begin(), NoFilesPlaceholder());
-    std::int32_t seq = 0;
-    for (FileEntry& e : listing.Entries) e.Seq = ++seq;
+    std::vector<std::uint32_t> order(table.Size());
+    order[0] = static_cast<std::uint32_t>(table.Size() - 1);
+    for (std::size_t i = 1; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i - 1);
+    table.Arrange(order);
   }
-  List.Assign(std::move(listing.Entries));
+  List.Assign(std::move(table));
   Cursor.Count = List.Size();
   Cursor.Top = 0;
   Cursor.Select(0);

@@ -1,8 +1,6 @@
 #include "ui/browser/file_list.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <string>
 #include <utility>
 
 namespace vornis {
@@ -36,13 +34,10 @@ std::uint64_t FoldedPrefix(std::string_view part) {
   return v;
 }
 
-// One entry's sort key: sixteen bytes, so sorting a hundred thousand entries needs little more
-// memory than the list itself.
-struct Key {
-  std::uint64_t Value;  // the folded prefix of the first part, or the size, time or order
-  std::uint32_t Index;  // position before sorting
-  std::int32_t Seq;
-};
+FileList::Key MakeKey(std::uint64_t value, std::size_t index) {
+  return {static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value),
+          static_cast<std::uint32_t>(index)};
+}
 
 }  // namespace
 
@@ -53,40 +48,67 @@ NameParts SplitName(std::string_view name) {
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
+void FileList::Assign(EntryTable table) {
+  table_ = std::move(table);
+  order_.clear();
+  order_.shrink_to_fit();
+  order_.resize(table_.Size());
+  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = MakeKey(0, i);
+}
+
+void FileList::Assign(std::vector<FileEntry> entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const FileEntry& a, const FileEntry& b) { return a.Seq < b.Seq; });
+  EntryTable table;
+  for (const FileEntry& e : entries) table.Add(e.Name, EntryStat{e.Size, e.Time, e.Attr});
+  Assign(std::move(table));
+}
+
+void FileList::Clear() {
+  Assign(EntryTable());
+}
+
+FileEntry FileList::At(std::size_t i) {
+  return table_.Entry(order_[i].Index);
+}
+
+std::string_view FileList::NameAt(std::size_t i) const {
+  return table_.NameView(order_[i].Index);
+}
+
 void FileList::Sort(SortOrder order) {
   const bool byName = order.Key == SortKey::Name || order.Key == SortKey::Ext;
   const bool extFirst = order.Key == SortKey::Ext;
   auto parts = [&](std::uint32_t i) {
-    const NameParts p = SplitName(entries_[i].Name);
+    const NameParts p = SplitName(table_.NameView(i));
     return extFirst ? std::pair{p.Ext, p.Base} : std::pair{p.Base, p.Ext};
   };
+  if (order.Key == SortKey::Size || order.Key == SortKey::Time) table_.DescribeAll();
 
-  std::vector<Key> keys(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const FileEntry& e = entries_[i];
-    const auto index = static_cast<std::uint32_t>(i);
+  // The order does not depend on the one before: every key is made afresh from the table.
+  for (std::size_t i = 0; i < order_.size(); ++i) {
     std::uint64_t value = 0;
     switch (order.Key) {
       case SortKey::Name:
       case SortKey::Ext:
-        value = FoldedPrefix(parts(index).first);
+        value = FoldedPrefix(parts(static_cast<std::uint32_t>(i)).first);
         break;
       case SortKey::Natural:
-        value = static_cast<std::uint32_t>(e.Seq);
         break;
       // A listed size is never negative, so it compares the same unsigned.
       case SortKey::Size:
-        value = static_cast<std::uint64_t>(e.Size);
+        value = static_cast<std::uint64_t>(table_.Details(i).Size);
         break;
       case SortKey::Time:
-        value = e.Time;
+        value = table_.Details(i).Time;
         break;
     }
-    keys[i] = Key{value, index, e.Seq};
+    order_[i] = MakeKey(value, i);
   }
 
   auto less = [&](const Key& a, const Key& b) {
-    if (a.Value != b.Value) return a.Value < b.Value;
+    if (a.High != b.High) return a.High < b.High;
+    if (a.Low != b.Low) return a.Low < b.Low;
     if (byName) {
       const auto [a1, a2] = parts(a.Index);
       const auto [b1, b2] = parts(b.Index);
@@ -95,33 +117,15 @@ void FileList::Sort(SortOrder order) {
       if (int c = ComparePart(a1, b1, true)) return c < 0;
       if (int c = ComparePart(a2, b2, true)) return c < 0;
     }
-    return a.Seq < b.Seq;
+    return a.Index < b.Index;  // the place in the table is the order of reading
   };
-  // Stable, so entries that tie on everything, Seq included, keep their places.
-  // The "No Files" line names no file; it keeps the top, where the highlight starts.
-  const auto first = std::stable_partition(keys.begin(), keys.end(), [this](const Key& k) {
-    return IsNoFilesPlaceholder(entries_[k.Index]);
+  // The "No Files" line names no file; it keeps the top, where the highlight starts. Every
+  // key differs by its index, so the order is total and needs no stable sort.
+  const auto first = std::partition(order_.begin(), order_.end(), [this](const Key& k) {
+    return (table_.KnownAttr(k.Index) & AttrVolumeLabel) != 0;
   });
-  std::stable_sort(first, keys.end(), less);
-  if (order.Descending) std::reverse(first, keys.end());
-
-  // Put the entries in their new places by following the permutation's cycles: no second
-  // copy of the list.
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].Index == i) continue;
-    FileEntry held = std::move(entries_[i]);
-    std::size_t j = i;
-    for (;;) {
-      const std::size_t from = keys[j].Index;
-      keys[j].Index = static_cast<std::uint32_t>(j);
-      if (from == i) {
-        entries_[j] = std::move(held);
-        break;
-      }
-      entries_[j] = std::move(entries_[from]);
-      j = from;
-    }
-  }
+  std::sort(first, order_.end(), less);
+  if (order.Descending) std::reverse(first, order_.end());
 }
 
 }  // namespace vornis

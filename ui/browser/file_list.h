@@ -1,12 +1,15 @@
 #pragma once
 // The browser's list of entries and the orders it can be sorted in. Built for directories of
-// a hundred thousand entries: one vector, the sort keys computed once per sort.
+// a million entries: the entries stay in their table in the order of reading, the list holds
+// the order they show in, twelve bytes an entry.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "common/file_entry.h"
+#include "ui/browser/entry_table.h"
 #include "ui/browser/sort_order.h"
 
 namespace vornis {
@@ -21,23 +24,36 @@ NameParts SplitName(std::string_view name);
 
 class FileList {
  public:
-  void Assign(std::vector<FileEntry> entries) { entries_ = std::move(entries); }
-  void Clear() { entries_.clear(); }
-  std::size_t Size() const { return entries_.size(); }
-  bool Empty() const { return entries_.empty(); }
-  const FileEntry& At(std::size_t i) const { return entries_[i]; }
-  const std::vector<FileEntry>& Entries() const { return entries_; }
+  // The list of a directory just read, in the order of reading.
+  void Assign(EntryTable table);
+  // Entries made elsewhere, in the order of their Seq; Seq then numbers them from 1.
+  void Assign(std::vector<FileEntry> entries);
+  void Clear();
+  std::size_t Size() const { return order_.size(); }
+  bool Empty() const { return order_.empty(); }
+  // The entry at place i of the current order, looked at if it has not been yet.
+  FileEntry At(std::size_t i);
+  std::string_view NameAt(std::size_t i) const;
 
   // By name and by extension, the parts compare case-insensitively in ASCII first, so upper
   // and lower case sort together as DOS's upper-case names did, then as bytes, so the order is
   // total; a part sorts before a longer one that starts with it.
   // Ascending orders break ties by Seq, so every order is the same from one sort to the next.
   // A descending order is the exact reverse of the ascending one, ties included. The "No Files"
-  // placeholder stays first in every order.
+  // placeholder stays first in every order. The size and time orders look at every entry not
+  // yet looked at first, several at once.
   void Sort(SortOrder order);
 
+  // One place of the order: the entry's sort key and where it is in the table.
+  struct Key {
+    std::uint32_t High;
+    std::uint32_t Low;
+    std::uint32_t Index;
+  };
+
  private:
-  std::vector<FileEntry> entries_;
+  EntryTable table_;
+  std::vector<Key> order_;
 };
 
 }  // namespace vornis
