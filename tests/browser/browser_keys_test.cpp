@@ -224,13 +224,16 @@ TEST_F(BrowserKeys, MessageLineShowsTheHighlightedEntry) {
   EXPECT_NE(s.Text(2, 79, MessageRow).find("<DIR>"), std::string::npos);
 }
 
-TEST_F(BrowserKeys, HostileAndLongNamesAreDrawnSafelyAndCutWithAMark) {
+TEST_F(BrowserKeys, HostileAndLongNamesAreDrawnSafelyAndShortenedInTheMiddle) {
   const std::string hostile = "\x1b]0;x\x07\x1b[2J.smc";
   const std::string longName = "a_very_long_cartridge_image_name.smc";
+  // Too long even for the message line's 37 cells.
+  const std::string longer = "b Chrono Trigger (USA) (Rev 1) (Beta) [a1] [!].smc";
   MakeFile(hostile);
   MakeFile(longName);
+  MakeFile(longer);
   SetUpBrowser(b);
-  // By name: the hostile one (ESC sorts before "."), "..", the long one.
+  // By name: the hostile one (ESC sorts before "."), "..", the long ones.
   EXPECT_FALSE(BrowseUntilDone(b));
   const Screen& s = Toolkit::TheScreen();
   for (int y = 1; y <= ScreenHeight; ++y)
@@ -240,14 +243,20 @@ TEST_F(BrowserKeys, HostileAndLongNamesAreDrawnSafelyAndCutWithAMark) {
     }
   EXPECT_EQ(b.CurrentEntry().Name, hostile);  // never cut or altered for opening
 
-  // In its column the long name keeps 12 cells and ends in the mark; the bar stays 15 wide.
-  const int x = ColumnX(2);
+  // In its column a long name keeps its beginning and its end around the mark, 13 cells in
+  // all; the bar stays 15 wide.
   EXPECT_EQ(NameAt(s, 1, ListTop), "../");
-  EXPECT_EQ(s.Text(x, x + 14, ListTop), " a_very_long_\u2026 ");
+  EXPECT_EQ(s.Text(ColumnX(2), ColumnX(2) + 14, ListTop), " a_ver\u2026ame.smc ");
+  EXPECT_EQ(s.Text(ColumnX(3), ColumnX(3) + 14, ListTop), " b Chr\u2026[!].smc ");
+  // The message line shows a name whole when it fits, else shortened the same way.
   tk.Console.Push({KeyRight, KeyRight});
   EXPECT_FALSE(BrowseUntilDone(b));
   EXPECT_EQ(b.CurrentEntry().Name, longName);
-  EXPECT_NE(s.RowText(MessageRow).find(" " + longName + " "), std::string::npos);
+  EXPECT_EQ(s.Text(2, 40, MessageRow), " " + longName + "  ");
+  tk.Console.Push(KeyRight);
+  EXPECT_FALSE(BrowseUntilDone(b));
+  EXPECT_EQ(b.CurrentEntry().Name, longer);
+  EXPECT_EQ(s.Text(2, 40, MessageRow), " b Chrono Trigger \u2026(Beta) [a1] [!].smc ");
 }
 
 TEST_F(BrowserKeys, LongSearchPathKeepsItsEndOnTheBorder) {

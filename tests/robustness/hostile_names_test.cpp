@@ -113,9 +113,11 @@ TEST_P(HostileNames, ShowAsSafeGlyphsInTheListAndMessageLine) {
   const NameCase& c = GetParam();
   const ProgramRun r = RunKeys(OnTheFile({}));
   EXPECT_EQ(UnsafeCell(r.screen), "") << r.screen.Dump();
-  // The list column and the message line both start with the name's first glyphs.
+  // The list column and the message line both start with the name's first glyphs (a name
+  // longer than the column keeps five there).
   const std::string start = ShownPrefix(c.name, 8);
-  EXPECT_NE(r.screen.Text(2, 79, 3).find(start), std::string::npos) << r.screen.Dump();
+  EXPECT_NE(r.screen.Text(2, 79, 3).find(ShownPrefix(c.name, 5)), std::string::npos)
+      << r.screen.Dump();
   EXPECT_TRUE(r.screen.Text(3, 79, 22).starts_with(start)) << r.screen.Dump();
   // The grid never shifts: the frame's right edge stays in column 80 on every row.
   for (int y = 3; y <= 22; ++y) EXPECT_EQ(r.screen.At(80, y).Ch, U'\u2551') << y;

@@ -133,7 +133,10 @@ TEST(PtyNames, NamesThatCouldSteerTheTerminalLeaveItAsItWas) {
   EXPECT_FALSE(t.ReverseVideo());
   EXPECT_EQ(t.Bells(), 0);
   EXPECT_FALSE(t.CursorVisible());
-  EXPECT_NE(t.Text(1, 3, 80).find("\xe2\x86\x90]2;owned"), std::string::npos) << s.Dump();
+  EXPECT_NE(t.Text(1, 3, 80).find("\xe2\x86\x90]2;o\xe2\x80\xa6"
+                                  "ed\xe2\x80\xa2.SMC"),
+            std::string::npos)
+      << s.Dump();
 
   s.Press(Key::Escape);
   const auto status = s.WaitExit();

@@ -29,8 +29,8 @@ std::u32string MessageText(const BrowserLayout& layout, const FileEntry& e,
   const std::u32string details = Cp437(EntryDetails(e));
   const int nameRoom = width - 3 - static_cast<int>(details.size());
   // A narrow window keeps the name and drops the details.
-  if (nameRoom < 8) return U" " + FitCells(name, room(width - 1));
-  return U" " + FitCells(name, room(nameRoom)) + U" " + details + U" ";
+  if (nameRoom < 8) return U" " + FitMiddle(name, room(width - 1));
+  return U" " + FitMiddle(name, room(nameRoom)) + U" " + details + U" ";
 }
 
 }  // namespace
@@ -44,18 +44,6 @@ BrowserLayout LayoutOf(const Rect& interior) {
   l.MessageY = interior.Y2;
   l.RuleY = interior.Y2 - 1;
   return l;
-}
-
-std::u32string FitCells(std::u32string_view glyphs, std::size_t cells) {
-  if (glyphs.size() <= cells)
-    return std::u32string(glyphs) + std::u32string(cells - glyphs.size(), U' ');
-  if (cells == 0) return {};
-  std::size_t keep = cells - 1;
-  std::u32string out(glyphs.substr(0, keep));
-  // The first half of a wide character whose second half falls away goes as well.
-  if (keep > 0 && glyphs[keep] == WideTail) out.back() = U' ';
-  out.push_back(CutMark);
-  return out;
 }
 
 std::u32string EntryLabel(const FileEntry& e) {
@@ -92,7 +80,7 @@ void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCurso
     for (std::size_t c = 0; c < cols && first + c < list.Size(); ++c) {
       const std::size_t i = first + c;
       const int x = layout.FirstX + static_cast<int>(c) * BrowserColumnWidth;
-      const std::u32string cell = U" " + FitCells(EntryLabel(list.At(i)), NameCells) + U" ";
+      const std::u32string cell = U" " + FitMiddle(EntryLabel(list.At(i)), NameCells) + U" ";
       const std::uint8_t attr = i == cursor.Current ? look.ListHighlight : look.ListNormal;
       ScreenWriter::PutAbsolute(x, y, attr, cell, in.X2);
     }

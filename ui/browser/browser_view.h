@@ -11,12 +11,11 @@
 #include "ui/browser/file_list.h"
 #include "ui/look_settings.h"
 #include "ui/screen_writer.h"
+#include "ui/text_fit.h"
 
 namespace vornis {
 
 constexpr int BrowserColumnWidth = 15;
-// The mark that ends a name cut for display.
-constexpr char32_t CutMark = U'\u2026';
 
 struct BrowserLayout {
   Rect Interior;
@@ -28,11 +27,8 @@ struct BrowserLayout {
 };
 BrowserLayout LayoutOf(const Rect& interior);
 
-// Exactly `cells` cells of glyphs (WideTail marking the second half of a wide character):
-// padded with blanks, or cut with CutMark as the last cell, never splitting a wide character.
-std::u32string FitCells(std::u32string_view glyphs, std::size_t cells);
-
-// The entry as the list shows it: its display name, and "/" after a directory's.
+// The entry as the list shows it: its display name, and "/" after a directory's. A label
+// longer than its cell is shortened in the middle, in the list and on the message line.
 std::u32string EntryLabel(const FileEntry& e);
 // Size (or "<DIR>"), date, time and attribute letters, for the message line.
 std::string EntryDetails(const FileEntry& e);
