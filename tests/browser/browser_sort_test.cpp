@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/browser/browser_fixture.h"
@@ -110,6 +112,37 @@ TEST(BrowserSort, WholeLongNamesAndTheDateHalfOfTheTimeCount) {
     list.Sort({c.key, false});
     EXPECT_EQ(Names(list), c.ascending);
   }
+}
+
+// Extensions of every length around the four bytes the extension order's key holds whole,
+// against the order written out plainly.
+TEST(BrowserSort, ExtensionOrderAroundTheKeysFourBytes) {
+  const std::vector<std::string> names = {
+      "z.abcd",  "a.abcde", "m.abcd", "b.ABCD",
+      "q.abc",   "c.abcdz", "y.abcd", "\xff\xff\xff\xff.abcd",
+      "b.abcde", "a.abcd",  "abcd",   "x.a",
+      "B.abc",   "b.abc",   "a.b.ab", ".abcd",
+  };
+  std::vector<FileEntry> entries;
+  for (const std::string& n : names)
+    entries.push_back({n, AttrArchive, 0, 0, static_cast<std::int32_t>(entries.size() + 1)});
+  auto fold = [](std::string_view v) {
+    std::string out(v);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+  };
+  std::vector<FileEntry> want = entries;
+  std::sort(want.begin(), want.end(), [&](const FileEntry& a, const FileEntry& b) {
+    const NameParts pa = SplitName(a.Name), pb = SplitName(b.Name);
+    return std::tuple(fold(pa.Ext), fold(pa.Base), pa.Ext, pa.Base, a.Seq) <
+           std::tuple(fold(pb.Ext), fold(pb.Base), pb.Ext, pb.Base, b.Seq);
+  });
+  FileList list;
+  list.Assign(entries);
+  list.Sort({SortKey::Ext, false});
+  std::vector<std::string> wantNames;
+  for (const FileEntry& e : want) wantNames.push_back(e.Name);
+  EXPECT_EQ(Names(list), wantNames);
 }
 
 TEST(BrowserSort, NoFilesLineStaysFirst) {

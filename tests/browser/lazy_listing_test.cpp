@@ -156,7 +156,7 @@ TEST_F(LazyListing, EntriesThatChangeBeforeTheyAreShown) {
 }
 
 TEST_F(LazyListing, TheScreenShowsAVanishedEntrySoundly) {
-  testing::ToolkitFixture tk;
+  test::ToolkitFixture tk;
   MakeFile("a.smc", 10);
   MakeFile("b.smc", 20);
   FileBrowser b;

@@ -69,7 +69,7 @@ std::string EntryDetails(const FileEntry& e) {
 }
 
 void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCursor& cursor,
-                 const LookSettings& look, std::u32string_view note) {
+                 const LookSettings& look, std::u32string_view note, std::u32string_view prompt) {
   const Rect& in = layout.Interior;
   const int width = in.Width();
   const auto cols = static_cast<std::size_t>(layout.Columns);
@@ -92,7 +92,8 @@ void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCurso
   if (layout.MessageY > layout.RuleY) {
     const FileEntry current = list.Empty() ? NoFilesPlaceholder() : list.At(cursor.Current);
     const std::u32string text =
-        FitCells(MessageText(layout, current, note), static_cast<std::size_t>(width));
+        FitCells(prompt.empty() ? MessageText(layout, current, note) : std::u32string(prompt),
+                 static_cast<std::size_t>(width));
     ScreenWriter::PutAbsolute(in.X1, layout.MessageY, look.ListMessage, text, in.X2);
   }
 }

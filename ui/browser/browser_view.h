@@ -35,8 +35,9 @@ std::string EntryDetails(const FileEntry& e);
 
 // Draws every cell of the interior; the entries it shows are looked at if they have not been.
 // `note`, when not empty, takes the message line's place while the highlight is on the "No Files"
-// placeholder.
+// placeholder; `prompt`, when not empty, takes it whatever is highlighted.
 void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCursor& cursor,
-                 const LookSettings& look, std::u32string_view note);
+                 const LookSettings& look, std::u32string_view note,
+                 std::u32string_view prompt = {});
 
 }  // namespace vornis

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "ui/browser/browser_cursor.h"
@@ -11,12 +13,14 @@
 #include "ui/browser/browser_window_keys.h"
 #include "ui/browser/dir_reader.h"
 #include "ui/browser/file_list.h"
+#include "ui/browser/name_search.h"
 #include "ui/browser/sort_dialog.h"
 #include "ui/cp437.h"
 #include "ui/display_name.h"
 #include "ui/keyboard_input.h"
 #include "ui/look_settings.h"
 #include "ui/saved_cursor.h"
+#include "ui/screen.h"
 #include "ui/toolkit.h"
 #include "ui/toolkit_window.h"
 
@@ -33,7 +37,8 @@ struct FileBrowser::State {
   Rect Unzoomed{1, 2, ScreenWidth, 23};
   std::u32string Caption;
   bool CaptionIsPath = false;
-  std::u32string Note;  // what the message line says on the "No Files" placeholder
+  std::u32string Note;    // what the message line says on the "No Files" placeholder
+  std::u32string Prompt;  // what the message line says while a search runs
   KeyCode Ending = KeyEsc;
   SortOrder DialogChoice;  // the sort dialog opens on the last order the user chose
   bool MultiSelect = false;
@@ -48,6 +53,7 @@ struct FileBrowser::State {
   void Reframe(const Rect& r, FrameStyle style);
   void WindowKey(KeyCode key);
   bool EnterDirectory(const FileEntry& e);
+  KeyCode Search();
 };
 
 void FileBrowser::State::ReadList() {
@@ -98,7 +104,7 @@ void FileBrowser::State::DrawContents() {
   Cursor.Count = List.Size();
   Cursor.Reshape(static_cast<std::size_t>(layout.Columns),
                  static_cast<std::size_t>(layout.ListRows));
-  DrawBrowser(layout, List, Cursor, CurrentLook(), Note);
+  DrawBrowser(layout, List, Cursor, CurrentLook(), Note, Prompt);
 }
 
 void FileBrowser::State::Reframe(const Rect& r, FrameStyle style) {
@@ -144,6 +150,55 @@ bool FileBrowser::State::EnterDirectory(const FileEntry& e) {
   Window.DrawFrameOnly();
   DrawContents();
   return true;
+}
+
+namespace {
+
+// The text searched for, after a slash, as the message line shows it; a text too long for the
+// line keeps its end, where the typing goes on.
+std::u32string SearchPrompt(std::string_view text, bool found, int width) {
+  std::u32string typed = DisplayName(text);
+  const std::u32string tail = found ? U"" : U"  (not found)";
+  const auto room =
+      static_cast<std::size_t>(std::max(3, width - 3 - static_cast<int>(tail.size())));
+  if (typed.size() > room) {
+    std::size_t from = typed.size() - (room - 1);
+    while (from < typed.size() && typed[from] == WideTail) ++from;
+    typed = std::u32string(1, CutMark) + typed.substr(from);
+  }
+  return U" /" + typed + tail;
+}
+
+}  // namespace
+
+// Each character typed moves the highlight to the first entry from where the search began
+// whose name holds the text; Backspace takes the last character back. Enter and Esc end the
+// search where it stands. Any other key ends it too and is handed back for the browser to do.
+KeyCode FileBrowser::State::Search() {
+  const std::size_t origin = Cursor.Current;
+  std::string text;
+  bool found = true;
+  KeyCode ending = KeyNone;
+  for (;;) {
+    Prompt = SearchPrompt(text, found, Window.Interior().Width());
+    DrawContents();
+    const KeyCode key = KeyboardInput::ReadKey();
+    if (key == KeyEnter || key == KeyEsc) break;
+    if (key == KeyBackspace) {
+      if (!text.empty()) text.pop_back();
+    } else if (key >= 0x20 && key < 0x7F) {
+      text.push_back(static_cast<char>(key));
+    } else {
+      ending = key;
+      break;
+    }
+    const std::optional<std::size_t> at = FindName(List, text, origin);
+    found = at.has_value() || text.empty();
+    Cursor.Select(at.value_or(text.empty() ? origin : Cursor.Current));
+  }
+  Prompt.clear();
+  DrawContents();
+  return ending;
 }
 
 FileBrowser::FileBrowser() : s_(std::make_unique<State>()) {}
@@ -196,8 +251,10 @@ void FileBrowser::Browse() {
   // The cursor is hidden while the bar shows the place, and comes back however browsing ends.
   const SavedCursor cursor;
   ScreenWriter::HideCursor();
+  KeyCode pending = KeyNone;  // a key that ended a search, still to be done
   for (;;) {
-    const KeyCode key = KeyboardInput::ReadKey();
+    const KeyCode key =
+        pending != KeyNone ? std::exchange(pending, KeyNone) : KeyboardInput::ReadKey();
     if (s.Cursor.Move(key)) {
       s.DrawContents();
       continue;
@@ -227,6 +284,8 @@ void FileBrowser::Browse() {
       break;
     } else if (key == look.MoveKey || key == look.ResizeKey || key == look.ZoomKey) {
       s.WindowKey(key);
+    } else if (key == '/') {
+      pending = s.Search();
     }
     // Every other key, Space and the tagging keys among them, does nothing.
   }

@@ -4,8 +4,9 @@
 //
 // Keys while browsing: the arrows, PgUp, PgDn, Home, End, Ctrl+PgUp and Ctrl+PgDn move (see
 // BrowserCursor); Enter on a directory makes it the process's working directory and lists it
-// in the order of reading; S or s opens the sort dialog; Enter on anything else, C, c, F10 and
-// Esc end browsing. The window keys of the LookSettings (Ctrl+F5 move, Alt+F5 resize, F5 zoom)
+// in the order of reading; S or s opens the sort dialog; / starts a search by name, which
+// Enter or Esc ends (the message line shows what is typed); Enter on anything else, C, c, F10
+// and Esc end browsing. The window keys of the LookSettings (Ctrl+F5 move, Alt+F5 resize, F5 zoom)
 // stay on, confined to the move area: after Ctrl+F5 or Alt+F5 the arrows move or resize the
 // window until Enter, Esc or the same key; F5 toggles between the move area and the last size.
 // Multiple selection is not supported: the flag is kept, and Space and the tagging keys do

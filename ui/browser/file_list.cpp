@@ -34,6 +34,16 @@ std::uint64_t FoldedPrefix(std::string_view part) {
   return v;
 }
 
+// The extension order's key: a short extension (four bytes at most, as nearly all are) whole
+// and the base name's first four bytes after it, since a directory holds few extensions and
+// many names for each. A longer extension gives its first four bytes and the highest value
+// after them, which keeps it after every shorter extension that starts the same way.
+std::uint64_t ExtensionKey(std::string_view ext, std::string_view base) {
+  const std::uint64_t high = FoldedPrefix(ext) >> 32 << 32;
+  if (ext.size() > 4) return high | 0xFFFFFFFFu;
+  return high | (FoldedPrefix(base) >> 32);
+}
+
 FileList::Key MakeKey(std::uint64_t value, std::size_t index) {
   return {static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value),
           static_cast<std::uint32_t>(index)};
@@ -76,6 +86,10 @@ std::string_view FileList::NameAt(std::size_t i) const {
   return table_.NameView(order_[i].Index);
 }
 
+bool FileList::IsPlaceholder(std::size_t i) const {
+  return (table_.KnownAttr(order_[i].Index) & AttrVolumeLabel) != 0;
+}
+
 void FileList::Sort(SortOrder order) {
   const bool byName = order.Key == SortKey::Name || order.Key == SortKey::Ext;
   const bool extFirst = order.Key == SortKey::Ext;
@@ -90,9 +104,13 @@ void FileList::Sort(SortOrder order) {
     std::uint64_t value = 0;
     switch (order.Key) {
       case SortKey::Name:
-      case SortKey::Ext:
         value = FoldedPrefix(parts(static_cast<std::uint32_t>(i)).first);
         break;
+      case SortKey::Ext: {
+        const auto [ext, base] = parts(static_cast<std::uint32_t>(i));
+        value = ExtensionKey(ext, base);
+        break;
+      }
       case SortKey::Natural:
         break;
       // A listed size is never negative, so it compares the same unsigned.

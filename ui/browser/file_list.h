@@ -34,6 +34,8 @@ class FileList {
   // The entry at place i of the current order, looked at if it has not been yet.
   FileEntry At(std::size_t i);
   std::string_view NameAt(std::size_t i) const;
+  // The "No Files" line, which names no file.
+  bool IsPlaceholder(std::size_t i) const;
 
   // By name and by extension, the parts compare case-insensitively in ASCII first, so upper
   // and lower case sort together as DOS's upper-case names did, then as bytes, so the order is
