@@ -56,6 +56,9 @@ std::vector<FileEntry> LookAtEveryEntry() {
 }
 
 TEST_F(LazyListing, ShowsWhatLookingAtEveryEntryShowedInEveryOrder) {
+  // One level down, so that ".." is this test's own directory, which nothing else changes.
+  MakeDir("listed");
+  ASSERT_EQ(chdir("listed"), 0);
   MakeFile("GAME.SMC", 4608);
   SetMtime("GAME.SMC", 770'000'000);
   MakeFile(".hidden", 3);
