@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cart/checksum.h"
+
 namespace vornis {
 namespace {
 
@@ -53,6 +55,14 @@ std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts) {
     pos += n;
   }
   facts.Crc32 = static_cast<std::uint32_t>(crc);
+
+  const ChecksumRead sum = CartChecksumOfFile(fd, info.HeaderSize, end - info.HeaderSize);
+  if (sum.Error != 0) return std::strerror(sum.Error);
+  if (sum.Short) return ChangedReason;
+  facts.ComputedChecksum = sum.Sum;
+  const std::uint16_t stored = facts.Word(HeaderChecksum);
+  facts.ChecksumValid = stored == sum.Sum &&
+                        static_cast<std::uint16_t>(stored ^ facts.Word(HeaderComplement)) == 0xFFFF;
   return {};
 }
 

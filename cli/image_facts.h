@@ -1,6 +1,7 @@
 #pragma once
 // What the command line tells of an image beyond the probe's record: the cartridge header's
-// raw bytes and the CRC-32 of the image, read from the file the probe has just read.
+// raw bytes, the CRC-32 and the checksum of the image, read from the file the probe has just
+// read.
 
 #include <array>
 #include <cstdint>
@@ -22,6 +23,9 @@ constexpr std::size_t HeaderBytes = 0x20;
 struct ImageFacts {
   std::array<std::uint8_t, HeaderBytes> Header{};
   std::uint32_t Crc32 = 0;  // of the image without its copier header
+  // The checksum of the image as the header defines it, and whether the stored pair agrees.
+  std::uint16_t ComputedChecksum = 0;
+  bool ChecksumValid = false;
 
   std::uint16_t Word(std::size_t at) const {
     return static_cast<std::uint16_t>(Header[at] | Header[at + 1] << 8);

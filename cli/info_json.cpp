@@ -83,6 +83,8 @@ nlohmann::ordered_json InfoJson(const FileReport& r) {
   j["licensee"] = f.Header[HeaderLicensee];
   j["checksum"] = f.Word(HeaderChecksum);
   j["complement"] = f.Word(HeaderComplement);
+  j["checksum_computed"] = f.ComputedChecksum;
+  j["checksum_valid"] = f.ChecksumValid;
   j["crc32"] = Crc32Text(f.Crc32);
   return j;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cart/checksum.h"
 #include "shell/info_window.h"
 #include "tests/cli/program_output.h"
 #include "tests/support/scripted_console.h"
@@ -122,19 +123,26 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   ImageRecipe lorom = Recipe(1048576 + 512, true, 2, 10, 3, "LOROM GAME  \xB1");
   lorom.MakerHigh = 0x00;
   lorom.MakerLow = 0xA4;
-  ImageRecipe plain = Recipe(524288, false, 0, 9, 0, "PLAIN");
-  ASSERT_TRUE(mkimage::WriteImage("LOROM.SMC", lorom));
-  ASSERT_TRUE(mkimage::WriteImage("PLAIN.MGD", plain));
-  ASSERT_TRUE(mkimage::WriteFile("NOTES.TXT", std::vector<std::uint8_t>(1000, 'a')));
+  lorom.Layout = mkimage::CartLayout{};
+  lorom = mkimage::WithTrueChecksum(lorom);
+  const ImageRecipe hirom = mkimage::RealImage(CartMapping::HiROM, 8, false);
+  ASSERT_TRUE(dir.AddImage("LOROM.SMC", lorom));
+  ASSERT_TRUE(dir.AddImage("HIROM.SFC", hirom));
+  ASSERT_TRUE(dir.AddFile("NOTES.TXT", std::string(1000, 'a')));
+  // The HiROM image with one byte of its data changed: the stored checksum is wrong now.
+  std::vector<std::uint8_t> changed = mkimage::ImageBytes(hirom);
+  changed[0x20000] ^= 0x01;
+  ASSERT_TRUE(mkimage::WriteFile("CHANGED.SFC", changed));
 
-  const test::ProgramOutput run =
-      test::RunVornis({"info", "--json", "LOROM.SMC", "PLAIN.MGD", "NOTES.TXT"}, dir.Path());
+  const test::ProgramOutput run = test::RunVornis(
+      {"info", "--json", "LOROM.SMC", "HIROM.SFC", "NOTES.TXT", "CHANGED.SFC"}, dir.Path());
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err, "vornis: NOTES.TXT: not a cartridge image\n");
   const nlohmann::json all = nlohmann::json::parse(run.Out);
   ASSERT_TRUE(all.is_array());
-  ASSERT_EQ(all.size(), 3u);
+  ASSERT_EQ(all.size(), 4u);
 
+  const std::vector<std::uint8_t> loBytes = mkimage::ImageBytes(lorom);
   const nlohmann::json& a = all[0];
   EXPECT_EQ(a["file"], "LOROM.SMC");
   EXPECT_EQ(a["size"], 1048576 + 512);
@@ -142,6 +150,7 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   EXPECT_EQ(a["format"], "Super Magicom");
   EXPECT_EQ(a["copier_header"], true);
   EXPECT_EQ(a["rom_name"], "LOROM GAME  \u2592");
+  EXPECT_EQ(a["title"], "LOROM GAME  \uFF71");  // the header speaks JIS X 0201
   EXPECT_EQ(a["version"], 3);
   EXPECT_EQ(a["maker_id"], 0xA4);
   EXPECT_EQ(a["maker"], "Konami");
@@ -152,21 +161,36 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   EXPECT_EQ(a["ram_size_kbit"], 64);
   EXPECT_EQ(a["mapping"], "LoROM");
   EXPECT_EQ(a["header_offset"], 512 + 0x7FC0);
+  EXPECT_EQ(a["map_mode"], 0x20);
   EXPECT_EQ(a["region"], 0x00);
   EXPECT_EQ(a["licensee"], 0xA4);
-  EXPECT_EQ(a["crc32"], Hex8(Crc32Of(mkimage::ImageBytes(lorom), 512)));
+  const std::vector<std::uint8_t> loImage(loBytes.begin() + 512, loBytes.end());
+  EXPECT_EQ(a["checksum_computed"], CartChecksum(loImage));
+  EXPECT_EQ(a["checksum"], a["checksum_computed"]);
+  EXPECT_EQ(a["complement"], 0xFFFF ^ a["checksum"].get<int>());
+  EXPECT_EQ(a["checksum_valid"], true);
+  EXPECT_EQ(a["crc32"], Hex8(Crc32Of(loBytes, 512)));
 
+  const std::vector<std::uint8_t> hiBytes = mkimage::ImageBytes(hirom);
   const nlohmann::json& b = all[1];
   EXPECT_EQ(b["format"], "MGD/Binary");
   EXPECT_EQ(b["copier_header"], false);
-  EXPECT_EQ(b["rom_size_mbit"], 4);
+  EXPECT_EQ(b["mapping"], "HiROM");
+  EXPECT_EQ(b["header_offset"], 0xFFC0);
+  EXPECT_EQ(b["map_mode"], 0x21);
+  EXPECT_EQ(b["rom_size_mbit"], 8);
   EXPECT_TRUE(b["ram_size_kbit"].is_null());
-  EXPECT_EQ(b["header_offset"], 0x7FC0);
-  EXPECT_EQ(b["crc32"], Hex8(Crc32Of(mkimage::ImageBytes(plain), 0)));
+  EXPECT_EQ(b["checksum_computed"], CartChecksum(hiBytes));
+  EXPECT_EQ(b["checksum_valid"], true);
+  EXPECT_EQ(b["crc32"], Hex8(Crc32Of(hiBytes, 0)));
 
-  const nlohmann::json& c = all[2];
-  EXPECT_EQ(c, nlohmann::json::parse(R"({"file": "NOTES.TXT", "size": 1000, "image": false,
+  EXPECT_EQ(all[2], nlohmann::json::parse(R"({"file": "NOTES.TXT", "size": 1000, "image": false,
       "format": "Not an image", "copier_header": false})"));
+
+  const nlohmann::json& d = all[3];
+  EXPECT_EQ(d["checksum"], b["checksum"]);
+  EXPECT_EQ(d["checksum_computed"], CartChecksum(changed));
+  EXPECT_EQ(d["checksum_valid"], false);
 }
 
 TEST(CliInfo, FilesThatCannotBeReadAreNamedAndTheBatchGoesOn) {
