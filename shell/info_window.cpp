@@ -1,6 +1,8 @@
 #include "shell/info_window.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cart/cart_info.h"
@@ -11,6 +13,7 @@
 #include "ui/display_name.h"
 #include "ui/keyboard_input.h"
 #include "ui/screen_writer.h"
+#include "ui/text_fit.h"
 #include "ui/toolkit_window.h"
 
 namespace vornis {
@@ -24,10 +27,16 @@ constexpr std::uint8_t InfoTitleColour = 0x59;
 constexpr std::uint8_t InfoCloseIconColour = 0x5A;
 constexpr std::uint8_t PromptColour = 0x70;
 
+constexpr int InteriorWidth = InfoX2 - InfoX1 - 1;
+constexpr std::u32string_view TitleEnd = U" Info";
+
+// A file name too long for its line keeps its beginning and its end, extension and all.
 void Write(const std::vector<InfoLine>& lines) {
   for (const InfoLine& line : lines) {
     std::u32string text = Cp437(line.Label);
-    text += line.ValueIsFileName ? DisplayName(line.Value) : Cp437(line.Value);
+    const auto room = static_cast<std::size_t>(
+        std::max(0, InteriorWidth - (line.Column - 1) - static_cast<int>(text.size())));
+    text += line.ValueIsFileName ? ShortenMiddle(DisplayName(line.Value), room) : Cp437(line.Value);
     ScreenWriter::WriteCharsAt(line.Column, line.Row, text);
   }
 }
@@ -39,8 +48,11 @@ void ShowInfo(FileEntry entry) {
 
   ToolkitWindow InfoWindow;
   InfoWindow.SetFrame(InfoX1, InfoY1, InfoX2, InfoY2, FrameStyle::SingleDouble);
-  InfoWindow.SetTitle(DisplayName(entry.Name) + Cp437(" Info"));
   InfoWindow.SetCloseIcon(true);
+  // The name gives way so that the title keeps its end and never covers the close icon.
+  const auto nameRoom = static_cast<std::size_t>(
+      std::max(0, InfoWindow.TitleRoom() - static_cast<int>(TitleEnd.size())));
+  InfoWindow.SetTitle(ShortenMiddle(DisplayName(entry.Name), nameRoom) + std::u32string(TitleEnd));
   InfoWindow.SetRestoreOnRemove(true);
   if (DisplayAdapter::IsColourDisplay())
     InfoWindow.SetColours(InfoFrameColour, InfoInteriorColour, InfoTitleColour,

@@ -41,13 +41,27 @@ void ToolkitWindow::SetColours(std::uint8_t frame, std::uint8_t interior, std::u
   iconAttr_ = closeIcon;
 }
 
+int ToolkitWindow::TitleRoom() const {
+  if (closeIcon_ && outer_.Width() >= 6) return std::max(0, outer_.Width() - 6);
+  return std::max(0, outer_.Width() - 4);
+}
+
 void ToolkitWindow::DrawFrameOnly() {
   ScreenWriter::DrawFrameAbsolute(outer_, style_, frameAttr_);
+  const bool icon = closeIcon_ && outer_.Width() >= 6;
   if (!title_.empty()) {
-    const ScreenWriter::PlacedTitle t = ScreenWriter::PlaceTitle(outer_, title_);
+    ScreenWriter::PlacedTitle t = ScreenWriter::PlaceTitle(outer_, title_);
+    // A title that would reach the close icon goes into the edge between the icon and the
+    // corner instead, centred there and cut to it.
+    const int afterIcon = outer_.X1 + 5;
+    if (icon && t.X < afterIcon) {
+      const auto room = static_cast<std::size_t>(TitleRoom());
+      const std::u32string_view text = std::u32string_view(title_).substr(0, room);
+      t = {afterIcon + (static_cast<int>(room) - static_cast<int>(text.size())) / 2, text};
+    }
     ScreenWriter::PutAbsolute(t.X, outer_.Y1, titleAttr_, t.Text, outer_.X2 - 1);
   }
-  if (closeIcon_ && outer_.Width() >= 6) {
+  if (icon) {
     ScreenWriter::PutAbsolute(outer_.X1 + 2, outer_.Y1, frameAttr_, U"[ ]");
     ScreenWriter::PutAbsolute(outer_.X1 + 3, outer_.Y1, iconAttr_,
                               std::u32string(1, Cp437Glyph(0xFE)));

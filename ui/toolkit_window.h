@@ -22,6 +22,10 @@ class ToolkitWindow {
   void SetTitle(std::u32string title);
   void SetTitle(std::string_view cp437Title);
   void SetCloseIcon(bool on) { closeIcon_ = on; }
+  // The most cells a title shows: the top edge less its corners and a blank each side, or,
+  // with the close icon on, the edge between the icon and the corner. A title that would reach
+  // the icon is placed there.
+  int TitleRoom() const;
   // Whether removal puts the covered cells back (on by default).
   void SetRestoreOnRemove(bool on) { restore_ = on; }
   void SetColours(std::uint8_t frame, std::uint8_t interior, std::uint8_t title,

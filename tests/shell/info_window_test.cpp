@@ -173,6 +173,35 @@ TEST(InfoWindow, FrameTitleAndColours) {
   EXPECT_FALSE(s.CursorVisible);
 }
 
+// Long names keep their beginning and their end, in the title and on the File Name line, and
+// the title keeps off the close icon.
+TEST(InfoWindow, LongNamesAreShortenedInTheMiddleAndTheTitleLeavesTheIcon) {
+  struct Case {
+    const char* name;
+    const char* top;  // the top edge and the File Name line, columns 25-65
+  };
+  const Case cases[] = {
+      // The title fits the edge but, centred, would reach the icon: it moves beside it.
+      {"Super Mario World (USA).sfc",
+       "╓─[■]─Super Mario World (USA).sfc Info──╖\n"
+       "║   File Name: Super Mario…rld (USA).sfc║\n"},
+      // Too long for the edge beside the icon: the name gives way in its middle.
+      {"Final Fantasy III (USA) (Rev 1) (Virtual Console) [!].smc",
+       "╓─[■]Final Fantasy …onsole) [!].smc Info╖\n"
+       "║   File Name: Final Fanta…sole) [!].smc║\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::ToolkitFixture tk;
+    mkimage::WriteFile(c.name, std::vector<std::uint8_t>(1000, 'a'));
+    const Screen s = InfoScreen(tk.Console, EntryFor(c.name, 1000));
+    EXPECT_EQ(test::Region(s, 25, 10, 65, 11), c.top);
+    EXPECT_EQ(s.At(28, 10).Attr, 0x5A);  // the icon keeps its colour
+    EXPECT_EQ(s.At(40, 10).Attr, 0x59);
+  }
+}
+
 TEST(InfoWindow, MonochromeIsBlackOnGreyThroughout) {
   test::TempDir dir;
   test::ToolkitFixture tk(false);
