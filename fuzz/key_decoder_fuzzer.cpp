@@ -61,8 +61,8 @@ const std::vector<KeySequence>& TheTable() {
 
 const std::set<KeyCode>& KnownCodes() {
   static const std::set<KeyCode> codes = [] {
-    std::set<KeyCode> c = {vornis::KeyCtrlC, vornis::KeyBackspace, vornis::KeyTab, vornis::KeyEnter,
-                           vornis::KeyEsc};
+    std::set<KeyCode> c = {vornis::KeyCtrlC, vornis::KeyBackspace, vornis::KeyTab,
+                           vornis::KeyEnter, vornis::KeyEsc,       vornis::KeySuspend};
     for (KeyCode k = 0x20; k <= 0x7E; ++k) c.insert(k);
     for (char l = 'A'; l <= 'Z'; ++l) c.insert(vornis::KeyAlt(l));
     for (const KeySequence& s : TheTable()) c.insert(s.Code);

@@ -16,10 +16,15 @@ KeyCode ReadKey() {
   Console& console = Toolkit::TheConsole();
   for (;;) {
     Toolkit::Current().Idle();
-    Toolkit::Present();
-    // With nothing to do between tests, the test may as well wait: an idle program then
-    // sleeps in the terminal's input wait instead of spinning.
-    if (console.WaitForKey(Toolkit::Current().Idle == &EmptyIdleRoutine ? -1 : 0)) {
+    // Keys already typed are taken without a frame each: the screen is presented once no
+    // input is left. With nothing to do between tests, the test may as well wait: an idle
+    // program then sleeps in the terminal's input wait instead of spinning.
+    bool ready = console.WaitForKey(0);
+    if (!ready) {
+      Toolkit::Present();
+      ready = Toolkit::Current().Idle == &EmptyIdleRoutine && console.WaitForKey(-1);
+    }
+    if (ready) {
       const KeyCode key = console.TakeKey();
       if (key == KeyCtrlC) CtrlBreakExit();
       if (key != KeyNone) return key;
@@ -46,8 +51,10 @@ void SetMouseInputMode(int /*mode*/) {}
 }  // namespace KeyboardInput
 
 void Delay(int ms) {
+  Console& console = Toolkit::TheConsole();
+  if (console.WaitForKey(0)) return;  // a key ends the pause; the frame waits for the last one
   Toolkit::Present();
-  Toolkit::TheConsole().WaitForKey(ms);
+  console.WaitForKey(ms);
 }
 
 }  // namespace vornis

@@ -12,8 +12,9 @@ using IdleRoutine = void (*)();
 
 namespace KeyboardInput {
 
-// Presents the screen, then waits for one key. Ctrl+C (Ctrl-Break) ends the program with
-// exit code 255.
+// Waits for one key, presenting the screen first unless a key is already waiting (a burst of
+// typed-ahead keys is presented once, after its last key). Ctrl+C (Ctrl-Break) ends the program
+// with exit code 255.
 KeyCode ReadKey();
 void InstallIdleRoutine(IdleRoutine routine);
 // The toolkit's own routine, which does nothing.
@@ -29,7 +30,8 @@ void SetMouseInputMode(int mode);
 }  // namespace KeyboardInput
 
 // The run-time library's pause: presents the screen and waits up to ms milliseconds, ending
-// early when a key arrives (the key stays to be read). Never a busy wait.
+// early when a key arrives (the key stays to be read); with a key already waiting it ends at
+// once and presents nothing. Never a busy wait.
 void Delay(int ms);
 
 }  // namespace vornis

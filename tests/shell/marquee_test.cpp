@@ -56,10 +56,11 @@ TEST_F(Marquee, EveryKeyReadTicksAndTheRotationCarriesOver) {
   EXPECT_EQ(Row1(), Rotated(text, 1));
   int polls = 0;
   tk.Console.OnWait = [&] {
-    if (++polls == 6) tk.Console.Push('c');
+    if (++polls == 7) tk.Console.Push('c');
   };
   KeyboardInput::ReadKey();
-  // Each idle pass waits twice (the tick's pause and the test for a key): three more ticks.
+  // Each idle pass tests for a key three times (before the tick's pause, the pause, the
+  // reader's test); the key typed at the seventh comes in the pause: three more ticks.
   EXPECT_EQ(Row1(), Rotated(text, 4));
 }
 

@@ -5,13 +5,14 @@ namespace vornis::test {
 void ScriptedConsole::Present(const Screen& screen) {
   presented_ = screen;
   ++presents_;
+  shownSinceTake_ = true;
 }
 
 bool ScriptedConsole::WaitForKey(int timeoutMs) {
   ++waits_;
   if (OnWait) OnWait();
-  if (keys_.empty() && !script_.empty()) {
-    keys_ = std::move(script_.front());
+  if (keys_.empty() && !script_.empty() && (script_.front().TypedAhead || shownSinceTake_)) {
+    keys_ = std::move(script_.front().Keys);
     script_.pop_front();
   }
   if (!keys_.empty()) {
@@ -30,7 +31,7 @@ bool ScriptedConsole::WaitForKey(int timeoutMs) {
 
 std::size_t ScriptedConsole::Pending() const {
   std::size_t n = keys_.size();
-  for (const auto& group : script_) n += group.size();
+  for (const auto& group : script_) n += group.Keys.size();
   return n;
 }
 
@@ -38,6 +39,7 @@ KeyCode ScriptedConsole::TakeKey() {
   if (keys_.empty()) return KeyNone;
   const KeyCode k = keys_.front();
   keys_.pop_front();
+  shownSinceTake_ = false;
   return k;
 }
 

@@ -30,13 +30,14 @@ class ScriptedConsole : public Console {
   bool CanShowColour() const override { return colour_; }
 
   void SetColour(bool colour) { colour_ = colour; }
-  // Keys the user types one at a time: each arrives once the program has taken the one before.
-  void Push(KeyCode key) { script_.push_back({key}); }
+  // Keys the user types one at a time: each arrives once the program has taken the one before
+  // and shown the screen since, as a user answers what is shown.
+  void Push(KeyCode key) { script_.push_back({{key}, false}); }
   void Push(std::initializer_list<KeyCode> keys) {
-    for (KeyCode k : keys) script_.push_back({k});
+    for (KeyCode k : keys) script_.push_back({{k}, false});
   }
   // Keys typed at once, ahead of the program: FlushInput drops what is left of them.
-  void PushTogether(std::initializer_list<KeyCode> keys) { script_.emplace_back(keys); }
+  void PushTogether(std::initializer_list<KeyCode> keys) { script_.push_back({keys, true}); }
   // Keys typed ahead and not yet taken, plus those still to be typed.
   std::size_t Pending() const;
 
@@ -58,7 +59,12 @@ class ScriptedConsole : public Console {
  private:
   bool colour_;
   std::deque<KeyCode> keys_;  // typed ahead
-  std::deque<std::deque<KeyCode>> script_;
+  struct Group {
+    std::deque<KeyCode> Keys;
+    bool TypedAhead;
+  };
+  std::deque<Group> script_;
+  bool shownSinceTake_ = true;
   Screen presented_;
   int presents_ = 0;
   int waits_ = 0;

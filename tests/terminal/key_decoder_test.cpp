@@ -96,6 +96,7 @@ TEST(KeyDecoder, EveryKeyOfTheKeyMapGivesItsCode) {
        "C\x1bt\x1bU",
        {302, 302, 276, 278}},
       {"\x1b", {KeyEsc}},
+      {"\x1a", {KeySuspend}},  // Ctrl+Z, for the console
   };
   for (const KeyCase& c : cases)
     EXPECT_EQ(DecodeAll(c.Bytes), c.Keys) << testing::PrintToString(c.Bytes);
@@ -124,7 +125,7 @@ TEST(KeyDecoder, WhatHasNoCodeIsDroppedWholeAndNeverReadAsKeys) {
       {"\xff\x80"
        "g",
        {'g'}},  // not UTF-8 at all
-      {"\x01\x1a\x00"
+      {"\x01\x02\x00"
        "h"sv,
        {'h'}},  // control keys without a code
       {"\x1b"
@@ -137,6 +138,108 @@ TEST(KeyDecoder, WhatHasNoCodeIsDroppedWholeAndNeverReadAsKeys) {
   };
   for (const KeyCase& c : cases)
     EXPECT_EQ(DecodeAll(c.Bytes), c.Keys) << testing::PrintToString(c.Bytes);
+}
+
+TEST(KeyDecoder, StringsTheTerminalSendsBackAreSwallowedWhole) {
+  const KeyCase cases[] = {
+      // Colour queries answered: OSC ended by ST and by BEL. Unswallowed, "C" converts.
+      {"\x1b]10;rgb:CCCC/cccc/0000\x1b\\"
+       "a",
+       {'a'}},
+      {"\x1b]11;rgb:0000/0000/0000\x07"
+       "b",
+       {'b'}},
+      {"\x1bP1$r0;1m\x1b\\"
+       "c",
+       {'c'}},  // DCS: a status report
+      {"\x1b_Gi=1;OK\x1b\\"
+       "d",
+       {'d'}},  // APC: a graphics protocol reply
+      {"\x1b^Sort C\x1b\\"
+       "e",
+       {'e'}},  // PM
+      {"\x1bXConvert\x07"
+       "f",
+       {'f'}},  // SOS
+      // A string holds anything but its ends, also cursor keys' letters and line ends.
+      {"\x1b]52;c;Q0NDQw==\r\n\x7f\xc3\xa9[A\x07"
+       "g",
+       {'g'}},
+      {"\x1b]0;x\x18"
+       "h",
+       {'h'}},  // CAN cancels it
+      // An ESC that is not ST ends the string and starts what follows.
+      {"\x1b]0;cut short\x1bOA", {KeyUp}},
+      // The opener alone, with the line quiet after it, is a typed key.
+      {"\x1bP", {KeyAlt('P')}},
+      {"\x1bX", {KeyAlt('X')}},
+      {"\x1b]", {}},
+  };
+  for (const KeyCase& c : cases)
+    EXPECT_EQ(DecodeAll(c.Bytes), c.Keys) << testing::PrintToString(c.Bytes);
+
+  // Split across reads, with the line quiet in between, a reply is still one string.
+  KeyDecoder decoder(Xterm256Table());
+  decoder.Feed("\x1b]10;rgb:CC", 0);
+  decoder.Advance(1000);
+  decoder.Feed("CC/0000/0000\x1b", 1000);
+  decoder.Advance(1010);
+  decoder.Feed("\\C", 1010);
+  decoder.Advance(2000);
+  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'C'});
+}
+
+TEST(KeyDecoder, PastedTextIsDroppedWhole) {
+  const KeyCase cases[] = {
+      {"\x1b[200~cat notes\r\x1b[201~"
+       "x",
+       {'x'}},
+      // Escapes inside a paste are text too; only the end mark ends it.
+      {"\x1b[200~\x1bOA\x1b[201\x1b\x1b[20~C\x1b[201~\x1bOB", {KeyDown}},
+      {"\x1b[201~"
+       "y",
+       {'y'}},  // an end mark without a start is an unknown CSI
+  };
+  for (const KeyCase& c : cases)
+    EXPECT_EQ(DecodeAll(c.Bytes), c.Keys) << testing::PrintToString(c.Bytes);
+
+  // A paste arriving in pieces, with pauses longer than the Esc delay, and the end mark split.
+  KeyDecoder decoder(Xterm256Table());
+  decoder.Feed("\x1b[200~cat ", 0);
+  decoder.Advance(500);
+  decoder.Feed("notes\r\x1b[2", 500);
+  decoder.Advance(1000);
+  EXPECT_FALSE(decoder.HasKey());
+  EXPECT_EQ(decoder.Deadline(), std::nullopt);  // nothing for time to settle in a paste
+  decoder.Feed("01~z", 1000);
+  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'z'});
+}
+
+TEST(KeyDecoder, HugeInputCostsLinearTime) {
+  // Each of these is megabytes in 256-byte reads, as the console reads them: anything that
+  // looks at the whole so far on every read takes minutes here, not milliseconds.
+  const std::string params(2 << 20, '1');
+  const std::string text(2 << 20, 'C');
+  const std::string inputs[] = {
+      "\x1b[" + params + "m" + "a",
+      "\x1b[200~" + text + PasteEnd + "a",
+      "\x1b]52;c;" + text + "\x07" + "a",
+  };
+  for (const std::string& input : inputs) {
+    KeyDecoder decoder(Xterm256Table());
+    for (std::size_t at = 0; at < input.size(); at += 256)
+      decoder.Feed(std::string_view(input).substr(at, 256), 0);
+    decoder.Advance(DefaultEscDelayMs);
+    EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'a'}) << input.substr(0, 12);
+  }
+
+  // A long CSI cut off and then quiet ends as a short one does: what follows is a key.
+  KeyDecoder decoder(Xterm256Table());
+  decoder.Feed("\x1b[" + std::string(1000, '1'), 0);
+  EXPECT_EQ(decoder.Deadline(), DefaultEscDelayMs);
+  decoder.Advance(DefaultEscDelayMs);
+  decoder.Feed("x", 100);
+  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'x'});
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheDelayAndNoLonger) {
@@ -199,7 +302,7 @@ TEST(KeyDecoder, HowReadsSplitTheInputNeverChangesTheKeys) {
   // Random bytes, biased towards the ones sequences are made of.
   std::mt19937 random(12345);
   const std::string alphabet =
-      std::string("\x1b\x1b\x1b[[O;~12356ABCDHPZaoz\r\x7f\x03\xc3\xa9\xe2\x82") + '\0';
+      std::string("\x1b\x1b\x1b[[O;~1203056ABCDHPZaoz\r\x7f\x03\xc3\xa9\xe2\x82]_^X\x07\\") + '\0';
   for (int round = 0; round < 200; ++round) {
     std::string input;
     for (int i = 0; i < 40; ++i) input.push_back(alphabet[random() % alphabet.size()]);
@@ -222,6 +325,10 @@ TEST(KeyDecoder, ClearDropsDecodedKeysAndUnfinishedInput) {
   decoder.Clear();
   decoder.Feed("A", 1);  // not the end of the dropped sequence
   EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'A'});
+  decoder.Feed("\x1b[200~ab\x1b]0;", 2);
+  decoder.Clear();
+  decoder.Feed("B", 3);  // neither in a paste nor in a string any more
+  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'B'});
 }
 
 }  // namespace

@@ -37,11 +37,30 @@ TEST(KeyboardInput, IdleRoutineRunsOnceEvenWithAKeyWaiting) {
   EXPECT_EQ(events.size(), 2u);
 }
 
-TEST(KeyboardInput, ScreenIsPresentedBeforeEachWait) {
+TEST(KeyboardInput, ScreenIsPresentedBeforeAWaitWithNothingTyped) {
   test::ToolkitFixture tk;
-  tk.Console.Push(KeyEnter);
+  tk.Console.OnWait = [&] {
+    if (tk.Console.Waits() == 2) tk.Console.Push(KeyEnter);
+  };
   EXPECT_EQ(KeyboardInput::ReadKey(), KeyEnter);
-  EXPECT_GE(tk.Console.Presents(), 1);
+  EXPECT_EQ(tk.Console.Presents(), 1);
+}
+
+TEST(KeyboardInput, BurstOfKeysIsPresentedOnceAfterItsLastKey) {
+  test::ToolkitFixture tk;
+  events.clear();
+  KeyboardInput::InstallIdleRoutine(&RecordingIdle);
+  tk.Console.PushTogether({'a', 'b', 'c', 'd'});
+  for (KeyCode want : {'a', 'b', 'c', 'd'}) EXPECT_EQ(KeyboardInput::ReadKey(), want);
+  EXPECT_EQ(events.size(), 4u);  // every key still had its idle tick
+  EXPECT_EQ(tk.Console.Presents(), 0);
+  tk.Console.PushTogether({'e'});
+  Delay(90);  // input pending: no frame either
+  EXPECT_EQ(tk.Console.Presents(), 0);
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'e');
+  KeyboardInput::InstallIdleRoutine(nullptr);
+  EXPECT_THROW(KeyboardInput::ReadKey(), test::ScriptExhausted);
+  EXPECT_EQ(tk.Console.Presents(), 1);  // nothing left: the screen is shown
 }
 
 TEST(KeyboardInput, FlushKeysDropsWhatWasTypedAhead) {

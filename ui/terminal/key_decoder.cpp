@@ -4,12 +4,19 @@ namespace vornis {
 namespace {
 
 constexpr char Esc = '\x1b';
+constexpr unsigned char Bel = 0x07;
+constexpr unsigned char Can = 0x18;  // CAN and SUB cancel a string, as terminals have it
+constexpr unsigned char Sub = 0x1A;
 
 bool IsParameterOrIntermediate(unsigned char b) {
   return b >= 0x20 && b <= 0x3F;
 }
 bool IsFinal(unsigned char b) {
   return b >= 0x40 && b <= 0x7E;
+}
+// OSC, DCS, APC, PM, SOS: ESC ] P _ ^ X.
+bool IsStringOpener(unsigned char b) {
+  return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
 }
 bool IsLetter(unsigned char b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
@@ -33,12 +40,19 @@ void KeyDecoder::Feed(std::string_view bytes, std::int64_t nowMs) {
   Drain(false);
 }
 
+bool KeyDecoder::Unsettled() const {
+  return pos_ < pending_.size() || mode_ == Mode::StringEsc || mode_ == Mode::LongCsi;
+}
+
 void KeyDecoder::Advance(std::int64_t nowMs) {
-  if (!pending_.empty() && nowMs >= lastByteMs_ + escDelayMs_) Drain(true);
+  if (!Unsettled() || nowMs < lastByteMs_ + escDelayMs_) return;
+  // A quiet line ends a long CSI as it ends a short one, and an ESC in a string was its end.
+  if (mode_ == Mode::StringEsc || mode_ == Mode::LongCsi) mode_ = Mode::Keys;
+  Drain(true);
 }
 
 std::optional<std::int64_t> KeyDecoder::Deadline() const {
-  if (pending_.empty()) return std::nullopt;
+  if (!Unsettled()) return std::nullopt;
   return lastByteMs_ + escDelayMs_;
 }
 
@@ -52,20 +66,84 @@ KeyCode KeyDecoder::TakeKey() {
 void KeyDecoder::Clear() {
   keys_.clear();
   pending_.clear();
+  pos_ = 0;
+  mode_ = Mode::Keys;
+  pasteEndSeen_ = 0;
 }
 
 void KeyDecoder::Drain(bool timedOut) {
-  while (!pending_.empty())
-    if (DecodeOne(timedOut) == Step::NeedMore) return;
+  while (pos_ < pending_.size()) {
+    if (mode_ != Mode::Keys) {
+      Skip();
+    } else if (DecodeOne(timedOut) == Step::NeedMore) {
+      break;
+    }
+  }
+  pending_.erase(0, pos_);
+  pos_ = 0;
 }
 
 void KeyDecoder::Emit(KeyCode code, std::size_t consumed) {
   if (code != KeyNone) keys_.push_back(code);
-  pending_.erase(0, consumed);
+  pos_ += consumed;
+}
+
+void KeyDecoder::Skip() {
+  const std::string_view rest = Rest();
+  std::size_t i = 0;
+  switch (mode_) {
+    case Mode::Keys:
+      return;
+    case Mode::String:
+      for (; i < rest.size() && mode_ == Mode::String; ++i) {
+        const auto b = static_cast<unsigned char>(rest[i]);
+        if (b == Bel || b == Can || b == Sub) {
+          mode_ = Mode::Keys;
+        } else if (b == 0x1B) {
+          mode_ = Mode::StringEsc;
+        }
+      }
+      break;
+    case Mode::StringEsc:
+      mode_ = Mode::Keys;
+      if (rest[0] == '\\') {
+        i = 1;  // ESC \ is the string terminator
+      } else if (pos_ > 0) {
+        // Any other byte: the ESC began a new sequence. It was consumed already, so it goes back
+        // in front of the byte (the place before pos_ is free).
+        pending_[--pos_] = Esc;
+      } else {
+        pending_.insert(0, 1, Esc);
+      }
+      break;
+    case Mode::Paste: {
+      const std::string_view end(PasteEnd);
+      for (; i < rest.size() && mode_ == Mode::Paste; ++i) {
+        // The mark's first byte occurs in it only once, so a mismatch restarts at 0 or 1.
+        if (rest[i] == end[pasteEndSeen_]) {
+          if (++pasteEndSeen_ == end.size()) mode_ = Mode::Keys;
+        } else {
+          pasteEndSeen_ = rest[i] == Esc ? 1 : 0;
+        }
+      }
+      if (mode_ == Mode::Keys) pasteEndSeen_ = 0;
+      break;
+    }
+    case Mode::LongCsi:
+      for (; i < rest.size(); ++i) {
+        const auto b = static_cast<unsigned char>(rest[i]);
+        if (IsParameterOrIntermediate(b)) continue;
+        if (IsFinal(b)) ++i;  // otherwise broken off: the byte is the next key's
+        mode_ = Mode::Keys;
+        break;
+      }
+      break;
+  }
+  pos_ += i;
 }
 
 KeyDecoder::Step KeyDecoder::DecodeOne(bool timedOut) {
-  const auto b = static_cast<unsigned char>(pending_[0]);
+  const auto b = static_cast<unsigned char>(pending_[pos_]);
   if (b == 0x1B) return DecodeEscape(timedOut);
   if (b >= 0x80) return DecodeUtf8(timedOut);
   KeyCode code = KeyNone;
@@ -77,6 +155,8 @@ KeyDecoder::Step KeyDecoder::DecodeOne(bool timedOut) {
     code = KeyBackspace;
   } else if (b == 0x03) {
     code = KeyCtrlC;
+  } else if (b == 0x1A) {
+    code = KeySuspend;
   } else if (b >= 0x20 && b <= 0x7E) {
     code = b;
   }
@@ -85,8 +165,8 @@ KeyDecoder::Step KeyDecoder::DecodeOne(bool timedOut) {
 }
 
 KeyDecoder::Step KeyDecoder::DecodeEscape(bool timedOut) {
-  const std::size_t n = pending_.size();
-  const std::string_view have(pending_);
+  const std::string_view have = Rest();
+  const std::size_t n = have.size();
 
   // The table first, longest match: it knows the forms that do not follow the CSI grammar
   // (the Linux console's ESC [ [ A, for one).
@@ -106,7 +186,19 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool timedOut) {
     Emit(KeyEsc, 1);
     return Step::Done;
   }
-  const auto second = static_cast<unsigned char>(pending_[1]);
+  const auto second = static_cast<unsigned char>(have[1]);
+  if (IsStringOpener(second)) {
+    // A reply comes in one piece; the opener alone, with the line quiet after it, was typed
+    // (Alt+Shift+P is ESC P).
+    if (n == 2) {
+      if (!timedOut) return Step::NeedMore;
+      Emit(KeyAlt(static_cast<char>(second)), 2);
+      return Step::Done;
+    }
+    Emit(KeyNone, 2);
+    mode_ = Mode::String;
+    return Step::Done;
+  }
   if (second == '[' || second == 'O') {
     if (second == 'O' && n == 2) {
       if (!timedOut) return Step::NeedMore;
@@ -116,13 +208,20 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool timedOut) {
     // CSI parameters ... final, or SS3 (optionally with parameters) and a final byte. An
     // unknown one is swallowed whole, so its bytes never read as keys.
     std::size_t i = 2;
-    while (i < n && IsParameterOrIntermediate(static_cast<unsigned char>(pending_[i]))) ++i;
+    while (i < n && IsParameterOrIntermediate(static_cast<unsigned char>(have[i]))) ++i;
     if (i == n) {
+      if (n > MaxSequenceLength) {
+        // No key is this long: skip the rest as it comes instead of keeping it.
+        Emit(KeyNone, n);
+        mode_ = Mode::LongCsi;
+        return Step::Done;
+      }
       if (!timedOut) return Step::NeedMore;
       Emit(KeyNone, n);
       return Step::Done;
     }
-    if (IsFinal(static_cast<unsigned char>(pending_[i]))) {
+    if (IsFinal(static_cast<unsigned char>(have[i]))) {
+      if (have.substr(0, i + 1) == PasteStart) mode_ = Mode::Paste;
       Emit(KeyNone, i + 1);
     } else if (second == 'O' && i == 2) {
       // Alt+O followed by something that cannot end a sequence.
@@ -146,7 +245,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool timedOut) {
 }
 
 KeyDecoder::Step KeyDecoder::DecodeUtf8(bool timedOut) {
-  const auto lead = static_cast<unsigned char>(pending_[0]);
+  const auto lead = static_cast<unsigned char>(pending_[pos_]);
   std::size_t len = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
     len = 2;
@@ -160,12 +259,12 @@ KeyDecoder::Step KeyDecoder::DecodeUtf8(bool timedOut) {
     return Step::Done;
   }
   for (std::size_t i = 1; i < len; ++i) {
-    if (i >= pending_.size()) {
+    if (pos_ + i >= pending_.size()) {
       if (!timedOut) return Step::NeedMore;
       Emit(KeyNone, i);
       return Step::Done;
     }
-    if ((static_cast<unsigned char>(pending_[i]) & 0xC0) != 0x80) {
+    if ((static_cast<unsigned char>(pending_[pos_ + i]) & 0xC0) != 0x80) {
       Emit(KeyNone, i);
       return Step::Done;
     }

@@ -5,9 +5,12 @@
 // and settles it once the input has been quiet for the Esc delay.
 //
 // Rules: a known sequence gives its code; an unknown escape sequence (CSI ... final byte, or
-// SS3 and one byte) is swallowed whole; Esc and a letter is Alt + that letter; Esc alone is
+// SS3 and one byte) is swallowed whole; a string the terminal sends back (OSC, DCS, APC, PM,
+// SOS: ESC ] P _ ^ X, then anything up to BEL or ESC \) is swallowed whole, and so is pasted
+// text between the bracketed-paste marks; Esc and a letter is Alt + that letter; Esc alone is
 // Esc once nothing followed it within the delay; CR and LF are Enter, DEL and BS Backspace;
 // printable ASCII is itself; UTF-8 beyond ASCII and every key without a code are dropped.
+// Every byte is looked at a bounded number of times, so input of any length costs linear time.
 
 #include <cstdint>
 #include <deque>
@@ -28,6 +31,17 @@ struct KeySequence {
 
 // How long a lone Esc waits for the rest of a sequence, unless ESCDELAY says otherwise.
 constexpr int DefaultEscDelayMs = 25;
+
+// Ctrl+Z, which the console turns into a suspend (the terminal is in raw mode, so the line
+// discipline never does). Not a key of the toolkit's: it never leaves the console.
+constexpr KeyCode KeySuspend = 0x1A;
+
+// Bracketed paste: the terminal sends these around pasted text once the program asks for it.
+inline constexpr const char* PasteStart = "\x1b[200~";
+inline constexpr const char* PasteEnd = "\x1b[201~";
+
+// A CSI or SS3 longer than this is no key: the rest of it is skipped as it arrives, never kept.
+constexpr std::size_t MaxSequenceLength = 64;
 
 class KeyDecoder {
  public:
@@ -50,17 +64,33 @@ class KeyDecoder {
 
  private:
   enum class Step { Done, NeedMore };
-  // Decodes one key from the front of pending_; with timedOut an unfinished one is settled.
+  // What the bytes from pos_ on belong to: keys, or something skipped until its end.
+  enum class Mode {
+    Keys,
+    String,     // a terminal's string, until BEL, ESC or CAN/SUB
+    StringEsc,  // an ESC in a string: with \ it ends it, any other byte starts a new sequence
+    Paste,      // pasted text, until PasteEnd
+    LongCsi,    // a CSI or SS3 past MaxSequenceLength, until its final byte
+  };
+  // Decodes one key from pos_ on; with timedOut an unfinished one is settled.
   Step DecodeOne(bool timedOut);
   Step DecodeEscape(bool timedOut);
   Step DecodeUtf8(bool timedOut);
+  // Skips bytes from pos_ on in the current mode, until the mode ends or the bytes do.
+  void Skip();
+  // Something that a quiet line settles: undecoded bytes, or a mode that time ends.
+  bool Unsettled() const;
   void Emit(KeyCode code, std::size_t consumed);
   void Drain(bool timedOut);
+  std::string_view Rest() const { return std::string_view(pending_).substr(pos_); }
 
   std::map<std::string, KeyCode, std::less<>> table_;
   std::size_t longest_ = 0;
   int escDelayMs_;
   std::string pending_;
+  std::size_t pos_ = 0;  // pending_ before pos_ is decoded; dropped at the end of a Drain
+  Mode mode_ = Mode::Keys;
+  std::size_t pasteEndSeen_ = 0;  // how much of PasteEnd the last bytes matched
   std::int64_t lastByteMs_ = 0;
   std::deque<KeyCode> keys_;
 };
