@@ -17,6 +17,22 @@ termios inModes_{};
 termios outModes_{};
 volatile std::sig_atomic_t armed_ = 0;
 
+void GiveBack() {
+  std::size_t done = 0;
+  while (done < length_) {
+    const ssize_t n = ::write(outFd_, bytes_ + done, length_ - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // the terminal is gone; nothing more to give back
+    }
+  }
+  ::tcsetattr(outFd_, TCSANOW, &outModes_);
+  if (inFd_ != outFd_) ::tcsetattr(inFd_, TCSANOW, &inModes_);
+}
+
 }  // namespace
 
 void ArmAsyncRestore(int inFd, const termios& inModes, int outFd, const termios& outModes,
@@ -38,19 +54,11 @@ void DisarmAsyncRestore() {
 void AsyncRestoreTerminal() {
   if (!armed_) return;
   armed_ = 0;
-  std::size_t done = 0;
-  while (done < length_) {
-    const ssize_t n = ::write(outFd_, bytes_ + done, length_ - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // the terminal is gone; nothing more to give back
-    }
-  }
-  ::tcsetattr(outFd_, TCSANOW, &outModes_);
-  if (inFd_ != outFd_) ::tcsetattr(inFd_, TCSANOW, &inModes_);
+  GiveBack();
+}
+
+void AsyncGiveBackTerminal() {
+  if (armed_) GiveBack();
 }
 
 }  // namespace vornis

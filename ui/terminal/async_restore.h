@@ -17,5 +17,8 @@ void ArmAsyncRestore(int inFd, const termios& inModes, int outFd, const termios&
 void DisarmAsyncRestore();
 // Async-signal-safe; does nothing unless armed; runs at most once per arming.
 void AsyncRestoreTerminal();
+// The same for a stop (SIGTSTP): the terminal is given back, and the restore stays armed, since
+// the program goes on after it is continued.
+void AsyncGiveBackTerminal();
 
 }  // namespace vornis

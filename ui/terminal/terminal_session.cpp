@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <curses.h>
@@ -22,6 +23,7 @@
 #include "common/program_exit.h"
 #include "common/signals.h"
 #include "ui/terminal/async_restore.h"
+#include "ui/terminal/job_control.h"
 #include "ui/terminal/key_sequences.h"
 
 namespace vornis {
@@ -31,6 +33,15 @@ TerminalSession* active = nullptr;
 
 void RestoreActive() {
   if (TerminalSession* session = active) session->Close();
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 std::int64_t NowMs() {
@@ -69,19 +80,45 @@ std::vector<KeySequence> KeyTable() {
   return table;
 }
 
-// Box drawing and the code page 437 glyphs need a UTF-8 character set.
-void UseUtf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = ::nl_langinfo(CODESET);
-  if (!codeset || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 // A name from the environment, fit to be quoted in a message.
 std::string Printable(const char* text) {
   std::string out;
   for (const char* p = text; *p && out.size() < 64; ++p)
     out.push_back(*p >= 0x20 && *p < 0x7F ? *p : '?');
   return out;
+}
+
+bool CodesetIsUtf8() {
+  const char* codeset = ::nl_langinfo(CODESET);
+  return codeset && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// Box drawing and the code page 437 glyphs need a UTF-8 character set: the user's, else C.UTF-8.
+// Without one curses draws every glyph as a blank, so the reason is returned instead, empty
+// when a UTF-8 locale is in use.
+std::string UseUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (CodesetIsUtf8()) return {};
+  errno = 0;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") && CodesetIsUtf8()) return {};
+  // A locale that cannot be mapped for want of memory fails like one that is not there.
+  if (void* room = std::malloc(1 << 20)) {
+    std::free(room);
+  } else {
+    return "not enough memory to load the UTF-8 locale";
+  }
+  return "no UTF-8 locale is available (LANG or LC_ALL name one that is not installed)";
+}
+
+// Why newterm gave up. It says nothing itself, and a failed open of the terminal database is
+// followed by others that overwrite errno, so a full file table is found by trying one more.
+std::string NewtermFailure(int error, const char* termType) {
+  if (error == ENOMEM) return "not enough memory to set up the terminal";
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (probe < 0 && (errno == EMFILE || errno == ENFILE))
+    return std::string("cannot set up the terminal: ") + std::strerror(errno);
+  if (probe >= 0) ::close(probe);
+  return "the terminal type \"" + Printable(termType) + "\" is not known";
 }
 
 }  // namespace
@@ -99,15 +136,22 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
     error = "TERM is not set, so the terminal's type is unknown";
     return nullptr;
   }
-  UseUtf8Locale();
+  if (error = UseUtf8Locale(); !error.empty()) return nullptr;
   termios inModes{};
   termios outModes{};
   if (::tcgetattr(inFd, &inModes) != 0 || ::tcgetattr(outFd, &outModes) != 0) {
     error = "standard input and output must be a terminal";
     return nullptr;
   }
-  // Ours before curses starts: curses then installs no handlers of its own for these.
+  // Ours before curses starts: curses then installs no handlers of its own for these. The
+  // modes are saved and their restore armed before curses first changes them (newterm does).
+  ArmAsyncRestore(inFd, inModes, outFd, outModes, {});
   InstallSignalHandlers(&AsyncRestoreTerminal);
+  auto putModesBack = [&] {
+    DisarmAsyncRestore();
+    ::tcsetattr(outFd, TCSADRAIN, &outModes);
+    if (inFd != outFd) ::tcsetattr(inFd, TCSADRAIN, &inModes);
+  };
 
   const int outCopy = ::dup(outFd);
   const int inCopy = ::dup(inFd);
@@ -115,6 +159,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
   std::FILE* inFile = inCopy >= 0 ? ::fdopen(inCopy, "r") : nullptr;
   if (!outFile || !inFile) {
     error = std::string("cannot use the terminal: ") + std::strerror(errno);
+    DisarmAsyncRestore();
     if (outFile)
       std::fclose(outFile);
     else if (outCopy >= 0)
@@ -125,25 +170,35 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
       ::close(inCopy);
     return nullptr;
   }
+  errno = 0;
   SCREEN* curses = newterm(termType, outFile, inFile);
   if (!curses) {
-    error = "the terminal type \"" + Printable(termType) + "\" is not known";
+    error = NewtermFailure(errno, termType);
+    putModesBack();
     std::fclose(outFile);
     std::fclose(inFile);
     return nullptr;
   }
   set_term(curses);
-  if (Capability("cup").empty()) {
+  auto giveUp = [&](std::string why) {
     endwin();
     delscreen(curses);
+    putModesBack();
     std::fclose(outFile);
     std::fclose(inFile);
-    error = "the terminal type \"" + Printable(termType) + "\" cannot place the cursor";
+    error = std::move(why);
     return nullptr;
-  }
+  };
+  if (Capability("cup").empty())
+    return giveUp("the terminal type \"" + Printable(termType) + "\" cannot place the cursor");
 
-  auto session = std::unique_ptr<TerminalSession>(new TerminalSession(
-      inFd, outFd, KeyDecoder(KeyTable(), EscDelayFromEnvironment(std::getenv("ESCDELAY")))));
+  std::unique_ptr<TerminalSession> session;
+  try {
+    session.reset(new TerminalSession(
+        inFd, outFd, KeyDecoder(KeyTable(), EscDelayFromEnvironment(std::getenv("ESCDELAY")))));
+  } catch (const std::bad_alloc&) {
+    return giveUp("not enough memory to set up the terminal");
+  }
   session->curses_ = curses;
   session->outFile_ = outFile;
   session->inFile_ = inFile;
@@ -170,9 +225,25 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
     session->whiteOnBlackIsPairZero_ = COLOR_PAIRS - 1 < combinations;
   }
 
+  // Pasted text comes bracketed, so the decoder can drop it whole. Terminals whose terminfo does
+  // not list the marks still speak the standard form if they speak ANSI cursor addressing;
+  // others ignore a private mode they do not know.
+  session->pasteOn_ = Capability("BE");
+  session->pasteOff_ = Capability("BD");
+  if (session->pasteOn_.empty() && Capability("cup").starts_with("\x1b[")) {
+    session->pasteOn_ = "\x1b[?2004h";
+    session->pasteOff_ = "\x1b[?2004l";
+  }
+  session->Send(session->pasteOn_);
+  // Without an alternate screen, the program's screen would stay under the shell's prompt: it is
+  // cleared instead when the terminal is given back, cursor in the top left corner.
+  if (Capability("smcup").empty()) session->clearOnGiveBack_ = Unpadded(Capability("clear"));
+
   ArmAsyncRestore(inFd, inModes, outFd, outModes,
                   Unpadded(Capability("sgr0") + Capability("cnorm") + Capability("rmkx") +
-                           Capability("rmcup")));
+                           session->pasteOff_ + Capability("rmcup")) +
+                      session->clearOnGiveBack_);
+  InstallJobControlHandlers();
   active = session.get();
   SetTerminalRestoreHook(&RestoreActive);
   static bool exitHookInstalled = false;
@@ -195,14 +266,41 @@ void TerminalSession::Close() {
   if (!open_) return;
   open_ = false;
   DisarmAsyncRestore();
+  Send(pasteOff_);
   curs_set(1);
   endwin();
+  Send(clearOnGiveBack_);
   ::tcsetattr(outFd_, TCSADRAIN, &outModes_);
   if (inFd_ != outFd_) ::tcsetattr(inFd_, TCSADRAIN, &inModes_);
   if (active == this) {
     active = nullptr;
     SetTerminalRestoreHook(nullptr);
   }
+}
+
+void TerminalSession::Send(const std::string& bytes) {
+  // Straight to the terminal: curses has sent all it had by every place this is called (after
+  // its set-up, a refresh or an endwin), and its putp would go to stdout's buffer here.
+  std::fflush(outFile_);
+  WriteAll(outFd_, Unpadded(bytes));
+}
+
+void TerminalSession::Suspend() {
+  // The handler gives the terminal back and stops; it returns once the process is continued.
+  ::raise(SIGTSTP);
+  TakeContinueNotice();
+  Resume();
+}
+
+void TerminalSession::Resume() {
+  // Whoever had the terminal meanwhile may have changed any mode: every one is set again.
+  reset_prog_mode();  // raw, no echo, as curses set them up
+  Send(Capability("smcup"));
+  keypad(stdscr, TRUE);
+  Send(pasteOn_);
+  cursorShown_.reset();
+  CheckSize();
+  Redraw();
 }
 
 void TerminalSession::CheckSize() {
@@ -218,6 +316,7 @@ void TerminalSession::CheckSize() {
 
 void TerminalSession::Present(const Screen& screen) {
   if (!open_) return;
+  if (TakeContinueNotice()) Resume();
   const bool resized = TakeResizeNotice();
   if (resized) CheckSize();
   // Presenting an unchanged screen is common (every key wait, every pass of a copy): it costs
@@ -328,10 +427,14 @@ bool TerminalSession::WaitForKey(int timeoutMs) {
     }
     pollfd p{inFd_, POLLIN, 0};
     const int ready = ::poll(&p, 1, wait);
-    if (ready < 0 && errno == EINTR && TakeResizeNotice()) {
-      // Draw the new size at once rather than at the next key.
-      CheckSize();
-      Redraw();
+    if (ready < 0 && errno == EINTR) {
+      if (TakeContinueNotice()) {
+        Resume();
+      } else if (TakeResizeNotice()) {
+        // Draw the new size at once rather than at the next key.
+        CheckSize();
+        Redraw();
+      }
     }
   }
 }
@@ -363,7 +466,10 @@ void TerminalSession::HangUp() {
 }
 
 KeyCode TerminalSession::TakeKey() {
-  return decoder_.TakeKey();
+  const KeyCode key = decoder_.TakeKey();
+  if (key != KeySuspend) return key;
+  Suspend();
+  return KeyNone;
 }
 
 void TerminalSession::FlushInput() {

@@ -49,6 +49,12 @@ class TerminalSession final : public Console {
  private:
   TerminalSession(int inFd, int outFd, KeyDecoder decoder);
 
+  // Ctrl+Z: stops the process with the terminal given back; takes it again on return.
+  void Suspend();
+  // After a continue: terminal modes set again, everything redrawn.
+  void Resume();
+  // A terminfo string (or bytes of the same kind) for the terminal.
+  void Send(const std::string& bytes);
   void ReadAvailable();
   void CheckSize();
   void Redraw();  // everything again, from the last presented screen
@@ -66,6 +72,9 @@ class TerminalSession final : public Console {
   std::FILE* outFile_ = nullptr;
   std::FILE* inFile_ = nullptr;
   bool open_ = false;
+  std::string pasteOn_;  // bracketed paste on and off, or empty
+  std::string pasteOff_;
+  std::string clearOnGiveBack_;  // the clear, on a terminal without an alternate screen
 
   KeyDecoder decoder_;
 
