@@ -31,7 +31,7 @@ TEST(CellStyle, MonochromeUsesVideoModes) {
   } const cases[] = {
       {0x07, false, false, false}, {0x0F, true, false, false}, {0x70, false, true, false},
       {0x01, false, false, true},  {0x09, true, false, false}, {0x1F, true, true, false},
-      {0x71, false, true, false},
+      {0x71, false, true, false},  {0x78, true, true, false},
   };
   for (const Case& c : cases) {
     const CellStyle s = StyleOf(c.Attr, ColourDepth::Monochrome);

@@ -102,6 +102,27 @@ TEST(KeyDecoder, EveryKeyOfTheKeyMapGivesItsCode) {
     EXPECT_EQ(DecodeAll(c.Bytes), c.Keys) << testing::PrintToString(c.Bytes);
 }
 
+TEST(KeyDecoder, FixedFormsAloneDecodeEveryKeyWithACode) {
+  // A terminal whose terminfo lists none of its keys still works: the cursor keys in both modes,
+  // the editing keys, F1 to F10 and the modified keys of the key map.
+  KeyDecoder decoder(FixedKeySequences());
+  decoder.Feed(
+      "\x1bOA\x1b[A\x1bOB\x1b[B\x1bOD\x1b[D\x1bOC\x1b[C\x1bOH\x1b[1~\x1bOF\x1b[4~\x1b[5~\x1b[6~"
+      "\x1b[2~\x1b[3~\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"
+      "\x1b[Z\x1b[5;5~\x1b[6;5~\x1b[15;5~\x1b[15;3~",
+      0);
+  decoder.Advance(DefaultEscDelayMs);
+  EXPECT_EQ(Drain(decoder),
+            (std::vector<KeyCode>{KeyUp,          KeyUp,           KeyDown,        KeyDown,
+                                  KeyLeft,        KeyLeft,         KeyRight,       KeyRight,
+                                  KeyHome,        KeyHome,         KeyEnd,         KeyEnd,
+                                  KeyPgUp,        KeyPgDn,         KeyIns,         KeyDel,
+                                  KeyFunction(1), KeyFunction(2),  KeyFunction(3), KeyFunction(4),
+                                  KeyFunction(5), KeyFunction(6),  KeyFunction(7), KeyFunction(8),
+                                  KeyFunction(9), KeyFunction(10), KeyShiftTab,    KeyCtrlPgUp,
+                                  KeyCtrlPgDn,    KeyCtrlF5,       KeyAltF5}));
+}
+
 TEST(KeyDecoder, WhatHasNoCodeIsDroppedWholeAndNeverReadAsKeys) {
   const KeyCase cases[] = {
       {"\x1b[1;9X"

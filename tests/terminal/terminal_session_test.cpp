@@ -88,6 +88,7 @@ TEST(TerminalSession, RunsInTheAlternateScreenAndGivesTheTerminalBack) {
   EXPECT_TRUE(pty.AltScreen);
   EXPECT_FALSE(pty.CursorVisible);
   EXPECT_NE(pty.Output().find("\x1b[?1h\x1b="), std::string::npos) << "keypad transmit is off";
+  EXPECT_NE(pty.Output().find("\x1b[?2004h"), std::string::npos) << "bracketed paste is off";
   termios during{};
   ::tcgetattr(pty.Slave(), &during);
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -99,6 +100,7 @@ TEST(TerminalSession, RunsInTheAlternateScreenAndGivesTheTerminalBack) {
   EXPECT_TRUE(pty.CursorVisible);
   EXPECT_NE(pty.Output().find("\x1b[?1l\x1b>", sent), std::string::npos)
       << "keypad transmit left on";
+  EXPECT_NE(pty.Output().find("\x1b[?2004l", sent), std::string::npos) << "bracketed paste left on";
   termios after{};
   ::tcgetattr(pty.Slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -128,6 +130,61 @@ TEST(TerminalSession, SignalRestoreGivesTheTerminalBackWithoutCurses) {
   ::tcgetattr(pty.Slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(TerminalSession, ContinueSetsEveryModeAgainAndRedrawsTheWholeScreen) {
+  PtyTerminal pty(25, 80);
+  termios shells{};
+  ASSERT_EQ(::tcgetattr(pty.Slave(), &shells), 0);
+  auto session = OpenOn(pty);
+  ASSERT_TRUE(session);
+  Screen screen;
+  screen.Clear(0x1E);
+  screen.At(40, 12) = Cell{U'#', 0x4F};
+  screen.CursorVisible = false;
+  session->Present(screen);
+  pty.Pump();
+
+  // Stopped by SIGSTOP, the shell had the terminal: its modes, keypad off, its main screen.
+  ::tcsetattr(pty.Slave(), TCSANOW, &shells);
+  const std::string_view shell = "\x1b[?1l\x1b>\x1b[?2004l\x1b[?1049l$ fg\r\n";
+  ASSERT_EQ(::write(pty.Slave(), shell.data(), shell.size()), static_cast<ssize_t>(shell.size()));
+  pty.Pump();
+  ASSERT_FALSE(pty.AltScreen);
+  const std::size_t sent = pty.Output().size();
+  std::raise(SIGCONT);
+  session->Present(screen);  // unchanged: only the continue makes it draw
+  pty.Pump();
+
+  EXPECT_TRUE(pty.AltScreen);
+  EXPECT_FALSE(pty.CursorVisible);
+  ExpectShows(pty, screen, 0, 0, ColourDepth::Sixteen);
+  const std::string after = pty.Output().substr(sent);
+  EXPECT_NE(after.find("\x1b[?1h\x1b="), std::string::npos) << "keypad transmit not set again";
+  EXPECT_NE(after.find("\x1b[?2004h"), std::string::npos) << "bracketed paste not set again";
+  termios now{};
+  ::tcgetattr(pty.Slave(), &now);
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), 0u);
+}
+
+TEST(TerminalSession, WithoutAnAlternateScreenTheScreenIsClearedOnTheWayOut) {
+  for (const char* term : {"vt100", "linux"}) {
+    SCOPED_TRACE(term);
+    PtyTerminal pty(25, 80);
+    auto session = OpenOn(pty, term);
+    ASSERT_TRUE(session);
+    Screen screen;
+    screen.Clear(0x70);
+    screen.At(5, 5).Ch = U'X';
+    session->Present(screen);
+    pty.Pump();
+    ASSERT_EQ(pty.CellAt(4, 4).chars[0], U'X');
+    session->Close();
+    pty.Pump();
+    for (int row = 0; row < 25; ++row)
+      EXPECT_EQ(pty.RowText(row), std::string(80, ' ')) << "row " << row;
+    EXPECT_TRUE(pty.Output().ends_with("\x1b[H\x1b[J")) << "cursor not in the top left corner";
+  }
 }
 
 TEST(TerminalSession, KeysTheTerminalSendsArriveAsKeyCodes) {
@@ -288,6 +345,20 @@ TEST(TerminalSession, NoColourShowsAttributesAsAMonochromeAdapterDid) {
   ExpectShows(pty, screen, 0, 0, ColourDepth::Monochrome);
   EXPECT_TRUE(pty.CellAt(0, 2).attrs.reverse);
   EXPECT_TRUE(pty.CellAt(0, 3).attrs.underline);
+}
+
+TEST(TerminalSession, NoColourSetButEmptyKeepsColour) {
+  ::setenv("NO_COLOR", "", 1);
+  PtyTerminal pty(25, 80);
+  auto session = OpenOn(pty);
+  ::unsetenv("NO_COLOR");
+  ASSERT_TRUE(session);
+  EXPECT_TRUE(session->CanShowColour());
+  Screen screen;
+  screen.At(1, 1) = Cell{U'#', 0x1E};
+  session->Present(screen);
+  pty.Pump();
+  ExpectShows(pty, screen, 0, 0, ColourDepth::Sixteen);
 }
 
 TEST(TerminalSession, UnknownTerminalTypeIsRefusedWithItsNameMadeSafe) {

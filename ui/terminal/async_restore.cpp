@@ -39,7 +39,7 @@ void ArmAsyncRestore(int inFd, const termios& inModes, int outFd, const termios&
                      std::string_view bytes) {
   armed_ = 0;
   length_ = bytes.size() < sizeof bytes_ ? bytes.size() : sizeof bytes_;
-  std::memcpy(bytes_, bytes.data(), length_);
+  if (length_ > 0) std::memcpy(bytes_, bytes.data(), length_);
   inFd_ = inFd;
   outFd_ = outFd;
   inModes_ = inModes;

@@ -298,7 +298,9 @@ void TerminalSession::Resume() {
   Send(Capability("smcup"));
   keypad(stdscr, TRUE);
   Send(pasteOn_);
-  cursorShown_.reset();
+  // The shell shows the cursor; curses, not knowing, would not hide it again.
+  curs_set(1);
+  cursorShown_ = true;
   CheckSize();
   Redraw();
 }

@@ -1,0 +1,80 @@
+// The real program started under a file-table or memory limit in a pseudo-terminal: whatever
+// the limit stops, the terminal is left in the modes it had, and the message names the limit,
+// never a terminal type that is not known.
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <string>
+
+#include "tests/e2e/harness/fixture_dir.h"
+#include "tests/e2e/harness/pty_session.h"
+
+namespace vornis::robust {
+namespace {
+
+using e2e::PtySession;
+using e2e::TerminalScreen;
+
+struct Outcome {
+  std::string Text;  // everything on the screen once the program has ended
+  bool CookedAfter = false;
+  std::optional<e2e::ExitStatus> Status;
+};
+
+// Starts the program under the shell's ulimit, leaves it with Esc if it got as far as its
+// screen, and reads what it left.
+Outcome RunUnder(const e2e::FixtureDir& dir, const std::string& limit) {
+  e2e::SessionOptions o;
+  o.Program = "/bin/sh";
+  o.Args = {"-c", limit + " && exec " VORNIS_PROGRAM};
+  o.WorkDir = dir.Path();
+  PtySession s(o);
+  Outcome out;
+  if (!s.Started()) return out;
+  const auto shown = [](const TerminalScreen& t) {
+    return t.RowText(24).find("S)ort Files") != std::string::npos;
+  };
+  if (s.WaitFor(shown)) s.Press(e2e::Key::Escape);
+  out.Status = s.WaitExit();
+  for (int row = 1; row <= 25; ++row) out.Text += s.Screen().RowText(row) + "\n";
+  const auto modes = s.Termios();
+  out.CookedAfter = modes && (modes->c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+  return out;
+}
+
+TEST(StartupLimits, FullFileTableIsNamedAndTheModesStay) {
+  e2e::FixtureDir dir;
+  // Standard input, output and error, and the two copies the console makes: the terminal
+  // database finds no room.
+  const Outcome o = RunUnder(dir, "ulimit -n 5");
+  ASSERT_TRUE(o.Status && o.Status->Exited) << o.Text;
+  EXPECT_EQ(o.Status->Code, 1);
+  EXPECT_NE(o.Text.find("Too many open files"), std::string::npos) << o.Text;
+  EXPECT_EQ(o.Text.find("is not known"), std::string::npos) << o.Text;
+  EXPECT_TRUE(o.CookedAfter) << o.Text;
+}
+
+TEST(StartupLimits, AnyMemoryLimitLeavesTheTerminalAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+#else
+  e2e::FixtureDir dir;
+  // From too small to load the program to enough to run it, through every step of setting up
+  // the terminal in between.
+  int ran = 0;
+  for (int kib = 3000; kib <= 6000; kib += 100) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+    const Outcome o = RunUnder(dir, "ulimit -v " + std::to_string(kib));
+    ASSERT_TRUE(o.Status) << o.Text;
+    EXPECT_TRUE(o.CookedAfter) << o.Text;
+    EXPECT_EQ(o.Text.find("is not known"), std::string::npos) << o.Text;
+    EXPECT_EQ(o.Text.find("no UTF-8 locale"), std::string::npos) << o.Text;
+    if (o.Status->Exited && o.Status->Code == 0) ++ran;
+  }
+  EXPECT_GT(ran, 0) << "no limit tried was enough to run the program";
+#endif
+}
+
+}  // namespace
+}  // namespace vornis::robust
