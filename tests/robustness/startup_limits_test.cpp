@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "tests/e2e/harness/fixture_dir.h"
 #include "tests/e2e/harness/pty_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace vornis::robust {
 namespace {
@@ -24,11 +24,11 @@ struct Outcome {
 
 // Starts the program under the shell's ulimit, leaves it with Esc if it got as far as its
 // screen, and reads what it left.
-Outcome RunUnder(const e2e::FixtureDir& dir, const std::string& limit) {
+Outcome RunUnder(const test::TempDir& dir, const std::string& limit) {
   e2e::SessionOptions o;
   o.Program = "/bin/sh";
   o.Args = {"-c", limit + " && exec " VORNIS_PROGRAM};
-  o.WorkDir = dir.Path();
+  o.WorkDir = dir.Path().string();
   PtySession s(o);
   Outcome out;
   if (!s.Started()) return out;
@@ -44,7 +44,7 @@ Outcome RunUnder(const e2e::FixtureDir& dir, const std::string& limit) {
 }
 
 TEST(StartupLimits, FullFileTableIsNamedAndTheModesStay) {
-  e2e::FixtureDir dir;
+  test::TempDir dir;
   // Standard input, output and error, and the two copies the console makes: the terminal
   // database finds no room.
   const Outcome o = RunUnder(dir, "ulimit -n 5");
@@ -59,7 +59,7 @@ TEST(StartupLimits, AnyMemoryLimitLeavesTheTerminalAsItWas) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
 #else
-  e2e::FixtureDir dir;
+  test::TempDir dir;
   // From too small to load the program to enough to run it, through every step of setting up
   // the terminal in between.
   int ran = 0;
