@@ -1,13 +1,15 @@
 /* The floor for listing a directory, in plain C: the least a program must do before it can
- * show a sorted list of a directory's entries.
+ * show the first page of a directory's entries in the browser's order (directories first,
+ * then names case-insensitively in ASCII, then as bytes).
  *
- *   full:   read the entries, stat each (following links, as a file browser does), sort them
- *           by name in the browser's order (directories first).
- *   --lazy: read the entries with the file type the directory gives, stat only where it gives
- *           none, sort the same way, then stat the SHOWN entries a first screen needs.
+ *   full:   read the entries, stat each (following links, as a file browser does) and sort
+ *           them all.
+ *   --lazy: read the entries with the file type the directory gives (stat only where it gives
+ *           none), pick the first SHOWN of them in order, sort and stat those alone.
  *
- * Names live in one growing buffer and each entry is a few words, so the memory is about what
- * the names take. Prints how many entries there were and the first name.
+ * The directory is read in large blocks straight from the kernel; names live in one growing
+ * buffer and each entry is 16 bytes whose first 8 are a key that decides most comparisons.
+ * Prints how many entries there were and the first name.
  *
  * Usage: vornis-bench-floor [--lazy SHOWN] DIR
  */
@@ -21,58 +23,99 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 struct entry {
-  size_t name;  /* offset of the name in the name buffer */
-  int64_t size; /* -1 until stated */
-  int64_t time;
-  int directory;
+  uint64_t key;  /* directory bit, then the first bytes of the name in lower case */
+  uint32_t name; /* offset of the name in the name buffer */
+  uint32_t is_dir;
+};
+
+struct kernel_dirent {
+  uint64_t ino;
+  int64_t off;
+  unsigned short reclen;
+  unsigned char type;
+  char name[];
 };
 
 static char* names;
 static size_t names_used, names_cap;
+static int64_t size_sum; /* keeps the stats from being optimised away */
 
-static char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+static unsigned char lower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? (unsigned char)(c - 'A' + 'a') : c;
 }
 
-/* Directories first, then case-insensitive in ASCII, then as bytes. */
+/* Directories first; then 7 bytes of the lower-cased name; a shorter name sorts first. */
+static uint64_t key_of(const char* name, int is_dir) {
+  uint64_t key = is_dir ? 0 : 1;
+  size_t i = 0;
+  for (; i < 7 && name[i]; ++i) key = (key << 8) | lower((unsigned char)name[i]);
+  for (; i < 7; ++i) key <<= 8;
+  return key;
+}
+
 static int compare(const void* pa, const void* pb) {
   const struct entry *a = pa, *b = pb;
-  if (a->directory != b->directory) return a->directory ? -1 : 1;
+  if (a->key != b->key) return a->key < b->key ? -1 : 1;
   const unsigned char* x = (const unsigned char*)names + a->name;
   const unsigned char* y = (const unsigned char*)names + b->name;
   size_t i = 0;
   for (; x[i] && y[i]; ++i) {
-    const unsigned char p = (unsigned char)lower((char)x[i]), q = (unsigned char)lower((char)y[i]);
+    const unsigned char p = lower(x[i]), q = lower(y[i]);
     if (p != q) return p < q ? -1 : 1;
   }
   if (x[i] || y[i]) return x[i] ? 1 : -1;
   return strcmp((const char*)x, (const char*)y);
 }
 
-static int stat_entry(int dir_fd, struct entry* e) {
-  struct stat st;
-  const char* name = names + e->name;
-  if (fstatat(dir_fd, name, &st, 0) != 0 && fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return -1;
-  e->size = (int64_t)st.st_size;
-  e->time = (int64_t)st.st_mtim.tv_sec;
-  e->directory = S_ISDIR(st.st_mode);
-  return 0;
+static int stat_name(int dir_fd, const char* name, struct stat* st) {
+  return fstatat(dir_fd, name, st, 0) == 0 || fstatat(dir_fd, name, st, AT_SYMLINK_NOFOLLOW) == 0
+             ? 0
+             : -1;
 }
 
 static void* grow(void* block, size_t* cap, size_t need, size_t unit) {
   if (need <= *cap) return block;
-  size_t cap2 = *cap ? *cap : 4096;
-  while (cap2 < need) cap2 *= 2;
-  void* bigger = realloc(block, cap2 * unit);
+  size_t bigger_cap = *cap ? *cap : 4096;
+  while (bigger_cap < need) bigger_cap *= 2;
+  void* bigger = realloc(block, bigger_cap * unit);
   if (!bigger) {
     fputs("vornis-bench-floor: out of memory\n", stderr);
     exit(1);
   }
-  *cap = cap2;
+  *cap = bigger_cap;
   return bigger;
+}
+
+/* The heap's root is the greatest of the entries kept. */
+static void sift_down(struct entry* heap, size_t n, size_t i) {
+  for (;;) {
+    size_t top = i;
+    const size_t l = 2 * i + 1, r = l + 1;
+    if (l < n && compare(&heap[l], &heap[top]) > 0) top = l;
+    if (r < n && compare(&heap[r], &heap[top]) > 0) top = r;
+    if (top == i) return;
+    const struct entry t = heap[i];
+    heap[i] = heap[top];
+    heap[top] = t;
+    i = top;
+  }
+}
+
+/* Leaves the `keep` first entries in order at the front of the array; returns how many. */
+static size_t first_in_order(struct entry* entries, size_t count, size_t keep) {
+  if (keep > count) keep = count;
+  for (size_t i = keep / 2; i-- > 0;) sift_down(entries, keep, i);
+  for (size_t i = keep; i < count; ++i) {
+    if (keep == 0 || compare(&entries[i], &entries[0]) >= 0) continue;
+    entries[0] = entries[i];
+    sift_down(entries, keep, 0);
+  }
+  qsort(entries, keep, sizeof *entries, compare);
+  return keep;
 }
 
 int main(int argc, char** argv) {
@@ -86,38 +129,54 @@ int main(int argc, char** argv) {
     fputs("usage: vornis-bench-floor [--lazy SHOWN] DIR\n", stderr);
     return 2;
   }
-  DIR* dir = opendir(argv[1]);
-  if (!dir) {
+  const int dir_fd = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
     fprintf(stderr, "vornis-bench-floor: %s: %s\n", argv[1], strerror(errno));
     return 1;
   }
-  const int dir_fd = dirfd(dir);
+  static char block[1 << 20];
   struct entry* entries = NULL;
   size_t count = 0, cap = 0;
-  const struct dirent* d;
-  while ((d = readdir(dir)) != NULL) {
-    if (strcmp(d->d_name, ".") == 0) continue;
-    const size_t len = strlen(d->d_name) + 1;
-    names = grow(names, &names_cap, names_used + len, 1);
-    memcpy(names + names_used, d->d_name, len);
-    entries = grow(entries, &cap, count + 1, sizeof *entries);
-    struct entry* e = &entries[count];
-    e->name = names_used;
-    e->size = -1;
-    e->time = 0;
-    e->directory = d->d_type == DT_DIR;
-    names_used += len;
-    const int typed = d->d_type != DT_UNKNOWN && d->d_type != DT_LNK;
-    if ((shown < 0 || !typed) && stat_entry(dir_fd, e) != 0) continue;
-    ++count;
+  for (;;) {
+    const long got = syscall(SYS_getdents64, dir_fd, block, sizeof block);
+    if (got < 0) {
+      fprintf(stderr, "vornis-bench-floor: %s: %s\n", argv[1], strerror(errno));
+      return 1;
+    }
+    if (got == 0) break;
+    for (long at = 0; at < got;) {
+      const struct kernel_dirent* d = (const struct kernel_dirent*)(block + at);
+      at += d->reclen;
+      if (strcmp(d->name, ".") == 0) continue;
+      int is_dir = d->type == DT_DIR;
+      if (shown < 0 || d->type == DT_UNKNOWN || d->type == DT_LNK) {
+        struct stat st;
+        if (stat_name(dir_fd, d->name, &st) != 0) continue;
+        is_dir = S_ISDIR(st.st_mode);
+        size_sum += (int64_t)st.st_size;
+      }
+      const size_t len = strlen(d->name) + 1;
+      names = grow(names, &names_cap, names_used + len, 1);
+      memcpy(names + names_used, d->name, len);
+      entries = grow(entries, &cap, count + 1, sizeof *entries);
+      entries[count].key = key_of(d->name, is_dir);
+      entries[count].name = (uint32_t)names_used;
+      entries[count].is_dir = (uint32_t)is_dir;
+      names_used += len;
+      ++count;
+    }
   }
-  qsort(entries, count, sizeof *entries, compare);
-  if (shown > 0) {
-    for (size_t i = 0; i < count && i < (size_t)shown; ++i)
-      if (entries[i].size < 0) (void)stat_entry(dir_fd, &entries[i]);
+  if (shown < 0) {
+    qsort(entries, count, sizeof *entries, compare);
+  } else {
+    const size_t page = first_in_order(entries, count, (size_t)shown);
+    for (size_t i = 0; i < page; ++i) {
+      struct stat st;
+      if (stat_name(dir_fd, names + entries[i].name, &st) == 0) size_sum += (int64_t)st.st_size;
+    }
   }
-  printf("%zu %s\n", count, count ? names + entries[0].name : "");
-  closedir(dir);
+  printf("%zu %s (%lld)\n", count, count ? names + entries[0].name : "", (long long)size_sum);
+  close(dir_fd);
   free(entries);
   free(names);
   return 0;

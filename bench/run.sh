@@ -122,8 +122,8 @@ HEAD
   line; for nnn, in the same pseudo-terminal (80 x 25, xterm-256color), its status row counting
   "1/N" and its last list row. `ls -l DIR` (to /dev/null) and the floors are timed from start
   to exit. The floors are C (bench/list_floor.c): "stat all" reads the entries, stats each and
-  sorts them by name; "stat the first page" reads them with the directory's file types, sorts,
-  and stats only the 90 entries a first page shows. One untimed round runs first, so every
+  sorts them by name; "stat the first page" reads them with the directory's file types, picks
+  the 90 entries a first page shows in order and stats only those. One untimed round runs first, so every
   program meets a warm cache. Peak memory is VmHWM from /proc/PID/status at the first screen.
 - **Sorting a million entries**: from writing O, which ends the sort dialog, until the list
   stands redrawn in the new order.
