@@ -86,7 +86,15 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
 
   out.Entries = EntryTable(fd, me);
   EntryTable& table = out.Entries;
-  std::size_t dirCount = 0;
+  // A directory removed while it is listed reads as empty, ".." included, yet its parent can
+  // still be reached: the way out is listed whatever readdir returns.
+  if (!IsRoot(fd)) {
+    const EntryStat up = DescribeEntry(fd, "..", me);
+    if ((up.Attr & hidden) == 0) table.Add("..", up);
+  }
+  const std::size_t first = table.Size();
+  bool fileRead = false;
+  bool dirAfterFile = false;  // the groups need putting in order
   for (;;) {
     errno = 0;
     const dirent* d = ::readdir(dir.get());
@@ -96,7 +104,7 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
     }
     const char* name = d->d_name;
     if (name[0] == '.' && name[1] == '\0') continue;
-    if (name[0] == '.' && name[1] == '.' && name[2] == '\0') continue;  // placed first below
+    if (name[0] == '.' && name[1] == '.' && name[2] == '\0') continue;  // listed first above
     const std::optional<std::uint8_t> told = AttrOfType(d->d_type, name);
     std::optional<EntryStat> looked;
     if (!told) looked = DescribeEntry(fd, name, me);
@@ -108,23 +116,16 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
       out.Error = EOVERFLOW;  // more names than one listing can hold
       break;
     }
-    dirCount += isDir ? 1 : 0;
-  }
-  // A directory removed while it is listed reads as empty, ".." included, yet its parent can
-  // still be reached: the way out is listed whatever readdir returned.
-  const std::size_t read = table.Size();
-  bool parent = false;
-  if (!IsRoot(fd)) {
-    const EntryStat up = DescribeEntry(fd, "..", me);
-    parent = (up.Attr & hidden) == 0 && table.Add("..", up);
+    dirAfterFile = dirAfterFile || (isDir && fileRead);
+    fileRead = fileRead || !isDir;
   }
   // The parent, the subdirectories, the rest: each group in the order of reading.
-  if (parent || (dirCount > 0 && dirCount < read)) {
+  if (dirAfterFile) {
     std::vector<std::uint32_t> order;
     order.reserve(table.Size());
-    if (parent) order.push_back(static_cast<std::uint32_t>(read));
+    for (std::size_t i = 0; i < first; ++i) order.push_back(static_cast<std::uint32_t>(i));
     for (const bool dirs : {true, false}) {
-      for (std::size_t i = 0; i < read; ++i) {
+      for (std::size_t i = first; i < table.Size(); ++i) {
         if (((table.KnownAttr(i) & AttrDirectory) != 0) == dirs)
           order.push_back(static_cast<std::uint32_t>(i));
       }
