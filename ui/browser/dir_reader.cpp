@@ -75,7 +75,7 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
   }
   const Identity me = Identity::OfThisProcess(fd);
   // The reading has a descriptor of its own; the table keeps fd for looking at entries later.
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(::dup(fd)));
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(::fcntl(fd, F_DUPFD_CLOEXEC, 0)));
   if (!dir) {
     out.Error = errno;
     ::close(fd);
