@@ -28,8 +28,11 @@ constexpr std::int64_t ExHiRomMinImage = std::int64_t{4} << 20;
 constexpr std::size_t HeaderBlockSize = 64;
 using HeaderBlock = std::array<std::uint8_t, HeaderBlockSize>;
 
+constexpr std::size_t TitleLength = 21;
 constexpr std::size_t MapModeAt = 0x15;
 constexpr std::size_t RomSizeCodeAt = 0x17;
+constexpr std::size_t RegionAt = 0x19;
+constexpr std::size_t LicenseeAt = 0x1A;
 constexpr std::size_t ComplementAt = 0x1C;
 constexpr std::size_t ChecksumAt = 0x1E;
 constexpr std::size_t ResetVectorAt = 0x3C;

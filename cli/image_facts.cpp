@@ -60,9 +60,9 @@ std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts) {
   if (sum.Error != 0) return std::strerror(sum.Error);
   if (sum.Short) return ChangedReason;
   facts.ComputedChecksum = sum.Sum;
-  const std::uint16_t stored = facts.Word(HeaderChecksum);
-  facts.ChecksumValid = stored == sum.Sum &&
-                        static_cast<std::uint16_t>(stored ^ facts.Word(HeaderComplement)) == 0xFFFF;
+  const std::uint16_t stored = facts.Word(ChecksumAt);
+  facts.ChecksumValid =
+      stored == sum.Sum && static_cast<std::uint16_t>(stored ^ facts.Word(ComplementAt)) == 0xFFFF;
   return {};
 }
 

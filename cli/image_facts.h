@@ -8,16 +8,11 @@
 #include <string>
 
 #include "cart/cart_info.h"
+#include "cart/header_place.h"
 
 namespace vornis {
 
-// Cartridge header fields, counted from its first byte (the name).
-constexpr std::size_t HeaderTitleLength = 21;
-constexpr std::size_t HeaderMapMode = 0x15;
-constexpr std::size_t HeaderRegion = 0x19;
-constexpr std::size_t HeaderLicensee = 0x1A;
-constexpr std::size_t HeaderComplement = 0x1C;  // 16 bits, little-endian
-constexpr std::size_t HeaderChecksum = 0x1E;    // 16 bits, little-endian
+// The header's first 32 bytes: the fields up to the checksum (cart/header_place.h).
 constexpr std::size_t HeaderBytes = 0x20;
 
 struct ImageFacts {

@@ -35,7 +35,7 @@ std::string Crc32Text(std::uint32_t crc) {
 }  // namespace
 
 std::string HeaderTitle(const ImageFacts& facts) {
-  std::size_t length = HeaderTitleLength;
+  std::size_t length = TitleLength;
   while (length > 0 && (facts.Header[length - 1] == ' ' || facts.Header[length - 1] == 0)) --length;
   std::string out;
   for (std::size_t i = 0; i < length; ++i) {
@@ -78,11 +78,11 @@ nlohmann::ordered_json InfoJson(const FileReport& r) {
                                          : nlohmann::ordered_json(nullptr);
   j["mapping"] = MappingName(info.Mapping);
   j["header_offset"] = info.HeaderOffset;
-  j["map_mode"] = f.Header[HeaderMapMode];
-  j["region"] = f.Header[HeaderRegion];
-  j["licensee"] = f.Header[HeaderLicensee];
-  j["checksum"] = f.Word(HeaderChecksum);
-  j["complement"] = f.Word(HeaderComplement);
+  j["map_mode"] = f.Header[MapModeAt];
+  j["region"] = f.Header[RegionAt];
+  j["licensee"] = f.Header[LicenseeAt];
+  j["checksum"] = f.Word(ChecksumAt);
+  j["complement"] = f.Word(ComplementAt);
   j["checksum_computed"] = f.ComputedChecksum;
   j["checksum_valid"] = f.ChecksumValid;
   j["crc32"] = Crc32Text(f.Crc32);

@@ -69,8 +69,8 @@ std::vector<std::string> InfoText(const FileReport& r) {
   const ImageFacts& f = r.Facts;
   text.push_back(std::string("     Mapping: ") + MappingName(r.Info.Mapping));
   text.push_back("   Header At: 0x" + Hex(static_cast<unsigned>(r.Info.HeaderOffset), 6, true));
-  text.push_back("    Checksum: " + Hex(f.Word(HeaderChecksum), 4, true) + " (complement " +
-                 Hex(f.Word(HeaderComplement), 4, true) + ")" +
+  text.push_back("    Checksum: " + Hex(f.Word(ChecksumAt), 4, true) + " (complement " +
+                 Hex(f.Word(ComplementAt), 4, true) + ")" +
                  (f.ChecksumValid
                       ? ", right"
                       : ", wrong: the image sums to " + Hex(f.ComputedChecksum, 4, true)));

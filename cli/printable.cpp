@@ -10,8 +10,7 @@ namespace vornis {
 namespace {
 
 bool NeedsEscape(char32_t ch) {
-  return ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch <= 0x9F) || ch == U'\\' ||
-         (ch >= 0x202A && ch <= 0x202E) || (ch >= 0x2066 && ch <= 0x2069);
+  return IsC0Control(ch) || IsC1OrBidiControl(ch) || ch == U'\\';
 }
 
 void AppendEscaped(std::string& out, std::string_view bytes) {

@@ -16,6 +16,16 @@ struct Utf8Decoded {
 };
 Utf8Decoded DecodeUtf8(std::string_view bytes);
 
+// Code points that act on a terminal or on the order of what follows rather than show:
+// C0 controls and DEL, C1 controls, and the bidirectional embeddings, overrides and isolates.
+constexpr bool IsC0Control(char32_t ch) {
+  return ch < 0x20 || ch == 0x7F;
+}
+constexpr bool IsC1OrBidiControl(char32_t ch) {
+  return (ch >= 0x80 && ch <= 0x9F) || (ch >= 0x202A && ch <= 0x202E) ||
+         (ch >= 0x2066 && ch <= 0x2069);
+}
+
 // UTF-8 encoding of one code point (invalid ones as U+FFFD).
 void AppendUtf8(std::string& out, char32_t ch);
 

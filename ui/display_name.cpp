@@ -12,10 +12,6 @@ namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
 
-bool IsBidiControl(char32_t ch) {
-  return (ch >= 0x202A && ch <= 0x202E) || (ch >= 0x2066 && ch <= 0x2069);
-}
-
 }  // namespace
 
 std::u32string DisplayName(std::string_view nameBytes) {
@@ -31,9 +27,9 @@ std::u32string DisplayName(std::string_view nameBytes) {
     }
     nameBytes.remove_prefix(d.Length);
     const char32_t ch = d.Ch;
-    if (ch < 0x20 || ch == 0x7F) {
+    if (IsC0Control(ch)) {
       out.push_back(Cp437Glyph(static_cast<std::uint8_t>(ch)));
-    } else if ((ch >= 0x80 && ch <= 0x9F) || IsBidiControl(ch)) {
+    } else if (IsC1OrBidiControl(ch)) {
       out.push_back(Replacement);
     } else {
       switch (::wcwidth(static_cast<wchar_t>(ch))) {
