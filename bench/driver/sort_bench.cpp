@@ -137,25 +137,26 @@ void MeasureSortAndMoves(const Config& config, Report& report) {
 }
 
 void MeasureMillionSorts(const Config& config, Report& report) {
-  report.Section("Sorting a million entries (from O until the sorted screen)");
+  report.Section(
+      "Sorting a million entries (the first order asked for, from O until the sorted screen)");
   if (config.Quick) {
     report.Skipped("Sort by Size and by Time, 1,000,000 entries", "not in a quick run");
     return;
   }
-  // Size then time: each gives a first page unlike the one before it.
+  // Each order is the first one asked for after start, so it has every entry still to look at.
   const Order orders[] = {Orders[3], Orders[4]};
   std::vector<std::vector<double>> sorts(std::size(orders));
   std::vector<double> peaks;
   std::string error;
   for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
-    auto session = StartOnMainScreen(config.Program, LargeDir(config, Million), FileName(0), error,
-                                     std::chrono::seconds(60));
-    if (!session) break;
     for (std::size_t i = 0; i < std::size(orders) && error.empty(); ++i) {
+      auto session = StartOnMainScreen(config.Program, LargeDir(config, Million), FileName(0),
+                                       error, std::chrono::seconds(60));
+      if (!session) break;
       const double ms = TimeSort(*session, orders[i], error);
       if (ms >= 0) sorts[i].push_back(ms);
+      peaks.push_back(static_cast<double>(PeakKiB(session->Pid()).value_or(0)));
     }
-    peaks.push_back(static_cast<double>(PeakKiB(session->Pid()).value_or(0)));
   }
   if (!error.empty()) {
     report.Failed("Sorting 1,000,000 entries", error);
@@ -166,7 +167,7 @@ void MeasureMillionSorts(const Config& config, Report& report) {
     report.Add(Limited(std::string("Sort by ") + orders[i].Label + ", 1,000,000 entries", Ms(m), "",
                        "", "<= 2.0 s", m, MillionGoalMs));
   }
-  report.Add({"Peak memory after both sorts", MiB(Median(peaks)), "", "", "", {}, {}});
+  report.Add({"Peak memory after the sort", MiB(Median(peaks)), "", "", "", {}, {}});
 }
 
 }  // namespace vornis::bench
