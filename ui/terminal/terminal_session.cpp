@@ -25,6 +25,7 @@
 #include "ui/terminal/async_restore.h"
 #include "ui/terminal/job_control.h"
 #include "ui/terminal/key_sequences.h"
+#include "ui/terminal/row_shift.h"
 
 namespace vornis {
 namespace {
@@ -78,6 +79,12 @@ std::vector<KeySequence> KeyTable() {
     if (std::string seq = Capability(cap.Name); !seq.empty()) table.push_back({seq, cap.Code});
   for (KeySequence& seq : FixedKeySequences()) table.push_back(std::move(seq));
   return table;
+}
+
+bool SameRow(const Screen& a, const Screen& b, int y) {
+  for (int x = 1; x <= ScreenWidth; ++x)
+    if (a.At(x, y) != b.At(x, y)) return false;
+  return true;
 }
 
 // A name from the environment, fit to be quoted in a message.
@@ -235,6 +242,14 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
     session->pasteOff_ = "\x1b[?2004l";
   }
   session->Send(session->pasteOn_);
+  // A row that moved left by one (the title scroll, on every tick) is sent as delete-character
+  // and the new cell. Not on a terminal that needs a delete mode, nor on one where moving the
+  // cursor with colours set is unsafe, since the cursor moves with the new cell's colours set.
+  session->deleteChar_ = Capability("dch1");
+  if (const std::string dch = Capability("dch"); session->deleteChar_.empty() && !dch.empty())
+    session->deleteChar_ = tiparm(dch.c_str(), 1);
+  if (!Capability("smdc").empty() || tigetflag(const_cast<char*>("msgr")) <= 0)
+    session->deleteChar_.clear();
   // Without an alternate screen, the program's screen would stay under the shell's prompt: it is
   // cleared instead when the terminal is given back, cursor in the top left corner.
   if (Capability("smcup").empty()) session->clearOnGiveBack_ = Unpadded(Capability("clear"));
@@ -301,6 +316,8 @@ void TerminalSession::Resume() {
   // The shell shows the cursor; curses, not knowing, would not hide it again.
   curs_set(1);
   cursorShown_ = true;
+  // The terminal was given back in its normal colours, whatever curses last set.
+  Send(AttributeBytes(A_NORMAL, 0));
   CheckSize();
   Redraw();
 }
@@ -324,16 +341,16 @@ void TerminalSession::Present(const Screen& screen) {
   // Presenting an unchanged screen is common (every key wait, every pass of a copy): it costs
   // one comparison, not a walk through every cell.
   if (!resized && fresh_ && !tooSmall_ && screen == last_) return;
+  Draw(screen, &last_);
   last_ = screen;
-  Draw(screen);
 }
 
 void TerminalSession::Redraw() {
   fresh_ = false;
-  Draw(last_);
+  Draw(last_, nullptr);
 }
 
-void TerminalSession::Draw(const Screen& screen) {
+void TerminalSession::Draw(const Screen& screen, const Screen* before) {
   if (tooSmall_) {
     // Only the notice; the screen is kept in last_ and drawn whole once it fits again.
     if (!fresh_) {
@@ -348,36 +365,57 @@ void TerminalSession::Draw(const Screen& screen) {
     refresh();
     return;
   }
-  if (!fresh_) {
+  const bool whole = !fresh_ || !before;
+  if (whole) {
     werase(stdscr);
     clearok(curscr, TRUE);
     shown_.fill(ShownCell{WideTail, -1, 0});
     fresh_ = true;
   }
+  bool drawn = whole;    // curses has cells to send
+  bool shifted = false;  // a row went out as delete-character
   for (int y = 1; y <= ScreenHeight; ++y) {
+    if (!whole && SameRow(screen, *before, y)) continue;
+    std::array<ShownCell, ScreenWidth> row;
+    for (int x = 1; x <= ScreenWidth; ++x)
+      row[static_cast<std::size_t>(x - 1)] = ShowCell(screen, x, y);
+    const std::span<ShownCell, ScreenWidth> was(
+        &shown_[static_cast<std::size_t>((y - 1) * ScreenWidth)], ScreenWidth);
+    if (!whole && MovedLeftByOne(was, row) && SendLeftShift(y, row.back())) shifted = true;
     for (int x = 1; x <= ScreenWidth; ++x) {
-      const ShownCell cell = ShowCell(screen, x, y);
-      ShownCell& was = shown_[static_cast<std::size_t>((y - 1) * ScreenWidth + (x - 1))];
-      if (cell == was) continue;
-      was = cell;
+      const ShownCell& cell = row[static_cast<std::size_t>(x - 1)];
+      ShownCell& shown = was[static_cast<std::size_t>(x - 1)];
+      if (cell == shown) continue;
+      shown = cell;
+      drawn = true;
       // A tail is drawn by its wide character, which differs too whenever the tail does.
       if (cell.Columns != 0) DrawCell(x, y, cell);
     }
   }
+  // A tick that only moved a row is on the terminal already; a refresh would only put the
+  // normal colours back, which the next tick would have to set again.
+  if (shifted && !drawn && CursorFor(screen) == cursor_ && cursorShown_ == cursor_.Shown) return;
   PlaceCursor(screen);
   refresh();
 }
 
+void TerminalSession::LookOf(std::uint8_t attr, std::uint32_t& attrs, short& pair) {
+  const CellStyle style = StyleOf(attr, depth_);
+  attr_t modes = A_NORMAL;
+  if (style.Bold) modes |= A_BOLD;
+  if (style.Reverse) modes |= A_REVERSE;
+  if (style.Underline) modes |= A_UNDERLINE;
+  attrs = static_cast<std::uint32_t>(modes);
+  pair = depth_ == ColourDepth::Monochrome ? 0 : PairFor(style.Fg, style.Bg);
+}
+
 void TerminalSession::DrawCell(int x, int y, const ShownCell& cell) {
-  const CellStyle style = StyleOf(cell.Attr, depth_);
-  attr_t attrs = A_NORMAL;
-  if (style.Bold) attrs |= A_BOLD;
-  if (style.Reverse) attrs |= A_REVERSE;
-  if (style.Underline) attrs |= A_UNDERLINE;
-  const short pair = depth_ == ColourDepth::Monochrome ? 0 : PairFor(style.Fg, style.Bg);
+  std::uint32_t attrs = 0;
+  short pair = 0;
+  LookOf(cell.Attr, attrs, pair);
   const wchar_t text[2] = {static_cast<wchar_t>(cell.Ch), L'\0'};
   cchar_t cc;
-  setcchar(&cc, text, attrs, pair, nullptr);
+  setcchar(&cc, text, static_cast<attr_t>(attrs), pair, nullptr);
   mvadd_wch(originY_ + y - 1, originX_ + x - 1, &cc);
 }
 
@@ -395,15 +433,17 @@ short TerminalSession::PairFor(int fg, int bg) {
   return pair;
 }
 
+TerminalSession::CursorSpot TerminalSession::CursorFor(const Screen& screen) const {
+  if (screen.CursorVisible && Screen::Contains(screen.CursorX, screen.CursorY))
+    return {originY_ + screen.CursorY - 1, originX_ + screen.CursorX - 1, true};
+  return {originY_ + ScreenHeight - 1, originX_ + ScreenWidth - 1, false};
+}
+
 void TerminalSession::PlaceCursor(const Screen& screen) {
-  const bool show = screen.CursorVisible && Screen::Contains(screen.CursorX, screen.CursorY);
-  if (show) {
-    wmove(stdscr, originY_ + screen.CursorY - 1, originX_ + screen.CursorX - 1);
-  } else {
-    wmove(stdscr, originY_ + ScreenHeight - 1, originX_ + ScreenWidth - 1);
-  }
-  if (cursorShown_ != show) curs_set(show ? 1 : 0);
-  cursorShown_ = show;
+  cursor_ = CursorFor(screen);
+  wmove(stdscr, cursor_.Y, cursor_.X);
+  if (cursorShown_ != cursor_.Shown) curs_set(cursor_.Shown ? 1 : 0);
+  cursorShown_ = cursor_.Shown;
 }
 
 bool TerminalSession::WaitForKey(int timeoutMs) {

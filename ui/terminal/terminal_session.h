@@ -58,8 +58,27 @@ class TerminalSession final : public Console {
   void ReadAvailable();
   void CheckSize();
   void Redraw();  // everything again, from the last presented screen
-  void Draw(const Screen& screen);
+  // Brings the terminal to screen; before is what was presented last, or null when the
+  // terminal must be drawn whole.
+  void Draw(const Screen& screen, const Screen* before);
   void DrawCell(int x, int y, const ShownCell& cell);
+  // Row y of the screen moved left by one cell and added one (MovedLeftByOne): sends that as
+  // the terminal's delete-character and the new cell. False, with nothing sent, where the
+  // terminal has no delete-character.
+  bool SendLeftShift(int y, const ShownCell& added);
+  // What sets the terminal's video modes and colours to these, from what curses last set
+  // (nothing when they are already set); curses notes them as set.
+  static std::string AttributeBytes(std::uint32_t attrs, short pair);
+  // The video modes and colour pair of a cell in curses' terms.
+  void LookOf(std::uint8_t attr, std::uint32_t& attrs, short& pair);
+  // Where the cursor goes for this screen: (terminal row, column, shown).
+  struct CursorSpot {
+    int Y = 0;
+    int X = 0;
+    bool Shown = false;
+    friend bool operator==(const CursorSpot&, const CursorSpot&) = default;
+  };
+  CursorSpot CursorFor(const Screen& screen) const;
   void PlaceCursor(const Screen& screen);
   short PairFor(int fg, int bg);
   [[noreturn]] void HangUp();
@@ -75,6 +94,7 @@ class TerminalSession final : public Console {
   std::string pasteOn_;  // bracketed paste on and off, or empty
   std::string pasteOff_;
   std::string clearOnGiveBack_;  // the clear, on a terminal without an alternate screen
+  std::string deleteChar_;       // delete one character, or empty where it cannot be used
 
   KeyDecoder decoder_;
 
@@ -90,6 +110,7 @@ class TerminalSession final : public Console {
   bool tooSmall_ = false;
   bool fresh_ = false;  // the terminal shows what shown_ says
   std::optional<bool> cursorShown_;
+  CursorSpot cursor_;  // where the last refresh left the cursor, which curses still believes
   Screen last_;
   std::array<ShownCell, ScreenWidth * ScreenHeight> shown_{};
 };
