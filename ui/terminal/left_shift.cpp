@@ -54,6 +54,8 @@ bool TerminalSession::SendLeftShift(int y, const ShownCell& added) {
   const int row = originY_ + y - 1;
   const int left = originX_;
   const int right = originX_ + ScreenWidth - 1;
+  // Writing the terminal's bottom right cell may scroll it; curses has its own ways there.
+  if (row == rows_ - 1 && right == cols_ - 1) return false;
   std::uint32_t attrs = 0;
   short pair = 0;
   LookOf(added.Attr, attrs, pair);
