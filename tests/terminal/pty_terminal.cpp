@@ -70,6 +70,15 @@ void PtyTerminal::PressChar(char32_t ch, VTermModifier mod) {
   vterm_keyboard_unichar(screen_.Emulator(), static_cast<std::uint32_t>(ch), mod);
 }
 
+void PtyTerminal::SendRaw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 void PtyTerminal::Resize(int rows, int cols) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);

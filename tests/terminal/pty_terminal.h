@@ -26,6 +26,8 @@ class PtyTerminal {
   // Sends the bytes a terminal sends for this key.
   void Press(VTermKey key, VTermModifier mod = VTERM_MOD_NONE);
   void PressChar(char32_t ch, VTermModifier mod = VTERM_MOD_NONE);
+  // Sends bytes as the terminal would (a paste's marks, a reply), as they are.
+  void SendRaw(std::string_view bytes);
   // New window size on both ends (the program learns of it by SIGWINCH).
   void Resize(int rows, int cols);
 

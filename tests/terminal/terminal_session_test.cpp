@@ -1,6 +1,7 @@
 // The real console on a pseudo-terminal, read back through a terminal emulator.
 #include "ui/terminal/terminal_session.h"
 
+#include <poll.h>
 #include <termios.h>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,14 @@ TEST(TerminalSession, KeysTheTerminalSendsArriveAsKeyCodes) {
   session->FlushInput();
   pty.PressChar(U'y');
   EXPECT_EQ(NextKey(*session), 'y');
+
+  // A paste under way when the keys are flushed stays a paste: its rest is no keys either.
+  pty.SendRaw("\x1b[200~cat ");
+  pollfd arrived{pty.Slave(), POLLIN, 0};
+  ASSERT_EQ(::poll(&arrived, 1, 10000), 1);
+  session->FlushInput();
+  pty.SendRaw("notes\rcc\x1b[201~z");
+  EXPECT_EQ(NextKey(*session), 'z');
 }
 
 TEST(TerminalSession, HostileNameNeitherSteersTheTerminalNorShiftsTheGrid) {

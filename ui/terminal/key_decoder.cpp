@@ -71,6 +71,13 @@ void KeyDecoder::Clear() {
   pasteEndSeen_ = 0;
 }
 
+void KeyDecoder::DropKeys() {
+  keys_.clear();
+  // Outside Keys mode Drain has consumed every byte; in it, what is left is an unfinished key.
+  pending_.clear();
+  pos_ = 0;
+}
+
 void KeyDecoder::Drain(bool timedOut) {
   while (pos_ < pending_.size()) {
     if (mode_ != Mode::Keys) {

@@ -61,6 +61,10 @@ class KeyDecoder {
   KeyCode TakeKey();
   // Drops decoded keys and any unfinished sequence.
   void Clear();
+  // Drops decoded keys and an unfinished key, but a terminal's string or a paste that has begun
+  // stays recognised as one, so the rest of it is skipped when it arrives rather than read as
+  // keys.
+  void DropKeys();
 
  private:
   enum class Step { Done, NeedMore };

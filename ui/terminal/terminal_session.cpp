@@ -481,17 +481,17 @@ bool TerminalSession::WaitForKey(int timeoutMs) {
   }
 }
 
-void TerminalSession::ReadAvailable() {
+bool TerminalSession::ReadAvailable(int rounds) {
   char buffer[256];
   // Bounded, so a flood of input cannot keep the program from answering.
-  for (int round = 0; round < 64; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     pollfd p{inFd_, POLLIN, 0};
     const int ready = ::poll(&p, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
+    if (ready <= 0) return true;
     if (!(p.revents & POLLIN)) {
       if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
-      return;
+      return true;
     }
     const ssize_t n = ::read(inFd_, buffer, sizeof buffer);
     if (n > 0) {
@@ -500,6 +500,7 @@ void TerminalSession::ReadAvailable() {
       HangUp();
     }
   }
+  return false;
 }
 
 void TerminalSession::HangUp() {
@@ -515,8 +516,15 @@ KeyCode TerminalSession::TakeKey() {
 }
 
 void TerminalSession::FlushInput() {
-  ::tcflush(inFd_, TCIFLUSH);
-  decoder_.Clear();
+  // Typed-ahead input is read through the decoder and its keys dropped, rather than thrown
+  // away unread: a paste or a terminal's reply still arriving then stays one, and its rest is
+  // skipped instead of read as keys. A flood beyond 1 MiB is thrown away whole, as before.
+  if (ReadAvailable(4096)) {
+    decoder_.DropKeys();
+  } else {
+    ::tcflush(inFd_, TCIFLUSH);
+    decoder_.Clear();
+  }
 }
 
 }  // namespace vornis

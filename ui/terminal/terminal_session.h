@@ -55,7 +55,8 @@ class TerminalSession final : public Console {
   void Resume();
   // A terminfo string (or bytes of the same kind) for the terminal.
   void Send(const std::string& bytes);
-  void ReadAvailable();
+  // Reads what the terminal has sent, at most rounds reads; false when input was left unread.
+  bool ReadAvailable(int rounds = 64);
   void CheckSize();
   void Redraw();  // everything again, from the last presented screen
   // Brings the terminal to screen; before is what was presented last, or null when the
