@@ -74,15 +74,9 @@ TEST_P(E2eMarquee, RowOneIsTheAdvertTurnedLeftAndNothingElseMoves) {
   }
 
   s->Resize(120, 40);
-  Origin at;
-  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) {
-    for (int y : {7, 8})
-      if (MainScreenShown(t, Origin{20, y})) {
-        at = Origin{20, y};
-        return true;
-      }
-    return false;
-  })) << Explain(*s, "the screen centred in 120 x 40");
+  const std::optional<Origin> centred = WaitForCentredIn120x40(*s);
+  ASSERT_TRUE(centred) << Explain(*s, "the screen centred in 120 x 40");
+  const Origin at = *centred;
   RunTicks(at, 30);
 }
 

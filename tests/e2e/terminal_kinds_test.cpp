@@ -60,15 +60,9 @@ TEST_F(E2eResize, CentresInALargerTerminalAndSurvivesASmallerOne) {
   const std::string bottom = Snapshot(s->Screen(), 23, 25);  // below the list
 
   s->Resize(120, 40);
-  Origin at;
-  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) {
-    for (int y : {7, 8})
-      if (MainScreenShown(t, Origin{20, y})) {
-        at = Origin{20, y};
-        return true;
-      }
-    return false;
-  })) << Explain(*s, "the screen centred in 120 x 40");
+  const std::optional<Origin> centred = WaitForCentredIn120x40(*s);
+  ASSERT_TRUE(centred) << Explain(*s, "the screen centred in 120 x 40");
+  const Origin at = *centred;
   EXPECT_EQ(Snapshot(s->Screen(), 2, 25, at), before) << s->Dump();
   const TerminalScreen& t = s->Screen();
   for (int row = 1; row <= 40; ++row)

@@ -104,6 +104,20 @@ bool Settle(PtySession& s, Origin o) {
   return s.WaitFor([&](const TerminalScreen& t) { return TopRow(t, o) != now; }, 2s);
 }
 
+std::optional<Origin> WaitForCentredIn120x40(PtySession& s) {
+  Origin at;
+  const bool shown = s.WaitFor([&](const TerminalScreen& t) {
+    for (int y : {7, 8})
+      if (MainScreenShown(t, Origin{20, y})) {
+        at = Origin{20, y};
+        return true;
+      }
+    return false;
+  });
+  if (!shown) return std::nullopt;
+  return at;
+}
+
 bool Select(PtySession& s, const std::string& label, const std::vector<std::string>& labels) {
   for (std::size_t i = 0; i <= labels.size(); ++i) {
     const std::string now = Highlighted(s.Screen(), labels);

@@ -2,6 +2,7 @@
 // What the scenarios read off the terminal: the program's 80 x 25 screen (placed at an origin
 // when the terminal is larger), its list of names, the highlight, snapshots to compare.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ std::string Highlighted(const TerminalScreen& t, const std::vector<std::string>&
 // that is then on the terminal whole, not cut where the terminal's buffer happened to end.
 // False when row 1 stands still (the checks that follow then show what is wrong).
 bool Settle(PtySession& s, Origin o = {});
+// Waits for the main screen centred in a terminal of 120 x 40 (its row depends on whether the
+// terminal rounds the spare rows up or down); the origin it stands at, or nothing.
+std::optional<Origin> WaitForCentredIn120x40(PtySession& s);
 // Moves the highlight to label with Right, as a user would, and settles; false when it never
 // gets there.
 bool Select(PtySession& s, const std::string& label, const std::vector<std::string>& labels);
