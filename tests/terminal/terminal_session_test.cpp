@@ -37,6 +37,14 @@ void Put(Screen& screen, int x, int y, std::u32string_view text, std::uint8_t at
   }
 }
 
+// The session as it opens with NO_COLOR set to value (the display test reads it then).
+std::unique_ptr<TerminalSession> OpenWithNoColor(PtyTerminal& pty, const char* value) {
+  ::setenv("NO_COLOR", value, 1);
+  auto session = OpenOn(pty);
+  ::unsetenv("NO_COLOR");
+  return session;
+}
+
 KeyCode NextKey(TerminalSession& session) {
   // The key's bytes are already on their way: the wait ends as soon as they are read.
   if (!session.WaitForKey(10000)) return KeyNone;
@@ -340,10 +348,8 @@ TEST(TerminalSession, EightColourTerminalMakesPairsOnDemandAndBoldsBrightColours
 }
 
 TEST(TerminalSession, NoColourShowsAttributesAsAMonochromeAdapterDid) {
-  ::setenv("NO_COLOR", "1", 1);
   PtyTerminal pty(25, 80);
-  auto session = OpenOn(pty);
-  ::unsetenv("NO_COLOR");
+  auto session = OpenWithNoColor(pty, "1");
   ASSERT_TRUE(session);
   EXPECT_FALSE(session->CanShowColour());
   Screen screen;
@@ -357,10 +363,8 @@ TEST(TerminalSession, NoColourShowsAttributesAsAMonochromeAdapterDid) {
 }
 
 TEST(TerminalSession, NoColourSetButEmptyKeepsColour) {
-  ::setenv("NO_COLOR", "", 1);
   PtyTerminal pty(25, 80);
-  auto session = OpenOn(pty);
-  ::unsetenv("NO_COLOR");
+  auto session = OpenWithNoColor(pty, "");
   ASSERT_TRUE(session);
   EXPECT_TRUE(session->CanShowColour());
   Screen screen;
