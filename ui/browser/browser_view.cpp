@@ -5,6 +5,7 @@
 #include "ui/cp437.h"
 #include "ui/display_name.h"
 #include "ui/text_functions.h"
+#include "ui/toolkit.h"
 
 namespace vornis {
 namespace {
@@ -31,6 +32,61 @@ std::u32string MessageText(const BrowserLayout& layout, const FileEntry& e,
   // A narrow window keeps the name and drops the details.
   if (nameRoom < 8) return U" " + FitMiddle(name, room(width - 1));
   return U" " + FitMiddle(name, room(nameRoom)) + U" " + details + U" ";
+}
+
+// Row r of the list: blanks across the interior, then the entries of that row.
+void DrawListRow(const BrowserLayout& layout, FileList& list, const BrowserCursor& cursor,
+                 const LookSettings& look, int r) {
+  const Rect& in = layout.Interior;
+  const int y = in.Y1 + r;
+  const auto cols = static_cast<std::size_t>(layout.Columns);
+  ScreenWriter::PutAbsolute(in.X1, y, look.ListNormal, Blanks(in.Width()), in.X2);
+  const std::size_t first = (cursor.Top + static_cast<std::size_t>(r)) * cols;
+  for (std::size_t c = 0; c < cols && first + c < list.Size(); ++c) {
+    const std::size_t i = first + c;
+    const int x = layout.FirstX + static_cast<int>(c) * BrowserColumnWidth;
+    const std::u32string cell = U" " + FitMiddle(EntryLabel(list.At(i)), NameCells) + U" ";
+    const std::uint8_t attr = i == cursor.Current ? look.ListHighlight : look.ListNormal;
+    ScreenWriter::PutAbsolute(x, y, attr, cell, in.X2);
+  }
+}
+
+bool RowsOnScreen(const BrowserLayout& layout) {
+  const Rect& in = layout.Interior;
+  return in.X1 >= 1 && in.X2 <= ScreenWidth && in.X1 <= in.X2 && in.Y1 >= 1 &&
+         in.Y1 + layout.ListRows - 1 <= ScreenHeight;
+}
+
+// The list rows' cells on the screen, row after row.
+std::vector<Cell> RowCells(const BrowserLayout& layout) {
+  const Screen& screen = Toolkit::TheScreen();
+  const Rect& in = layout.Interior;
+  std::vector<Cell> cells;
+  cells.reserve(static_cast<std::size_t>(in.Width() * layout.ListRows));
+  for (int y = in.Y1; y < in.Y1 + layout.ListRows; ++y)
+    for (int x = in.X1; x <= in.X2; ++x) cells.push_back(screen.At(x, y));
+  return cells;
+}
+
+// Whether the last drawing's rows can stand for rows drawn again: drawn from the same entries
+// in the same places and colours. Drawing a row overwrites every cell of it, whatever was
+// there, and only looks beyond it for the tail of a wide character at either edge, which it
+// clears; a screen with such a tail is drawn in full.
+bool CanKeepRows(const BrowserRowsDrawn& d, const BrowserLayout& layout, const FileList& list,
+                 const LookSettings& look) {
+  const Rect& in = layout.Interior;
+  if (!d.Valid || !(d.Interior == in) || d.FirstX != layout.FirstX ||
+      d.Columns != static_cast<std::size_t>(layout.Columns) ||
+      d.Rows != static_cast<std::size_t>(layout.ListRows) ||
+      d.ListGeneration != list.Generation() || d.Normal != look.ListNormal ||
+      d.Highlight != look.ListHighlight || !RowsOnScreen(layout))
+    return false;
+  const Screen& screen = Toolkit::TheScreen();
+  for (int y = in.Y1; y < in.Y1 + layout.ListRows; ++y) {
+    if (in.X1 > 1 && screen.At(in.X1, y).Ch == WideTail) return false;
+    if (in.X2 < ScreenWidth && screen.At(in.X2 + 1, y).Ch == WideTail) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -69,20 +125,43 @@ std::string EntryDetails(const FileEntry& e) {
 }
 
 void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCursor& cursor,
-                 const LookSettings& look, std::u32string_view note, std::u32string_view prompt) {
+                 const LookSettings& look, std::u32string_view note, std::u32string_view prompt,
+                 BrowserRowsDrawn* drawn) {
   const Rect& in = layout.Interior;
   const int width = in.Width();
   const auto cols = static_cast<std::size_t>(layout.Columns);
-  for (int r = 0; r < layout.ListRows; ++r) {
-    const int y = in.Y1 + r;
-    ScreenWriter::PutAbsolute(in.X1, y, look.ListNormal, Blanks(width), in.X2);
-    const std::size_t first = (cursor.Top + static_cast<std::size_t>(r)) * cols;
-    for (std::size_t c = 0; c < cols && first + c < list.Size(); ++c) {
-      const std::size_t i = first + c;
-      const int x = layout.FirstX + static_cast<int>(c) * BrowserColumnWidth;
-      const std::u32string cell = U" " + FitMiddle(EntryLabel(list.At(i)), NameCells) + U" ";
-      const std::uint8_t attr = i == cursor.Current ? look.ListHighlight : look.ListNormal;
-      ScreenWriter::PutAbsolute(x, y, attr, cell, in.X2);
+  const auto rows = static_cast<std::size_t>(layout.ListRows);
+  const bool keep = drawn != nullptr && CanKeepRows(*drawn, layout, list, look);
+  Screen& screen = Toolkit::TheScreen();
+  const auto rowCells = static_cast<std::size_t>(width);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::size_t row = cursor.Top + r;
+    // A kept row shows the same entries, and the highlight neither leaves nor enters it.
+    const bool same = keep && row >= drawn->Top && row < drawn->Top + rows &&
+                      row != cursor.Current / cols && row != drawn->Current / cols;
+    if (!same) {
+      DrawListRow(layout, list, cursor, look, static_cast<int>(r));
+      continue;
+    }
+    const Cell* from = &drawn->Cells[(row - drawn->Top) * rowCells];
+    const int y = in.Y1 + static_cast<int>(r);
+    for (std::size_t x = 0; x < rowCells; ++x) screen.At(in.X1 + static_cast<int>(x), y) = from[x];
+  }
+  if (drawn != nullptr) {
+    if (RowsOnScreen(layout)) {
+      *drawn = {true,
+                in,
+                layout.FirstX,
+                cols,
+                rows,
+                list.Generation(),
+                look.ListNormal,
+                look.ListHighlight,
+                cursor.Top,
+                cursor.Current,
+                RowCells(layout)};
+    } else {
+      drawn->Valid = false;
     }
   }
   if (layout.RuleY > in.Y1 + layout.ListRows - 1) {

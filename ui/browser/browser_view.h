@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_entry.h"
 #include "ui/browser/browser_cursor.h"
@@ -33,11 +34,29 @@ std::u32string EntryLabel(const FileEntry& e);
 // Size (or "<DIR>"), date, time and attribute letters, for the message line.
 std::string EntryDetails(const FileEntry& e);
 
+// What the last drawing put in the list's rows and from what, so that the next drawing can keep
+// the rows that still show the same entries the same way and draw only the others.
+struct BrowserRowsDrawn {
+  bool Valid = false;
+  Rect Interior{};
+  int FirstX = 0;
+  std::size_t Columns = 0;
+  std::size_t Rows = 0;
+  std::uint64_t ListGeneration = 0;
+  std::uint8_t Normal = 0;
+  std::uint8_t Highlight = 0;
+  std::size_t Top = 0;
+  std::size_t Current = 0;
+  std::vector<Cell> Cells;  // the list's rows as drawn, one after the other
+};
+
 // Draws every cell of the interior; the entries it shows are looked at if they have not been.
 // `note`, when not empty, takes the message line's place while the highlight is on the "No Files"
-// placeholder; `prompt`, when not empty, takes it whatever is highlighted.
+// placeholder; `prompt`, when not empty, takes it whatever is highlighted. With `drawn`, the list
+// rows the screen still holds from the last drawing are moved into place instead of drawn again
+// (the screen ends the same either way), and `drawn` then describes this drawing.
 void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCursor& cursor,
                  const LookSettings& look, std::u32string_view note,
-                 std::u32string_view prompt = {});
+                 std::u32string_view prompt = {}, BrowserRowsDrawn* drawn = nullptr);
 
 }  // namespace vornis

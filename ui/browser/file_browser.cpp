@@ -29,6 +29,7 @@ namespace vornis {
 struct FileBrowser::State {
   FileList List;
   BrowserCursor Cursor;
+  BrowserRowsDrawn Drawn;
   ToolkitWindow Window;
   Rect Frame{1, 2, ScreenWidth, 23};
   FrameStyle Style = FrameStyle::Double;
@@ -104,7 +105,7 @@ void FileBrowser::State::DrawContents() {
   Cursor.Count = List.Size();
   Cursor.Reshape(static_cast<std::size_t>(layout.Columns),
                  static_cast<std::size_t>(layout.ListRows));
-  DrawBrowser(layout, List, Cursor, CurrentLook(), Note, Prompt);
+  DrawBrowser(layout, List, Cursor, CurrentLook(), Note, Prompt, &Drawn);
 }
 
 void FileBrowser::State::Reframe(const Rect& r, FrameStyle style) {

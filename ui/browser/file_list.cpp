@@ -59,6 +59,7 @@ NameParts SplitName(std::string_view name) {
 }
 
 void FileList::Assign(EntryTable table) {
+  ++generation_;
   table_ = std::move(table);
   order_.clear();
   order_.shrink_to_fit();
@@ -91,6 +92,7 @@ bool FileList::IsPlaceholder(std::size_t i) const {
 }
 
 void FileList::Sort(SortOrder order) {
+  ++generation_;
   const bool byName = order.Key == SortKey::Name || order.Key == SortKey::Ext;
   const bool extFirst = order.Key == SortKey::Ext;
   auto parts = [&](std::uint32_t i) {

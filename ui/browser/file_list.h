@@ -36,6 +36,8 @@ class FileList {
   std::string_view NameAt(std::size_t i) const;
   // The "No Files" line, which names no file.
   bool IsPlaceholder(std::size_t i) const;
+  // Changes whenever the entries or their order do, so a view can tell its drawing is current.
+  std::uint64_t Generation() const { return generation_; }
 
   // By name and by extension, the parts compare case-insensitively in ASCII first, so upper
   // and lower case sort together as DOS's upper-case names did, then as bytes, so the order is
@@ -56,6 +58,7 @@ class FileList {
  private:
   EntryTable table_;
   std::vector<Key> order_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace vornis
