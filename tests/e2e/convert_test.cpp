@@ -1,5 +1,8 @@
 // C on an image, confirmed in the dialog: the converted file on disk and in the list.
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/scenario.h"
 
@@ -55,6 +58,46 @@ TEST_F(E2eConvert, HeaderlessImageGetsAHeaderCountingItsBlocks) {
   EXPECT_TRUE(std::all_of(converted->begin() + 2, converted->begin() + 512,
                           [](std::uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::equal(converted->begin() + 512, converted->end(), image.begin()));
+}
+
+// Ctrl+C while a long copy runs ends the program as in a key wait, and the copy leaves nothing:
+// no temporary file, and the file the copy would have replaced as it was.
+TEST_F(E2eConvert, CtrlCDuringALongCopyEndsWith255AndLeavesTheOldTarget) {
+  mkimage::ImageRecipe huge = mkimage::ImageOfMbit(32768, true);  // 4 GiB, mostly holes
+  huge.Sparse = true;
+  ASSERT_TRUE(dir.AddImage("HUGE.SMC", huge));
+  ASSERT_TRUE(dir.AddFile("HUGE.MGD", "old"));
+  std::vector<std::string> labels = Labels;
+  labels.insert(labels.end(), {"HUGE.SMC", "HUGE.MGD"});
+  Start();
+  ASSERT_TRUE(Select(*s, "HUGE.SMC", labels)) << Explain(*s, "HUGE.SMC highlighted");
+  s->Type("C");
+  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
+    return TextAt(t, 1, 5, 80).find(" Convert: HUGE.SMC") != std::string::npos;
+  })) << Explain(*s, "the conversion dialog");
+  s->Alt('o');
+  // The first mark of the progress bar: the copy has begun.
+  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
+    return TextAt(t, 20, 12, 13) == "Processing: \u2593";
+  })) << Explain(*s, "the copy under way");
+  s->Ctrl('c');
+  const auto status = s->WaitExit();
+  ASSERT_TRUE(status) << Explain(*s, "the program's end");
+  EXPECT_TRUE(status->Exited);
+  EXPECT_EQ(status->Code, 255);
+  EXPECT_EQ(s->Screen().Text(1, 1, 2), "^C") << s->Screen().Dump();
+  const auto old = dir.Read("HUGE.MGD");
+  ASSERT_TRUE(old);
+  EXPECT_EQ(std::string(old->begin(), old->end()), "old");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> expected = {"HUGE.MGD", "HUGE.SMC"};
+  std::vector<std::string> left;
+  for (const std::string& name : names)
+    if (name.starts_with("HUGE") || name.starts_with(".vornis")) left.push_back(name);
+  EXPECT_EQ(left, expected) << "no temporary file and no other copy left";
 }
 
 }  // namespace
