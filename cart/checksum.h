@@ -5,11 +5,37 @@
 // second such power (a 24 Mbit image counts its last 8 Mbit twice), and the same again inside
 // that part when it is not a power of two itself.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace vornis {
+
+// The sum built up as the image's bytes come in order, for a reader that streams the image
+// once for several purposes (the command line also takes its CRC-32 in the same pass).
+class CartChecksumSum {
+ public:
+  // length: the whole image's size in bytes, which decides how its parts are counted.
+  explicit CartChecksumSum(std::int64_t length);
+  // The next bytes of the image, in order; bytes past its length are ignored.
+  void Add(std::span<const std::uint8_t> bytes);
+  // The checksum of the bytes added so far (the image's once all of it was added).
+  std::uint16_t Sum() const;
+
+ private:
+  struct Stretch {
+    std::int64_t Start = 0;
+    std::int64_t Length = 0;
+    std::uint64_t Times = 0;
+  };
+  std::array<Stretch, 65> parts_{};  // at most one per bit of the size, and one more
+  std::size_t count_ = 0;
+  std::size_t part_ = 0;  // the stretch the next byte belongs to
+  std::int64_t pos_ = 0;  // bytes added so far
+  std::uint64_t partSum_ = 0;
+  std::uint16_t total_ = 0;
+};
 
 // The sum over bytes in memory (the fixture builder's form).
 std::uint16_t CartChecksum(std::span<const std::uint8_t> image);

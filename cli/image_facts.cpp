@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "cart/checksum.h"
@@ -44,25 +45,24 @@ std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts) {
   if (header < 0) return std::strerror(errno);
   if (static_cast<std::size_t>(header) < facts.Header.size()) return ChangedReason;
 
+  // One pass over the image feeds both the CRC-32 and the cartridge checksum.
   std::vector<std::uint8_t> buffer(ReadBufferSize);
   uLong crc = ::crc32(0L, Z_NULL, 0);
   const std::int64_t end = info.Identity.Size;
+  CartChecksumSum sum(end - info.HeaderSize);
   for (std::int64_t pos = info.HeaderSize; pos < end;) {
     const ssize_t n = ReadAt(fd, buffer.data(), buffer.size(), pos);
     if (n < 0) return std::strerror(errno);
     if (n == 0) return ChangedReason;  // cut short since the probe
     crc = ::crc32(crc, buffer.data(), static_cast<uInt>(n));
+    sum.Add(std::span(buffer).first(static_cast<std::size_t>(n)));
     pos += n;
   }
   facts.Crc32 = static_cast<std::uint32_t>(crc);
-
-  const ChecksumRead sum = CartChecksumOfFile(fd, info.HeaderSize, end - info.HeaderSize);
-  if (sum.Error != 0) return std::strerror(sum.Error);
-  if (sum.Short) return ChangedReason;
-  facts.ComputedChecksum = sum.Sum;
+  facts.ComputedChecksum = sum.Sum();
   const std::uint16_t stored = facts.Word(ChecksumAt);
-  facts.ChecksumValid =
-      stored == sum.Sum && static_cast<std::uint16_t>(stored ^ facts.Word(ComplementAt)) == 0xFFFF;
+  facts.ChecksumValid = stored == facts.ComputedChecksum &&
+                        static_cast<std::uint16_t>(stored ^ facts.Word(ComplementAt)) == 0xFFFF;
   return {};
 }
 
