@@ -11,13 +11,23 @@ namespace {
 
 using E2eConvert = Scenario;
 
+// Highlights name and presses C: true once the conversion dialog for it stands.
+testing::AssertionResult OpenConversionDialog(PtySession& s, const std::string& name,
+                                              const std::vector<std::string>& labels) {
+  if (!Select(s, name, labels))
+    return testing::AssertionFailure() << Explain(s, name + " highlighted");
+  s.Type("C");
+  const std::string title = " Convert: " + name;
+  if (!s.WaitFor([&](const TerminalScreen& t) {
+        return TextAt(t, 1, 5, 80).find(title) != std::string::npos;
+      }))
+    return testing::AssertionFailure() << Explain(s, "the conversion dialog");
+  return testing::AssertionSuccess();
+}
+
 TEST_F(E2eConvert, HeaderedImageToMgdWithAltO) {
   Start();
-  ASSERT_TRUE(Select(*s, "STARFOX.SMC", Labels)) << Explain(*s, "STARFOX.SMC highlighted");
-  s->Type("C");
-  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
-    return TextAt(t, 1, 5, 80).find(" Convert: STARFOX.SMC") != std::string::npos;
-  })) << Explain(*s, "the conversion dialog");
+  ASSERT_TRUE(OpenConversionDialog(*s, "STARFOX.SMC", Labels));
   s->Alt('o');
   ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
     return MainScreenShown(t) && ListedOrder(t, {"STARFOX.MGD"}).size() == 1;
@@ -39,11 +49,7 @@ TEST_F(E2eConvert, HeaderlessImageGetsAHeaderCountingItsBlocks) {
   std::vector<std::string> labels = Labels;
   labels.push_back("BIG.MGD");
   Start();
-  ASSERT_TRUE(Select(*s, "BIG.MGD", labels)) << Explain(*s, "BIG.MGD highlighted");
-  s->Type("C");
-  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
-    return TextAt(t, 1, 5, 80).find(" Convert: BIG.MGD") != std::string::npos;
-  })) << Explain(*s, "the conversion dialog");
+  ASSERT_TRUE(OpenConversionDialog(*s, "BIG.MGD", labels));
   s->Alt('o');
   ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
     return MainScreenShown(t) && ListedOrder(t, {"BIG.SMC"}).size() == 1;
@@ -70,11 +76,7 @@ TEST_F(E2eConvert, CtrlCDuringALongCopyEndsWith255AndLeavesTheOldTarget) {
   std::vector<std::string> labels = Labels;
   labels.insert(labels.end(), {"HUGE.SMC", "HUGE.MGD"});
   Start();
-  ASSERT_TRUE(Select(*s, "HUGE.SMC", labels)) << Explain(*s, "HUGE.SMC highlighted");
-  s->Type("C");
-  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
-    return TextAt(t, 1, 5, 80).find(" Convert: HUGE.SMC") != std::string::npos;
-  })) << Explain(*s, "the conversion dialog");
+  ASSERT_TRUE(OpenConversionDialog(*s, "HUGE.SMC", labels));
   s->Alt('o');
   // The first mark of the progress bar: the copy has begun.
   ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
