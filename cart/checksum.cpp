@@ -1,12 +1,12 @@
 #include "cart/checksum.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <vector>
+
+#include "common/read_at.h"
 
 namespace vornis {
 namespace {
@@ -78,9 +78,8 @@ ChecksumRead CartChecksumOfFile(int fd, std::int64_t start, std::int64_t length)
   std::vector<std::uint8_t> buffer(ReadBuffer);
   for (std::int64_t done = 0; done < length;) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - done, ReadBuffer));
-    const ssize_t got = ::pread(fd, buffer.data(), want, static_cast<off_t>(start + done));
+    const ssize_t got = ReadAt(fd, buffer.data(), want, start + done);
     if (got < 0) {
-      if (errno == EINTR) continue;
       result.Error = errno;
       return result;
     }

@@ -14,6 +14,7 @@
 #include "cart/cart_info.h"
 #include "cart/header_place.h"
 #include "common/file_error.h"
+#include "common/read_at.h"
 
 namespace vornis {
 namespace {
@@ -122,19 +123,12 @@ std::size_t ReadAt(const OpenImage& file, std::uint8_t* buf, std::size_t n, std:
   if (pos >= file.Size) return 0;
   n = static_cast<std::size_t>(
       std::min<std::int64_t>(static_cast<std::int64_t>(n), file.Size - pos));
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r =
-        ::pread(file.Fd, buf + got, n - got, static_cast<off_t>(pos) + static_cast<off_t>(got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      *file.Error = Failure{errno, site};
-      break;
-    }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
+  const ssize_t got = vornis::ReadAt(file.Fd, buf, n, pos);
+  if (got < 0) {
+    *file.Error = Failure{errno, site};
+    return 0;
   }
-  return got;
+  return static_cast<std::size_t>(got);
 }
 
 // The header block at pos, or nothing when the file does not hold it whole.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cart/checksum.h"
+#include "common/read_at.h"
 
 namespace vornis {
 namespace {
@@ -19,22 +20,6 @@ namespace {
 constexpr std::size_t ReadBufferSize = 1 << 16;
 
 const char* const ChangedReason = "changed while it was read";
-
-// Reads up to n bytes at pos; fewer only at the end of the file. -1 on an error (errno set).
-ssize_t ReadAt(int fd, std::uint8_t* buf, std::size_t n, std::int64_t pos) {
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r =
-        ::pread(fd, buf + got, n - got, static_cast<off_t>(pos + static_cast<std::int64_t>(got)));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  return static_cast<ssize_t>(got);
-}
 
 std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts) {
   struct stat st {};
