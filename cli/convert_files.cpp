@@ -43,10 +43,8 @@ const char* SameLayoutReason(ImageFormat format) {
 
 // One file: true when its copy was written.
 bool ConvertOne(const std::string& given, const ConvertOptions& options) {
-  // The probe takes a name starting ".." for the browser's parent entry.
-  const std::string source = given.starts_with("..") ? "./" + given : given;
   struct stat st {};
-  if (::stat(source.c_str(), &st) != 0) {
+  if (::stat(given.c_str(), &st) != 0) {
     PrintFileError(given, std::strerror(errno));
     return false;
   }
@@ -54,7 +52,7 @@ bool ConvertOne(const std::string& given, const ConvertOptions& options) {
     PrintFileError(given, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
     return false;
   }
-  const FileEntry entry{source, AttrArchive, 0, static_cast<std::int64_t>(st.st_size), 1};
+  const FileEntry entry{given, AttrArchive, 0, static_cast<std::int64_t>(st.st_size), 1};
   int fileError = 0;
   const bool image = ProbeImage(entry, fileError);
   if (fileError != 0 || !image) {
@@ -67,9 +65,9 @@ bool ConvertOne(const std::string& given, const ConvertOptions& options) {
     return false;
   }
 
-  const PathParts parts = Split(source);
+  const PathParts parts = Split(given);
   ConvertRequest request;
-  request.SourceName = source;
+  request.SourceName = given;
   request.From = CartInfo.Format;
   request.To = options.To;
   request.Source = CartInfo.Identity;

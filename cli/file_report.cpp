@@ -12,9 +12,7 @@ namespace vornis {
 FileReport ReportOn(const std::string& given) {
   FileReport r;
   r.Given = given;
-  // The probe takes a name starting ".." for the browser's parent entry: a path that starts so
-  // is the same file one "./" further.
-  r.Entry.Name = given.starts_with("..") ? "./" + given : given;
+  r.Entry.Name = given;
   r.Entry.Attr = AttrArchive;
   r.Entry.Seq = 1;
 
