@@ -4,9 +4,10 @@ set -euo pipefail
 # With "fuzz": also clang and its fuzzing and sanitizer runtimes; with "package": what building
 # the Debian package needs (dpkg-shlibdeps, and file, which CPack asks what each file is).
 packages=(cmake make g++ pkg-config libncurses-dev zlib1g-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev libvterm-dev man-db)
+  libgtest-dev libgmock-dev libvterm-dev man-db nettle-dev libpugixml-dev libarchive-dev
+  mame-data bash-completion)
 if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-dev); fi
-if [ "${1:-}" = package ]; then packages+=(dpkg-dev file); fi
+if [ "${1:-}" = package ]; then packages+=(dpkg-dev file debhelper lintian); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
