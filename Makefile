@@ -19,7 +19,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and the fixture builder that makes the samples, so the first screen comes
+# without waiting for the tests; `make test` builds the rest in the same folder.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vornis vornis-mkimage
 	@tools/make_samples.sh $(BUILD)/vornis-mkimage $(SAMPLES)
 	@cd $(SAMPLES) && ../vornis
 
@@ -35,12 +38,20 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The Debian package of what `cmake --install` installs, stripped, with its runtime
-# dependencies found by dpkg-shlibdeps; then its file list is checked.
-package: build
+# The Debian package, built by debian/ as Debian builds it. dpkg-buildpackage writes next to
+# the tree it builds, so it builds a copy under $(PACKAGE_DIR) and nothing lands outside this
+# tree; the .deb goes to $(BUILD), and its file list and dependencies are checked.
+PACKAGE_DIR := $(BUILD)/package
+package:
 	@tools/deps.sh package
-	@cd $(BUILD) && cpack -G DEB >/dev/null
-	@packaging/check_package.sh $$(ls -t $(BUILD)/vornis_*.deb | head -n 1)
+	@rm -rf $(PACKAGE_DIR) $(BUILD)/vornis_*.deb && mkdir -p $(PACKAGE_DIR)/vornis
+	@tar -cf - --exclude-vcs --exclude='./build*' --exclude='./obj-*' --exclude=./.cache . \
+	  | tar -xf - -C $(PACKAGE_DIR)/vornis
+	@cd $(PACKAGE_DIR)/vornis && DEB_BUILD_OPTIONS="parallel=$(JOBS)" \
+	  dpkg-buildpackage -us -uc -b >../build.log 2>&1 \
+	  || { tail -n 40 ../build.log; echo "dpkg-buildpackage failed: $(PACKAGE_DIR)/build.log" >&2; exit 1; }
+	@mv $(PACKAGE_DIR)/vornis_*.deb $(BUILD)/
+	@packaging/check_package.sh $(BUILD)/vornis_*.deb
 
 bench: build
 	@bench/run.sh $(BUILD)

@@ -6,7 +6,9 @@
 namespace vornis {
 
 constexpr std::string_view ProgramName = "vornis";
-constexpr std::string_view VersionText = "vornis 2.05\n";
+constexpr std::string_view VersionText =
+    "vornis 2.05\n"
+    "Copyright (c) 2026 the Vornis developers, under the MIT (Expat) licence.\n";
 
 // The whole usage, for --help on standard output.
 void PrintHelp();

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 set -euo pipefail
 # With "fuzz": also clang and its fuzzing and sanitizer runtimes; with "package": what building
-# the Debian package needs (dpkg-shlibdeps, and file, which CPack asks what each file is).
+# the Debian package needs (dpkg-buildpackage, debhelper, lintian; file for dh's checks).
 packages=(cmake make g++ pkg-config libncurses-dev zlib1g-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libvterm-dev man-db nettle-dev libpugixml-dev libarchive-dev
   mame-data bash-completion)

@@ -21,7 +21,9 @@ TEST(CliUsage, HelpAndVersionAnswerOnStandardOutput) {
   for (const char* option : {"--version", "-V"}) {
     const test::ProgramOutput run = test::RunVornis({option});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Out, "vornis 2.05\n");
+    EXPECT_EQ(run.Out,
+              "vornis 2.05\n"
+              "Copyright (c) 2026 the Vornis developers, under the MIT (Expat) licence.\n");
     EXPECT_EQ(run.Err, "");
   }
   EXPECT_EQ(test::RunVornis({"info", "--help"}).ExitCode, 0);

@@ -60,10 +60,10 @@ TEST(StartupLimits, AnyMemoryLimitLeavesTheTerminalAsItWas) {
   GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
 #else
   test::TempDir dir;
-  // From too small to load the program to enough to run it, through every step of setting up
-  // the terminal in between.
+  // From too small to load the program (with the shared C++ runtime, about 6.5 MiB of address
+  // space) to enough to run it, through every step of setting up the terminal in between.
   int ran = 0;
-  for (int kib = 3000; kib <= 6000; kib += 100) {
+  for (int kib = 5000; kib <= 9000; kib += 100) {
     SCOPED_TRACE("ulimit -v " + std::to_string(kib));
     const Outcome o = RunUnder(dir, "ulimit -v " + std::to_string(kib));
     ASSERT_TRUE(o.Status) << o.Text;
