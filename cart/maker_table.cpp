@@ -19,7 +19,7 @@ constexpr MakerTableArrays Table = {
         "Athena Co. Ltd",  // 11
         "Koei USA",        // 12
         "Sony/Imagesoft",  // 13
-        "Interplay",       // 14
+        "Nintendo",        // 14
         "Koei",            // 15
         "Taito",           // 16
         "IREM",            // 17
@@ -86,11 +86,12 @@ static_assert(ShapeHolds());
 const MakerTableArrays MakerTable = Table;
 
 std::string FindMaker(std::uint16_t makerId) {
-  // Every entry is compared and a later match overrides an earlier one: with twenty entries of
-  // ID 0 this decides which name ID 0 gets, so the scan must not stop at the first match.
+  // The twenty entries of ID 0 are placeholders for makers whose codes the table never had:
+  // they match nothing, so a blank maker field gives "Unknown Maker" rather than whichever
+  // placeholder comes last. Every other ID occurs once.
   std::string_view result = MakerTable.Names[0];
   for (std::size_t i = 0; i < MakerCount; ++i)
-    if (MakerTable.Ids[i] == makerId) result = MakerTable.Names[i];
+    if (MakerTable.Ids[i] != 0 && MakerTable.Ids[i] == makerId) result = MakerTable.Names[i];
   return std::string(result);
 }
 

@@ -20,8 +20,8 @@ struct MakerTableArrays {
 
 extern const MakerTableArrays MakerTable;
 
-// The name of the last entry whose ID equals makerId, "Unknown Maker" (entry 0) when none
-// does. Many entries share ID 0, so ID 0 names the last of them.
+// The name of the entry whose ID equals makerId, "Unknown Maker" (entry 0) when none does.
+// The entries of ID 0 are placeholders and never match.
 std::string FindMaker(std::uint16_t makerId);
 
 }  // namespace vornis

@@ -16,8 +16,8 @@ TEST(FindMakerTest, EveryIdNamesItsOwnEntryOrNone) {
     if (MakerTable.Ids[i] == 0) continue;
     EXPECT_EQ(FindMaker(MakerTable.Ids[i]), MakerTable.Names[i]) << "entry " << i;
   }
-  // Twenty entries share ID 0; the scan runs to the end, so the last of them wins.
-  EXPECT_EQ(FindMaker(0), "Banpresto");
+  // Twenty entries share ID 0: they are placeholders and none of them names a blank field.
+  EXPECT_EQ(FindMaker(0), "Unknown Maker");
   for (std::uint32_t id = 1; id <= 0xFFFF; ++id) {
     const auto in = std::find(MakerTable.Ids.begin(), MakerTable.Ids.end(), id);
     if (in != MakerTable.Ids.end()) continue;
@@ -42,7 +42,7 @@ constexpr std::pair<std::uint16_t, std::string_view> ExpectedRows[] = {
     {0x00E7, "Athena Co. Ltd"},  // 11
     {0x0000, "Koei USA"},        // 12
     {0x01BD, "Sony/Imagesoft"},  // 13
-    {0x0101, "Interplay"},       // 14
+    {0x0101, "Nintendo"},        // 14
     {0x0000, "Koei"},            // 15
     {0x00C0, "Taito"},           // 16
     {0x0049, "IREM"},            // 17
@@ -89,11 +89,11 @@ TEST(FindMakerTest, TheTableHoldsExactlyTheListedRowsInOrder) {
 
 TEST(FindMakerTest, KnownIdsNameTheirMakers) {
   const std::pair<std::uint16_t, std::string_view> cases[] = {
-      {0x0000, "Banpresto"},  {0x0001, "Nintendo"},      {0x0002, "Unknown Maker"},
-      {0x0101, "Interplay"},  {0x0108, "Capcom USA"},    {0x00A4, "Konami"},
-      {0x01A4, "Konami USA"}, {0x015D, "Tradewest"},     {0x025D, "Tradewest"},
-      {0x00B6, "HAL"},        {0x01B6, "HAL"},           {0x0169, "Electronic Art"},
-      {0x01CB, "NTVIC"},      {0xFFFF, "Unknown Maker"},
+      {0x0000, "Unknown Maker"}, {0x0001, "Nintendo"},      {0x0002, "Unknown Maker"},
+      {0x0101, "Nintendo"},      {0x0108, "Capcom USA"},    {0x00A4, "Konami"},
+      {0x01A4, "Konami USA"},    {0x015D, "Tradewest"},     {0x025D, "Tradewest"},
+      {0x00B6, "HAL"},           {0x01B6, "HAL"},           {0x0169, "Electronic Art"},
+      {0x01CB, "NTVIC"},         {0xFFFF, "Unknown Maker"},
   };
   for (const auto& [id, name] : cases) EXPECT_EQ(FindMaker(id), name) << std::hex << id;
 }
