@@ -3,6 +3,7 @@
 // are valid only after ProbeImage returned true; after false only FormatName and Format are.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/counted_string.h"
@@ -13,6 +14,13 @@ namespace vornis {
 
 // How the cartridge maps its ROM, told by where its header sits in the image.
 enum class CartMapping : std::uint8_t { LoROM, HiROM, ExHiROM };
+
+// The raw bytes around the cartridge header that the probe keeps: the 16 before it (where a
+// newer cartridge keeps its extended header, 0x7FB0..0x7FBF in a LoROM image) and the
+// header's first 32 (0x7FC0..0x7FDF). cart/cart_features.h reads them.
+constexpr std::size_t ExtendedHeaderSize = 16;
+constexpr std::size_t HeaderFieldsSize = 0x20;
+using CartHeaderBytes = std::array<std::uint8_t, ExtendedHeaderSize + HeaderFieldsSize>;
 
 struct CartInfoRecord {
   ImageFormat Format = FormatNotAnImage;
@@ -29,11 +37,13 @@ struct CartInfoRecord {
   std::int16_t HeaderSize = 0;
   CountedString<255> MakerName;
   // Beyond the design's record: where the cartridge header was found (the file position of its
-  // first byte, copier header included), the mapping that place stands for, and the file the
-  // probe read, so that a later step can tell it is still the same file.
+  // first byte, copier header included), the mapping that place stands for, the file the
+  // probe read, so that a later step can tell it is still the same file, and the header's raw
+  // bytes.
   std::int64_t HeaderOffset = 0;
   CartMapping Mapping = CartMapping::LoROM;
   FileIdentity Identity;
+  CartHeaderBytes HeaderBytes{};
 };
 
 // Size codes run to 13 (64 Mbit) on real cartridges. Codes above MaxSizeCode are held as

@@ -27,7 +27,6 @@ constexpr std::int64_t CopierSizeUnit = 1024;
 
 // The design's fields, counted from the start of the header: the name, then type, ROM size,
 // RAM size, maker high, maker low and version. A file must hold them all to be an image.
-constexpr std::size_t NameLength = 22;
 constexpr std::size_t TypeAt = 0x16;
 constexpr std::int64_t DesignedFieldsEnd = 0x1C;
 
@@ -178,9 +177,17 @@ std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t list
                               : info.Mapping == CartMapping::ExHiROM ? *exHi
                                                                      : lo;
 
-  // The name runs to its first zero byte; only its first 22 bytes are kept, so the bytes that
-  // follow an unended field never matter.
-  for (std::size_t i = 0; i < NameLength && header[i] != 0; ++i)
+  // The extended header lies just before the header, so the file holds it whenever it holds
+  // the header.
+  if (ReadAt(file, info.HeaderBytes.data(), ExtendedHeaderSize,
+             info.HeaderOffset - static_cast<std::int64_t>(ExtendedHeaderSize),
+             SiteReadHeader) < ExtendedHeaderSize)
+    return std::nullopt;
+  std::copy_n(header.begin(), HeaderFieldsSize, info.HeaderBytes.begin() + ExtendedHeaderSize);
+
+  // The name is the 21-byte title field, up to its first zero byte: the byte after it is the
+  // map mode, never a part of the name.
+  for (std::size_t i = 0; i < TitleLength && header[i] != 0; ++i)
     info.RomName.Append(static_cast<char>(header[i]));
 
   const std::uint8_t* field = header.data() + TypeAt;

@@ -69,7 +69,7 @@ TEST_F(HeaderPlaceTest, ReadsTheHeaderWhereTheCartridgeKeepsIt) {
          r.Layout->ResetVector = 0x0000;
          return ImageBytes(r);
        },
-       FormatMultiGameDoctor, CartMapping::HiROM, 0xFFC0, std::string(21, ' ') + "!", 4},
+       FormatMultiGameDoctor, CartMapping::HiROM, 0xFFC0, std::string(21, ' '), 4},
       {"ExHiROM, 48 Mbit",
        [] { return ImageBytes(Named(RealImage(CartMapping::ExHiROM, 48, false), "WIDE")); },
        FormatMultiGameDoctor, CartMapping::ExHiROM, 0x40FFC0, "WIDE", 64},

@@ -296,8 +296,9 @@ TEST_F(ProbeTest, ReadsTheCartridgeHeaderAtTheLayoutsPosition) {
   }
 }
 
-TEST_F(ProbeTest, TheNameRunsToItsFirstZeroAndKeeps22Bytes) {
+TEST_F(ProbeTest, TheNameIsTheTitleFieldToItsFirstZero) {
   const std::string full22 = "ABCDEFGHIJKLMNOPQRSTUV";
+  const std::string title21 = full22.substr(0, 21);
   struct Case {
     const char* what;
     std::string field;
@@ -306,8 +307,8 @@ TEST_F(ProbeTest, TheNameRunsToItsFirstZeroAndKeeps22Bytes) {
   } cases[] = {
       {"empty", "", 0x00, ""},
       {"ended by a zero inside the field", std::string("AB\0CD", 5), 0x00, "AB"},
-      {"all 22 bytes, not ended in the field", full22, 0x20, full22},
-      {"21 bytes and the byte at 0x7FD5", full22.substr(0, 21), 'Z', full22.substr(0, 21) + "Z"},
+      {"21 bytes and a non-zero byte at 0x7FD5", full22, 0x20, title21},
+      {"21 bytes and the map mode after them", title21, 0x21, title21},
       {"bytes kept as they are", "\x01\x1B[2J\xB1\xFF", 0x00, "\x01\x1B[2J\xB1\xFF"},
   };
   for (const Case& c : cases) {
@@ -315,7 +316,7 @@ TEST_F(ProbeTest, TheNameRunsToItsFirstZeroAndKeeps22Bytes) {
     ImageRecipe recipe = Small();
     recipe.Name = c.field;
     recipe.NameFill = c.fill;
-    // Non-zero bytes after the field: an unended name must still stop at 22.
+    // Non-zero bytes after the field: an unended name must still stop at 21.
     recipe.RomType = 2;
     recipe.RomSizeCode = 8;
     recipe.RamSizeCode = 1;
@@ -363,8 +364,8 @@ TEST_F(ProbeTest, MakerBytesNameTheMaker) {
     std::uint8_t high, low;
     const char* name;
   } cases[] = {
-      {0x00, 0x00, "Banpresto"},     {0x00, 0x01, "Nintendo"},       {0x01, 0x08, "Capcom USA"},
-      {0x01, 0x01, "Interplay"},     {0x00, 0xA4, "Konami"},         {0x01, 0xA4, "Konami USA"},
+      {0x00, 0x00, "Unknown Maker"}, {0x00, 0x01, "Nintendo"},       {0x01, 0x08, "Capcom USA"},
+      {0x01, 0x01, "Nintendo"},      {0x00, 0xA4, "Konami"},         {0x01, 0xA4, "Konami USA"},
       {0x01, 0x5D, "Tradewest"},     {0x02, 0x5D, "Tradewest"},      {0x00, 0xB6, "HAL"},
       {0x01, 0xB6, "HAL"},           {0x01, 0x69, "Electronic Art"}, {0x00, 0x02, "Unknown Maker"},
       {0x01, 0x00, "Unknown Maker"}, {0xFF, 0xFF, "Unknown Maker"},

@@ -58,6 +58,8 @@ std::uint8_t ImageByte(const ImageRecipe& recipe, std::int64_t pos) {
     return 0;
   }
   const std::int64_t rel = pos - HeaderPosition(recipe);
+  if (recipe.ExtendedHeader && rel < 0 && rel >= -16)
+    return (*recipe.ExtendedHeader)[static_cast<std::size_t>(rel + 16)];
   if (recipe.Layout) {
     const CartLayout& l = *recipe.Layout;
     auto low = [](std::uint16_t w) { return static_cast<std::uint8_t>(w & 0xFF); };
@@ -154,7 +156,7 @@ bool WriteImage(const std::string& path, const ImageRecipe& recipe) {
   if (recipe.Sparse) {
     writeRange(0, SparseHead);
     const std::int64_t header = HeaderPosition(recipe);
-    writeRange(header, header + static_cast<std::int64_t>(HeaderBlockSize));
+    writeRange(header - 16, header + static_cast<std::int64_t>(HeaderBlockSize));
   } else {
     writeRange(0, recipe.Size);
   }
@@ -169,6 +171,18 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes.data(), bytes.size(), 0);
   return ::close(fd) == 0 && ok;
+}
+
+std::array<std::uint8_t, 16> ExtendedHeaderOf(const std::string& maker, const std::string& game,
+                                              std::uint8_t expansionRam, std::uint8_t subtype) {
+  std::array<std::uint8_t, 16> b{};
+  for (std::size_t i = 0; i < 2 && i < maker.size(); ++i)
+    b[i] = static_cast<std::uint8_t>(maker[i]);
+  for (std::size_t i = 0; i < 4 && i < game.size(); ++i)
+    b[2 + i] = static_cast<std::uint8_t>(game[i]);
+  b[13] = expansionRam;
+  b[15] = subtype;
+  return b;
 }
 
 ImageRecipe ImageOfMbit(int mbit, bool copierHeader) {

@@ -21,6 +21,9 @@
 //   +0x3C  reset vector
 // and the first 32 KiB of the image may be zero, as in many HiROM images (bytes 17..32
 // included, when headerless).
+//
+// With ExtendedHeader, its 16 bytes go just before the header (0x7FB0 for LoROM): maker code
+// (2 characters), game code (4), 7 reserved, expansion RAM code, special version, chip sub-type.
 
 #include <array>
 #include <cstdint>
@@ -56,7 +59,13 @@ struct ImageRecipe {
   // Leave the data as holes (zeros) and write only the headers: for huge files.
   bool Sparse = false;
   std::optional<CartLayout> Layout;
+  std::optional<std::array<std::uint8_t, 16>> ExtendedHeader;
 };
+
+// An extended header of the given maker code, game code, expansion RAM code and chip sub-type.
+std::array<std::uint8_t, 16> ExtendedHeaderOf(const std::string& maker, const std::string& game,
+                                              std::uint8_t expansionRam = 0,
+                                              std::uint8_t subtype = 0);
 
 // The byte at file position pos of the image recipe describes.
 std::uint8_t ImageByte(const ImageRecipe& recipe, std::int64_t pos);

@@ -4,12 +4,16 @@
 //                       [--type N] [--rom CODE] [--ram CODE] [--maker HH LL] [--version N]
 //                       [--sparse] [--layout lorom|hirom|exhirom] [--mapmode N]
 //                       [--reset N] [--pair CHECKSUM COMPLEMENT] [--bank0 zero|data]
+//                       [--ext MAKER GAME [EXPANSION-RAM-CODE [SUBTYPE]]]
 //
 // --mbit sets the size and ROM size code of a whole image; --size and --rom then override.
 // --sum17 gives file bytes 17..32 as 32 hexadecimal digits.
 // --layout lays the image out as a real cartridge of that mapping: the header at its place,
 // its map-mode byte, reset vector 0x8000, the true checksum and complement, and (HiROM and
 // ExHiROM) a zero first 32 KiB; --mapmode, --reset, --pair and --bank0 then override.
+// --ext writes the extended header before the header: a 2-character maker code, a
+// 4-character game code and, when given, the expansion RAM code and the chip sub-type (the
+// maker's licensee byte 0x33 is --maker's to set).
 
 #include <cerrno>
 #include <cstdio>
@@ -28,7 +32,8 @@ namespace {
                "usage: vornis-mkimage FILE [--mbit N] [--size BYTES] [--header] [--sum17 HEX32]\n"
                "       [--name TEXT] [--type N] [--rom CODE] [--ram CODE] [--maker HH LL]\n"
                "       [--version N] [--sparse] [--layout lorom|hirom|exhirom] [--mapmode N]\n"
-               "       [--reset N] [--pair CHECKSUM COMPLEMENT] [--bank0 zero|data]\n");
+               "       [--reset N] [--pair CHECKSUM COMPLEMENT] [--bank0 zero|data]\n"
+               "       [--ext MAKER GAME [EXPANSION-RAM-CODE [SUBTYPE]]]\n");
   std::exit(2);
 }
 
@@ -120,6 +125,14 @@ int main(int argc, char** argv) {
       const std::string b = next();
       if (b != "zero" && b != "data") Usage("--bank0 takes zero or data");
       zeroBank = b == "zero";
+    } else if (a == "--ext") {
+      const std::string maker = next();
+      const std::string game = next();
+      if (maker.size() != 2 || game.size() != 4) Usage("--ext takes 2 and 4 characters");
+      std::uint8_t ram = 0, subtype = 0;
+      if (i + 1 < argc && argv[i + 1][0] != '-') ram = Byte(next());
+      if (i + 1 < argc && argv[i + 1][0] != '-') subtype = Byte(next());
+      recipe.ExtendedHeader = vornis::mkimage::ExtendedHeaderOf(maker, game, ram, subtype);
     } else {
       Usage("unknown option");
     }
