@@ -1,0 +1,52 @@
+#pragma once
+// One archive opened for reading: the file, checked to be a regular file, and the reader of
+// its format. Only formats and filters that are told by their own signature are read, so an
+// image is never taken for an archive by chance, and no filter runs an outside program.
+
+#include <memory>
+#include <string>
+
+#include "common/file_identity.h"
+
+struct archive;
+struct archive_entry;
+
+namespace vornis {
+
+class ArchiveHandle {
+ public:
+  ~ArchiveHandle();
+  ArchiveHandle(const ArchiveHandle&) = delete;
+  ArchiveHandle& operator=(const ArchiveHandle&) = delete;
+
+  // Opens path as an archive. Null when it is not one (error empty) or cannot be read (error
+  // says why, in words).
+  static std::unique_ptr<ArchiveHandle> Open(const std::string& path, std::string& error);
+
+  // The next entry of any kind, or null at the end or on a fault (then Fault() says why).
+  archive_entry* Next();
+  // Reads up to n bytes of the current entry: 0 at its end, -1 on a fault.
+  long Read(void* buf, std::size_t n);
+  // What went wrong, in words.
+  std::string Fault() const;
+  // The entry ended without a fault after Next returned null.
+  bool AtEnd() const { return atEnd_; }
+  const FileIdentity& Identity() const { return identity_; }
+
+  // What the read callbacks work on.
+  struct Io {
+    int Fd = -1;
+    std::unique_ptr<unsigned char[]> Buffer;
+  };
+
+ private:
+  ArchiveHandle() = default;
+  bool Start(bool raw);
+
+  struct archive* a_ = nullptr;
+  bool atEnd_ = false;
+  FileIdentity identity_;
+  Io io_;
+};
+
+}  // namespace vornis

@@ -1,0 +1,75 @@
+#include "archive/archive_listing.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+#include <vector>
+
+#include "archive/archive_handle.h"
+#include "archive/entry_facts.h"
+
+namespace vornis {
+namespace {
+
+// A member whose archive states no size (a compressed single file, a zip written as a stream)
+// is measured by reading it, but never past MaxMemberSize: one byte more tells it is too large.
+std::int64_t MeasuredSize(ArchiveHandle& h, std::string& error) {
+  std::vector<unsigned char> buffer(1 << 16);
+  std::int64_t total = 0;
+  while (total <= MaxMemberSize) {
+    const long n = h.Read(buffer.data(), buffer.size());
+    if (n < 0) {
+      error = h.Fault();
+      return total;
+    }
+    if (n == 0) break;
+    total += n;
+  }
+  return total;
+}
+
+}  // namespace
+
+ArchiveListing ListArchive(const std::string& path) {
+  ArchiveListing listing;
+  std::unique_ptr<ArchiveHandle> h = ArchiveHandle::Open(path, listing.Error);
+  if (!h) return listing;
+  listing.Identity = h->Identity();
+  std::size_t place = 0;
+  for (archive_entry* e; (e = h->Next()) != nullptr; ++place) {
+    listing.IsArchive = true;
+    if (archive_entry_filetype(e) != AE_IFREG) continue;
+    if (listing.Members.size() == MaxMembers) {
+      listing.Error = "more members than can be listed";
+      return listing;
+    }
+    ArchiveMember m;
+    m.Path = EntryPath(e);
+    m.Time = archive_entry_mtime(e);
+    m.Entry = place;
+    m.Encrypted = archive_entry_is_encrypted(e) != 0;
+    if (archive_entry_size_is_set(e)) {
+      m.Size = archive_entry_size(e);
+    } else if (!m.Encrypted) {
+      m.Size = MeasuredSize(*h, listing.Error);
+      if (!listing.Error.empty()) return listing;
+    }
+    listing.Members.push_back(std::move(m));
+  }
+  if (!h->AtEnd()) {
+    listing.IsArchive = true;
+    listing.Error = h->Fault();
+  }
+  return listing;
+}
+
+bool IsArchive(const std::string& path) {
+  std::string error;
+  std::unique_ptr<ArchiveHandle> h = ArchiveHandle::Open(path, error);
+  if (!h) return false;
+  // A format recognised from a block of zeros (an empty tar) is no archive of anything.
+  return h->Next() != nullptr || !h->AtEnd();
+}
+
+}  // namespace vornis

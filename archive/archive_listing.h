@@ -1,0 +1,47 @@
+#pragma once
+// What an archive holds: its regular-file members in the order they are stored, with their
+// sizes and dates, read from the archive's own headers. Whether a file is an archive is told by
+// its content, never by its name.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "common/file_identity.h"
+
+namespace vornis {
+
+// No cartridge is larger: a member over this size is listed but never read.
+constexpr std::int64_t MaxMemberSize = std::int64_t{64} << 20;
+// An archive lists at most this many members; the rest are left out with an error.
+constexpr std::size_t MaxMembers = std::size_t{1} << 20;
+
+struct ArchiveMember {
+  std::string Path;       // the member's path inside the archive, as stored (bytes)
+  std::int64_t Size = 0;  // as the archive states it; measured where it states none
+  std::time_t Time = 0;   // modification time
+  std::size_t Entry = 0;  // its place among all the archive's entries, counted from 0
+  bool Encrypted = false;
+  bool TooLarge() const { return Size > MaxMemberSize; }
+};
+
+struct ArchiveListing {
+  bool IsArchive = false;  // false: not an archive (or not readable: see Error)
+  FileIdentity Identity;   // the file that was read
+  std::vector<ArchiveMember> Members;
+  // Why the archive could not be read, or not to its end (then Members holds those before
+  // the fault). Empty when it was read whole. Printable ASCII only.
+  std::string Error;
+};
+
+// Reads the list of members of the archive at path. A file that is not a regular file, or not
+// an archive of a format read here, gives IsArchive false with no error.
+ArchiveListing ListArchive(const std::string& path);
+
+// Only whether path is an archive, reading no further than its first entry. A damaged archive is
+// one; a file whose format is recognised but which holds no entry at all is not.
+bool IsArchive(const std::string& path);
+
+}  // namespace vornis

@@ -1,0 +1,25 @@
+#include "archive/entry_facts.h"
+
+#include <archive_entry.h>
+
+namespace vornis {
+
+locale_t StoredNames::CLocale() {
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
+
+std::string EntryPath(archive_entry* e) {
+  const StoredNames names;
+  if (const char* p = archive_entry_pathname(e)) return p;
+  if (const char* u = archive_entry_pathname_utf8(e)) return u;
+  return {};
+}
+
+std::string PrintableFault(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) out.push_back(*p >= 0x20 && *p < 0x7F ? *p : '?');
+  return out;
+}
+
+}  // namespace vornis

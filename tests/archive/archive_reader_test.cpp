@@ -1,0 +1,210 @@
+// Archives as the program reads them: what is an archive, its members, one member's bytes, and
+// every way a member is refused.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "archive/archive_listing.h"
+#include "archive/member_reader.h"
+#include "tests/support/archive_maker.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis {
+namespace {
+
+using test::ArchiveItem;
+using test::ArchiveKind;
+using test::Bytes;
+
+Bytes Image(std::int64_t size, bool header) {
+  mkimage::ImageRecipe r;
+  r.Size = size;
+  r.CopierHeader = header;
+  return mkimage::ImageBytes(r);
+}
+
+// The whole member through the reader, in pieces of an odd size.
+std::string ReadMember(const std::string& path, const ArchiveListing& listing,
+                       const ArchiveMember& m, Bytes& out) {
+  MemberReader reader;
+  if (!reader.Open(path, listing.Identity, m)) return reader.Error();
+  std::uint8_t piece[5000];
+  for (long n; (n = reader.Read(piece, sizeof piece)) != 0;) {
+    if (n < 0) return reader.Error();
+    out.insert(out.end(), piece, piece + n);
+  }
+  return {};
+}
+
+TEST(ArchiveReader, ListsRegularFilesInArchiveOrderAndReadsEachByteForByte) {
+  test::TempDir dir;
+  const Bytes smc = Image(0x20000 + 512, true), mgd = Image(0x18000, false);
+  const std::vector<ArchiveItem> items = {
+      {.Path = "b/", .Data = {}, .Directory = true},
+      {.Path = "b/GAME.SMC", .Data = smc, .Time = 1600000000},
+      {.Path = "../../x.sfc", .Data = mgd},
+      {.Path = "/abs.sfc", .Data = Bytes{1, 2, 3}},
+      {.Path = "a\x1b[2J.txt", .Data = Bytes{}},
+  };
+  const struct {
+    ArchiveKind kind;
+    const char* name;
+  } kinds[] = {{ArchiveKind::Zip, "a.zip"},
+               {ArchiveKind::ZipStored, "s.zip"},
+               {ArchiveKind::SevenZip, "a.7z"},
+               {ArchiveKind::Tar, "a.tar"},
+               {ArchiveKind::TarGz, "a.tgz"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(test::MakeArchive(dir / k.name, k.kind, items));
+    EXPECT_TRUE(IsArchive(dir / k.name));
+    const ArchiveListing l = ListArchive(dir / k.name);
+    ASSERT_TRUE(l.IsArchive);
+    EXPECT_EQ(l.Error, "");
+    ASSERT_EQ(l.Members.size(), 4u);
+    const char* order[] = {"b/GAME.SMC", "../../x.sfc", "/abs.sfc", "a\x1b[2J.txt"};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(l.Members[i].Path, order[i]);
+    EXPECT_EQ(l.Members[0].Size, static_cast<std::int64_t>(smc.size()));
+    EXPECT_EQ(l.Members[0].Time, 1600000000);
+    EXPECT_EQ(l.Members[3].Size, 0);
+    for (std::size_t i = 0; i < 3; ++i) {
+      Bytes got;
+      EXPECT_EQ(ReadMember(dir / k.name, l, l.Members[i], got), "");
+      EXPECT_EQ(got, items[i + 1].Data) << l.Members[i].Path;
+    }
+  }
+}
+
+TEST(ArchiveReader, OneCompressedFileIsAnArchiveOfOneMember) {
+  test::TempDir dir;
+  const Bytes mgd = Image(0x18000, false);
+  ASSERT_TRUE(test::MakeArchive(dir / "GAME.MGD.gz", ArchiveKind::Gzip,
+                                {{.Path = "GAME.MGD", .Data = mgd}}));
+  const ArchiveListing l = ListArchive(dir / "GAME.MGD.gz");
+  ASSERT_TRUE(l.IsArchive);
+  ASSERT_EQ(l.Members.size(), 1u);
+  EXPECT_EQ(l.Members[0].Size, static_cast<std::int64_t>(mgd.size()));
+  Bytes got;
+  EXPECT_EQ(ReadMember(dir / "GAME.MGD.gz", l, l.Members[0], got), "");
+  EXPECT_EQ(got, mgd);
+}
+
+TEST(ArchiveReader, FilesThatAreNoArchiveAreToldByContentNotName) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.AddImage("IMAGE.ZIP", mkimage::ImageRecipe{}));
+  ASSERT_TRUE(dir.AddFile("zeros.tar", std::string(0x8000, '\0')));  // reads as an empty tar
+  ASSERT_TRUE(dir.AddFile("empty.zip", ""));
+  ASSERT_TRUE(dir.AddFile("text.7z", "not an archive at all\n"));
+  ASSERT_TRUE(dir.AddDir("folder.zip"));
+  ASSERT_EQ(::mkfifo((dir / "fifo.zip").c_str(), 0600), 0);
+  ASSERT_TRUE(
+      test::MakeArchive(dir / "archive.bin", ArchiveKind::Zip, {{.Path = "A", .Data = Bytes{1}}}));
+  for (const char* name :
+       {"IMAGE.ZIP", "zeros.tar", "empty.zip", "text.7z", "folder.zip", "fifo.zip"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsArchive(dir / name));
+    const ArchiveListing l = ListArchive(dir / name);
+    EXPECT_FALSE(l.IsArchive);
+    EXPECT_EQ(l.Error, "");
+  }
+  EXPECT_TRUE(IsArchive(dir / "archive.bin"));
+}
+
+TEST(ArchiveReader, RefusesWhatItMustNotReadBeforeReadingIt) {
+  test::TempDir dir;
+  // 2 GiB of zeros in a few megabytes; and a member whose keys are unknown.
+  ASSERT_TRUE(test::MakeArchive(dir / "bomb.zip", ArchiveKind::Zip,
+                                {{.Path = "ZEROS.SMC", .Data = {}, .Zeros = std::int64_t{2} << 30},
+                                 {.Path = "SMALL.SMC", .Data = Image(0x8000 + 512, true)}}));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "bomb.zip").c_str(), &st), 0);
+  EXPECT_LT(st.st_size, 16 << 20);
+  ArchiveListing l = ListArchive(dir / "bomb.zip");
+  ASSERT_EQ(l.Members.size(), 2u);
+  EXPECT_TRUE(l.Members[0].TooLarge());
+  Bytes got;
+  EXPECT_EQ(ReadMember(dir / "bomb.zip", l, l.Members[0], got), TooLargeReason);
+  EXPECT_EQ(ReadMember(dir / "bomb.zip", l, l.Members[1], got), "");
+
+  ASSERT_TRUE(test::MakeArchive(dir / "locked.zip", ArchiveKind::Zip,
+                                {{.Path = "GAME.SMC", .Data = Image(0x8000 + 512, true)}},
+                                "secret"));
+  l = ListArchive(dir / "locked.zip");
+  ASSERT_EQ(l.Members.size(), 1u);
+  EXPECT_TRUE(l.Members[0].Encrypted);
+  EXPECT_EQ(ReadMember(dir / "locked.zip", l, l.Members[0], got), EncryptedReason);
+}
+
+// Bytes of the file at path, to be damaged.
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ArchiveReader, DamageIsAFaultOfTheMemberItReachesAndTheMembersBeforeItStayReadable) {
+  test::TempDir dir;
+  const Bytes first = Image(0x8000, false);
+  Bytes second = Image(0x40000, false);
+  ASSERT_TRUE(test::MakeArchive(
+      dir / "good.zip", ArchiveKind::ZipStored,
+      {{.Path = "FIRST.MGD", .Data = first}, {.Path = "SECOND.MGD", .Data = second}}));
+  const std::string whole = FileText(dir / "good.zip");
+  ASSERT_TRUE(dir.AddFile("cut.zip", whole.substr(0, whole.size() / 2)));
+  const ArchiveListing l = ListArchive(dir / "cut.zip");
+  ASSERT_TRUE(l.IsArchive);
+  Bytes got;
+  ASSERT_GE(l.Members.size(), 1u);
+  EXPECT_EQ(ReadMember(dir / "cut.zip", l, l.Members[0], got), "");
+  EXPECT_EQ(got, first);
+  // The second member is either cut from the listing with a fault, or fails when read.
+  if (l.Members.size() == 1) {
+    EXPECT_NE(l.Error, "");
+  } else {
+    got.clear();
+    EXPECT_NE(ReadMember(dir / "cut.zip", l, l.Members[1], got), "");
+  }
+
+  // A byte of stored data changed: the member's check value no longer agrees.
+  std::string flipped = whole;
+  flipped[whole.find("SECOND.MGD") + 100] ^= 0x55;
+  ASSERT_TRUE(dir.AddFile("flipped.zip", flipped));
+  const ArchiveListing f = ListArchive(dir / "flipped.zip");
+  ASSERT_EQ(f.Members.size(), 2u);
+  got.clear();
+  const std::string fault = ReadMember(dir / "flipped.zip", f, f.Members[1], got);
+  EXPECT_TRUE(fault.starts_with("damaged archive")) << fault;
+}
+
+TEST(ArchiveReader, AMemberThatYieldsMoreOrLessThanItsStatedSizeIsAFault) {
+  test::TempDir dir;
+  ASSERT_TRUE(test::MakeArchive(dir / "a.zip", ArchiveKind::ZipStored,
+                                {{.Path = "GAME.MGD", .Data = Image(0x10000, false)}}));
+  ArchiveListing l = ListArchive(dir / "a.zip");
+  ASSERT_EQ(l.Members.size(), 1u);
+  Bytes got;
+  ArchiveMember lies = l.Members[0];
+  lies.Size = 0x8000;
+  EXPECT_EQ(ReadMember(dir / "a.zip", l, lies, got), "holds more than its stated size");
+  lies.Size = 0x18000;
+  got.clear();
+  EXPECT_EQ(ReadMember(dir / "a.zip", l, lies, got), "holds less than its stated size");
+}
+
+TEST(ArchiveReader, AnArchiveReplacedSinceItWasListedIsNotReadAsTheOneListed) {
+  test::TempDir dir;
+  ASSERT_TRUE(
+      test::MakeArchive(dir / "a.zip", ArchiveKind::Zip, {{.Path = "A", .Data = Bytes{1}}}));
+  const ArchiveListing l = ListArchive(dir / "a.zip");
+  ASSERT_TRUE(
+      test::MakeArchive(dir / "b.zip", ArchiveKind::Zip, {{.Path = "B", .Data = Bytes{2}}}));
+  ASSERT_EQ(::rename((dir / "b.zip").c_str(), (dir / "a.zip").c_str()), 0);
+  Bytes got;
+  EXPECT_EQ(ReadMember(dir / "a.zip", l, l.Members[0], got), ArchiveChangedReason);
+}
+
+}  // namespace
+}  // namespace vornis

@@ -1,0 +1,29 @@
+#pragma once
+// Archives the tests make themselves, through libarchive's writer.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "tests/support/file_bytes.h"
+
+namespace vornis::test {
+
+struct ArchiveItem {
+  std::string Path;
+  Bytes Data;
+  // Instead of Data: this many zero bytes, written a piece at a time (a bomb of any size).
+  std::int64_t Zeros = 0;
+  bool Directory = false;
+  std::time_t Time = 1700000000;  // 2023-11-14 22:13:20 UTC
+};
+
+enum class ArchiveKind { Zip, ZipStored, SevenZip, Tar, TarGz, Gzip };
+
+// Writes the items to path in that order. With a passphrase the zip's members are encrypted.
+// False on any failure.
+bool MakeArchive(const std::string& path, ArchiveKind kind, const std::vector<ArchiveItem>& items,
+                 const std::string& passphrase = {});
+
+}  // namespace vornis::test
