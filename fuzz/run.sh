@@ -12,7 +12,8 @@ fi
 build=$(cd -- "$1" && pwd)  # absolute: the probe fuzzer works in a directory of its own
 seconds=$2
 mk=$build/vornis-mkimage
-for tool in "$mk" "$build/fuzz/vornis_probe_fuzzer" "$build/fuzz/vornis_key_decoder_fuzzer"; do
+for tool in "$mk" "$build/fuzz/vornis_probe_fuzzer" "$build/fuzz/vornis_key_decoder_fuzzer" \
+    "$build/fuzz/vornis_dat_fuzzer"; do
   [[ -x $tool ]] || { echo "fuzz/run.sh: $tool is not built" >&2; exit 2; }
 done
 
@@ -20,7 +21,7 @@ corpus=$build/fuzz-corpus
 findings=$build/fuzz-findings
 seeds=$(mktemp -d)
 trap 'rm -rf -- "$seeds"' EXIT
-mkdir -p -- "$corpus/probe" "$corpus/keys" "$findings"
+mkdir -p -- "$corpus/probe" "$corpus/keys" "$corpus/dat" "$findings"
 
 # Probe seeds: one control byte (0: the listing gives the true size), then an image. The
 # smallest images that hold a cartridge header, with and without a copier header, one byte
@@ -59,6 +60,27 @@ key_seed split '\033[\377\0011\377\0015;\377\0015~'
 key_seed unknown '\033[99;99;99z\033[?1;2c\033O5q\033]0;t\007'
 key_seed utf8 '\303\251\342\226\222\360\237\230\200\303\033\341\200x\376'
 
+# Database seeds: each layout, small, with the things the wild holds (escaped quotes, nested
+# unknown blocks, chips at offsets, statuses), and each cut short.
+dat_seed() { printf '%s' "$2" >"$corpus/dat/seed-$1"; }
+dat_seed text 'clrmamepro ( name "T" version 1 )
+game ( name "A \"B\" (C)" serial "X" info ( a ( b ) )
+	rom ( name "a.sfc" size 524288 crc 1A2B3C4D sha1 0123456789abcdef0123456789ABCDEF01234567 ) )
+game ( name "N" rom ( size 5 crc 0 flags nodump ) )
+resource ( name "r" )'
+dat_seed text-cut 'game ( name "A" rom ( size 1 crc'
+dat_seed logiqx '<?xml version="1.0"?>
+<!DOCTYPE datafile PUBLIC "-//Logiqx//DTD ROM Management Datafile//EN" "x.dtd">
+<datafile><header><name>T</name></header>
+<game name="A &amp; B"><rom name="a" size="1048576" crc="1a2b3c4d" sha1="0123456789abcdef0123456789abcdef01234567" status="baddump"/></game>
+<machine name="M"><rom name="m" size="1" crc="0" status="nodump"/></machine></datafile>'
+dat_seed list '<?xml version="1.0"?>
+<softwarelist name="snes"><software name="a"><description>A</description><year>1994</year>
+<publisher>P</publisher><part name="cart" interface="snes_cart"><feature name="slot" value="lorom"/>
+<dataarea name="rom" size="1048576"><rom name="1" size="524288" crc="1" sha1="0123456789abcdef0123456789abcdef01234567" offset="0x000000"/>
+<rom name="2" size="524288" crc="2" offset="0x080000"/></dataarea></part></software></softwarelist>'
+dat_seed list-cut '<softwarelist><software name="a"><part><dataarea name="rom"><rom size="1" cr'
+
 status=0
 run() {
   local fuzzer=$1 dir=$2 max_len=$3
@@ -75,4 +97,5 @@ run() {
 # Room for a whole megabit image; a few kilobytes of key input are plenty.
 run vornis_probe_fuzzer probe 140000
 run vornis_key_decoder_fuzzer keys 4096
+run vornis_dat_fuzzer dat 65536
 exit $status

@@ -1,0 +1,55 @@
+#pragma once
+// Where the databases come from and reading them, once a run and only when a result needs them.
+//
+// Every --dat PATH (a file, or a folder whose files are each read) in the order given; without
+// one, the files of the default folder ($XDG_DATA_HOME/vornis/dat/, ~/.local/share/vornis/dat/
+// when that is unset) and then, where installed, the MAME Super NES software lists; with
+// --no-dat, none.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/database.h"
+
+namespace vornis {
+
+struct DatabaseOptions {
+  bool None = false;               // --no-dat
+  std::vector<std::string> Paths;  // every --dat, in order
+};
+
+// Where Debian's mame-data puts the software lists; the Super NES ones are snes*.xml.
+constexpr const char* SoftwareListFolder = "/usr/share/games/mame/hash";
+
+// The default folder for these environment values (either may be null): empty when neither
+// gives an absolute path.
+std::string DefaultDatabaseFolder(const char* xdgDataHome, const char* home);
+
+// The files the options stand for, in the order they are used; a folder that cannot be listed
+// is told in errors. Hidden files and subfolders of a folder are passed over.
+std::vector<std::string> DatabaseFiles(const DatabaseOptions& options,
+                                       std::vector<DatabaseError>& errors);
+
+class DatabaseSet {
+ public:
+  explicit DatabaseSet(DatabaseOptions options = {}) : options_(std::move(options)) {}
+
+  // Reads every database the first time it is called; the same ones after.
+  const std::vector<Database>& Databases();
+  // Whether any database was read (the first call to Databases() has been made).
+  bool Loaded() const { return loaded_; }
+  // The faults found in reading that have not been taken yet.
+  std::vector<DatabaseError> TakeErrors() { return std::exchange(errors_, {}); }
+  // Whether any database could not be read in this run.
+  bool HadErrors() const { return hadErrors_; }
+
+ private:
+  DatabaseOptions options_;
+  bool loaded_ = false;
+  bool hadErrors_ = false;
+  std::vector<Database> databases_;
+  std::vector<DatabaseError> errors_;
+};
+
+}  // namespace vornis

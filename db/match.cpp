@@ -1,0 +1,93 @@
+#include "db/match.h"
+
+#include <algorithm>
+
+namespace vornis {
+namespace {
+
+struct Found {
+  const Database* Db = nullptr;
+  std::uint32_t Game = 0;
+  bool Verified = false;
+  bool BadDump = false;
+};
+
+bool Agrees(const std::optional<Sha1Digest>& listed, const Hashes& h) {
+  return !listed || *listed == h.Sha1;
+}
+
+const Hashes* RangeHash(const ImageHashes& hashes, const ByteRange& range) {
+  const auto at = std::lower_bound(hashes.Ranges.begin(), hashes.Ranges.end(), range);
+  if (at == hashes.Ranges.end() || *at != range) return nullptr;
+  return &hashes.RangeHashes[static_cast<std::size_t>(at - hashes.Ranges.begin())];
+}
+
+// Every entry of db that h matches, first in the file first; chip sets too when ranges holds
+// the image's parts.
+void FindIn(const Database& db, const Hashes& h, const ImageHashes* ranges,
+            std::vector<Found>& out) {
+  const std::size_t first = out.size();
+  for (const std::uint32_t i : db.Find(h.Size, h.Crc32)) {
+    const DatRom& rom = db.Roms[i];
+    if (Agrees(rom.Sha1, h)) out.push_back(Found{&db, rom.Game, rom.Sha1.has_value(), rom.BadDump});
+  }
+  if (ranges != nullptr) {
+    for (const DatChipSet& set : db.ChipSets) {
+      if (set.Size != h.Size) continue;
+      bool all = true, verified = true;
+      for (const DatChip& chip : set.Chips) {
+        const Hashes* part = RangeHash(*ranges, chip.Range);
+        all = part != nullptr && part->Size == chip.Range.Size && part->Crc32 == chip.Crc32 &&
+              Agrees(chip.Sha1, *part);
+        verified = verified && chip.Sha1.has_value();
+        if (!all) break;
+      }
+      if (all) out.push_back(Found{&db, set.Game, verified, set.BadDump});
+    }
+  }
+  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                   [](const Found& a, const Found& b) { return a.Game < b.Game; });
+}
+
+}  // namespace
+
+HashPlan HashPlanFor(const std::vector<Database>& databases, std::int64_t imageSize,
+                     std::int64_t headerSize) {
+  HashPlan plan;
+  for (const Database& db : databases) {
+    if (headerSize > 0 && db.HasSize(imageSize + headerSize)) plan.WholeFile = true;
+    for (const DatChipSet& set : db.ChipSets)
+      if (set.Size == imageSize)
+        for (const DatChip& chip : set.Chips) plan.Ranges.push_back(chip.Range);
+  }
+  std::sort(plan.Ranges.begin(), plan.Ranges.end());
+  plan.Ranges.erase(std::unique(plan.Ranges.begin(), plan.Ranges.end()), plan.Ranges.end());
+  return plan;
+}
+
+std::optional<DatabaseMatch> MatchImage(const std::vector<Database>& databases,
+                                        const ImageHashes& hashes) {
+  std::vector<Found> image, whole;
+  for (const Database& db : databases) {
+    FindIn(db, hashes.Image, &hashes, image);
+    if (hashes.HasWhole) FindIn(db, hashes.Whole, nullptr, whole);
+  }
+  const bool asImage = !image.empty();
+  if (!asImage && whole.empty()) return std::nullopt;
+  const Found& f = asImage ? image.front() : whole.front();
+  const DatGame& game = f.Db->Games[f.Game];
+  DatabaseMatch m;
+  m.Name = game.Name;
+  m.Database = f.Db->FileName;
+  m.Verified = f.Verified;
+  m.BadDump = f.BadDump;
+  m.WholeFile = !asImage;
+  m.Set = game.Set;
+  m.Publisher = game.Publisher;
+  m.Year = game.Year;
+  m.Slot = game.Slot;
+  m.Count = static_cast<int>(image.size() + whole.size());
+  return m;
+}
+
+}  // namespace vornis

@@ -1,0 +1,146 @@
+#include "db/xml_databases.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "db/dat_values.h"
+
+namespace vornis {
+namespace {
+
+class XmlReader {
+ public:
+  XmlReader(const std::string& text, Database& db, DatabaseError& error)
+      : text_(text), db_(db), error_(error) {}
+
+  bool Fail(const pugi::xml_node& at, const std::string& reason) {
+    const std::ptrdiff_t offset = at.offset_debug();
+    error_.Line = offset >= 0 ? LineAt(text_, static_cast<std::size_t>(offset)) : 0;
+    error_.Reason = reason;
+    return false;
+  }
+
+  // The attribute as a value of its kind: absent is nullopt and true; malformed is false.
+  template <typename T, typename Parse>
+  bool Value(const pugi::xml_node& node, const char* name, Parse parse, std::optional<T>& out) {
+    const pugi::xml_attribute a = node.attribute(name);
+    if (!a) return true;
+    out = parse(std::string_view(a.value()));
+    if (!out) return Fail(node, std::string("not a ") + name + ": " + a.value());
+    return true;
+  }
+
+  bool Hashes(const pugi::xml_node& rom, std::optional<std::int64_t>& size,
+              std::optional<std::uint32_t>& crc, std::optional<Sha1Digest>& sha1) {
+    return Value(rom, "size", ParseDatNumber, size) && Value(rom, "crc", ParseDatCrc, crc) &&
+           Value(rom, "sha1", ParseDatSha1, sha1);
+  }
+
+  static bool Status(const pugi::xml_node& rom, const char* status) {
+    return std::strcmp(rom.attribute("status").value(), status) == 0;
+  }
+
+  std::uint32_t AddGame(DatGame game) {
+    db_.Games.push_back(std::move(game));
+    return static_cast<std::uint32_t>(db_.Games.size() - 1);
+  }
+
+  bool Logiqx(const pugi::xml_node& root) {
+    db_.Kind = DatabaseKind::LogiqxXml;
+    for (const pugi::xml_node& game : root.children()) {
+      if (std::strcmp(game.name(), "game") != 0 && std::strcmp(game.name(), "machine") != 0)
+        continue;
+      const std::uint32_t index =
+          AddGame(DatGame{game.attribute("name").value(), "", game.child_value("manufacturer"),
+                          game.child_value("year"), ""});
+      for (const pugi::xml_node& rom : game.children("rom")) {
+        std::optional<std::int64_t> size;
+        std::optional<std::uint32_t> crc;
+        std::optional<Sha1Digest> sha1;
+        if (!Hashes(rom, size, crc, sha1)) return false;
+        if (!size || !crc || Status(rom, "nodump")) continue;
+        db_.Roms.push_back(DatRom{*size, *crc, sha1, Status(rom, "baddump"), index});
+      }
+    }
+    return true;
+  }
+
+  static std::string Feature(const pugi::xml_node& part, const char* name) {
+    return part.find_child_by_attribute("feature", "name", name).attribute("value").value();
+  }
+
+  // One `rom` data area: a whole image, or chips to be matched part by part.
+  bool RomArea(const pugi::xml_node& area, std::uint32_t game) {
+    DatChipSet set;
+    set.Game = game;
+    bool usable = true;
+    for (const pugi::xml_node& rom : area.children("rom")) {
+      std::optional<std::int64_t> size, offset;
+      std::optional<std::uint32_t> crc;
+      std::optional<Sha1Digest> sha1;
+      if (!Hashes(rom, size, crc, sha1) || !Value(rom, "offset", ParseDatNumber, offset))
+        return false;
+      // A chip not dumped, or loaded in a way other than as it is, leaves the area unmatchable.
+      if (!size || !crc || Status(rom, "nodump") || rom.attribute("loadflag")) usable = false;
+      if (!usable) continue;
+      set.BadDump = set.BadDump || Status(rom, "baddump");
+      set.Chips.push_back(DatChip{ByteRange{offset.value_or(0), *size}, *crc, sha1});
+      set.Size += *size;
+    }
+    if (!usable || set.Chips.empty()) return true;
+    if (set.Chips.size() == 1 && set.Chips[0].Range.Offset == 0) {
+      const DatChip& c = set.Chips[0];
+      db_.Roms.push_back(DatRom{c.Range.Size, c.Crc32, c.Sha1, set.BadDump, game});
+      return true;
+    }
+    for (const DatChip& c : set.Chips)
+      if (c.Range.Offset + c.Range.Size > set.Size) return true;  // can never fit the image
+    db_.ChipSets.push_back(std::move(set));
+    return true;
+  }
+
+  bool SoftwareList(const pugi::xml_node& root) {
+    db_.Kind = DatabaseKind::SoftwareList;
+    for (const pugi::xml_node& software : root.children("software")) {
+      DatGame game{software.child_value("description"), software.attribute("name").value(),
+                   software.child_value("publisher"), software.child_value("year"), ""};
+      for (const pugi::xml_node& part : software.children("part"))
+        if (game.Slot.empty()) game.Slot = Feature(part, "slot");
+      const std::uint32_t index = AddGame(std::move(game));
+      for (const pugi::xml_node& part : software.children("part"))
+        for (const pugi::xml_node& area : part.children("dataarea"))
+          if (std::strcmp(area.attribute("name").value(), "rom") == 0 && !RomArea(area, index))
+            return false;
+    }
+    return true;
+  }
+
+ private:
+  const std::string& text_;
+  Database& db_;
+  DatabaseError& error_;
+};
+
+}  // namespace
+
+bool ReadXmlDatabase(const std::string& text, Database& db, DatabaseError& error) {
+  // pugixml parses its own copy, so the text stays as it was for the line numbers.
+  pugi::xml_document doc;
+  const pugi::xml_parse_result result =
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!result) {
+    error.Line = LineAt(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, result.offset)));
+    error.Reason = std::string("not well-formed XML: ") + result.description();
+    return false;
+  }
+  XmlReader reader(text, db, error);
+  const pugi::xml_node root = doc.document_element();
+  if (std::strcmp(root.name(), "datafile") == 0) return reader.Logiqx(root);
+  if (std::strcmp(root.name(), "softwarelist") == 0) return reader.SoftwareList(root);
+  return reader.Fail(root, "XML, but neither a datafile nor a software list");
+}
+
+}  // namespace vornis
