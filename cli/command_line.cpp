@@ -29,8 +29,8 @@ CommandLineOutcome UsageError(std::string_view message) {
 }
 
 // getopt_long's own messages would print the argument as it is: ours go through PrintableName.
-// Called on '?' or ':' with optind past the offending word.
-CommandLineOutcome OptionError(int result, char** argv) {
+// Called on '?' or ':' with optind past the offending word; options is the table parsed.
+CommandLineOutcome OptionError(int result, char** argv, const option* options) {
   // A long option is the word itself (without any "=value"); a short one may sit in a
   // cluster, so it is named by its letter.
   const std::string_view word = argv[optind - 1];
@@ -39,6 +39,14 @@ CommandLineOutcome OptionError(int result, char** argv) {
     option = word.substr(0, word.find('='));
   else
     option = std::string("-") + static_cast<char>(optopt);
+  // A known long option that takes no value, given one ("--json=1"): getopt_long names it by
+  // its code, and the word may be an abbreviation, so it is named in full.
+  if (result == '?' && optopt != 0 && word.starts_with("--") &&
+      word.find('=') != std::string_view::npos) {
+    for (const struct option* o = options; o->name != nullptr; ++o)
+      if (o->has_arg == no_argument && o->val == optopt)
+        return UsageError(std::string("option '--") + o->name + "' takes no value");
+  }
   const std::string what = result == ':' ? "option needs a value: " : "unknown option: ";
   return UsageError(what + PrintableName(option));
 }
@@ -62,50 +70,61 @@ CommandLineOutcome Version() {
 // argv[0] is the command's name.
 CommandLineOutcome Info(int argc, char** argv) {
   static const option Options[] = {{"json", no_argument, nullptr, 'j'},
+                                   {"recursive", no_argument, nullptr, 'r'},
                                    {"help", no_argument, nullptr, 'h'},
                                    {nullptr, 0, nullptr, 0}};
-  bool json = false;
+  InfoOptions options;
   optind = 0;
-  for (int c; (c = getopt_long(argc, argv, ":h", Options, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":rh", Options, nullptr)) != -1;) {
     switch (c) {
       case 'j':
-        json = true;
+        options.Json = true;
+        break;
+      case 'r':
+        options.Recursive = true;
         break;
       case 'h':
         return Help();
       default:
-        return OptionError(c, argv);
+        return OptionError(c, argv, Options);
     }
   }
   const std::vector<std::string> files = Operands(argc, argv);
   if (files.empty()) return UsageError("info: no FILE given");
   InstallCommandSignalHandlers();
-  return End(RunInfo(files, json));
+  return End(RunInfo(files, options));
 }
 
-// "smc", "mgd", "rom" in either case.
-ImageFormat LayoutNamed(std::string_view name) {
+// The layouts --to names, in either case: the three of the conversion dialog, and "sfc", a
+// headerless copy under the extension emulators and ROM lists use.
+struct NamedLayout {
+  ImageFormat To = FormatNotAnImage;
+  std::string Extension;  // empty: the layout's own
+};
+NamedLayout LayoutNamed(std::string_view name) {
   std::string lower(name);
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower == "sfc") return {FormatBinaryImage, "SFC"};
   for (const ImageFormat f : {FormatSuperMagicom, FormatMultiGameDoctor, FormatBinaryImage}) {
     std::string ext = FormatExtension(f);
     for (char& c : ext) c = static_cast<char>(c - 'A' + 'a');
-    if (lower == ext) return f;
+    if (lower == ext) return {f, {}};
   }
-  return FormatNotAnImage;
+  return {};
 }
 
 CommandLineOutcome Convert(int argc, char** argv) {
   static const option Options[] = {{"to", required_argument, nullptr, 't'},
                                    {"force", no_argument, nullptr, 'f'},
                                    {"output-dir", required_argument, nullptr, 'o'},
+                                   {"recursive", no_argument, nullptr, 'r'},
                                    {"help", no_argument, nullptr, 'h'},
                                    {nullptr, 0, nullptr, 0}};
   ConvertOptions options;
   const char* layout = nullptr;
   optind = 0;
-  for (int c; (c = getopt_long(argc, argv, ":t:fo:h", Options, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":t:fo:rh", Options, nullptr)) != -1;) {
     switch (c) {
       case 't':
         layout = optarg;
@@ -117,14 +136,19 @@ CommandLineOutcome Convert(int argc, char** argv) {
         options.OutputDir = optarg;
         if (options.OutputDir.empty()) return UsageError("convert: --output-dir is empty");
         break;
+      case 'r':
+        options.Recursive = true;
+        break;
       case 'h':
         return Help();
       default:
-        return OptionError(c, argv);
+        return OptionError(c, argv, Options);
     }
   }
   if (layout == nullptr) return UsageError("convert: --to is missing");
-  options.To = LayoutNamed(layout);
+  const NamedLayout named = LayoutNamed(layout);
+  options.To = named.To;
+  options.Extension = named.Extension;
   if (options.To == FormatNotAnImage)
     return UsageError("convert: unknown layout: " + PrintableName(layout));
   const std::vector<std::string> files = Operands(argc, argv);
@@ -165,7 +189,7 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
       case 'V':
         return Version();
       default:
-        return OptionError(c, argv);
+        return OptionError(c, argv, Options);
     }
   }
   const std::vector<std::string> rest = Operands(argc, argv);

@@ -9,6 +9,7 @@
 
 #include "cart/cart_info.h"
 #include "cart/probe.h"
+#include "cli/file_walk.h"
 #include "cli/messages.h"
 #include "cli/printable.h"
 #include "cli/progress_line.h"
@@ -41,8 +42,8 @@ const char* SameLayoutReason(ImageFormat format) {
                                       : "already has no copier header (MGD/Binary)";
 }
 
-// One file: true when its copy was written.
-bool ConvertOne(const std::string& given, const ConvertOptions& options) {
+// One file: true when its copy was written, or when a file found in a folder is no image.
+bool ConvertOne(const std::string& given, bool named, const ConvertOptions& options) {
   struct stat st {};
   if (::stat(given.c_str(), &st) != 0) {
     PrintFileError(given, std::strerror(errno));
@@ -55,6 +56,7 @@ bool ConvertOne(const std::string& given, const ConvertOptions& options) {
   const FileEntry entry{given, AttrArchive, 0, static_cast<std::int64_t>(st.st_size), 1};
   int fileError = 0;
   const bool image = ProbeImage(entry, fileError);
+  if (fileError == 0 && !image && !named) return true;
   if (fileError != 0 || !image) {
     PrintFileError(given, fileError != 0 ? std::strerror(fileError) : "not a cartridge image");
     return false;
@@ -74,6 +76,7 @@ bool ConvertOne(const std::string& given, const ConvertOptions& options) {
   ConvertPlacement placement;
   placement.TargetDir = options.OutputDir.empty() ? parts.Dir : options.OutputDir;
   placement.ReplaceTarget = options.Force;
+  placement.Extension = options.Extension;
 
   std::unique_ptr<ConvertProgress> progress;
   if (::isatty(STDERR_FILENO))
@@ -85,8 +88,13 @@ bool ConvertOne(const std::string& given, const ConvertOptions& options) {
 
   const std::string target = PrintableName(result.TargetName);
   switch (result.Outcome) {
-    case ConvertOutcome::Written:
+    case ConvertOutcome::Written: {
+      const std::string line = PrintableName(given) + " -> " + target + "\n";
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      // A script reading the lines sees each copy as it is made.
+      std::fflush(stdout);
       return true;
+    }
     case ConvertOutcome::RefusedSameFile:
       PrintFileError(given, "the copy " + target + " would be the file itself; nothing written");
       return false;
@@ -107,6 +115,7 @@ bool ConvertOne(const std::string& given, const ConvertOptions& options) {
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& files, const ConvertOptions& options) {
+  WalkOptions walk{options.Recursive, {}};
   if (!options.OutputDir.empty()) {
     // Told once, not for every file.
     struct stat st {};
@@ -117,10 +126,18 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
       PrintFileError(options.OutputDir, std::strerror(err));
       return 1;
     }
+    walk.Skip = std::pair{st.st_dev, st.st_ino};
   }
   int status = 0;
-  for (const std::string& name : files)
-    if (!ConvertOne(name, options)) status = 1;
+  WalkFiles(files, walk, [&](const WalkedFile& file) {
+    if (!file.Error.empty()) {
+      PrintFileError(file.Path, file.Error);
+      status = 1;
+    } else if (!ConvertOne(file.Path, file.Named, options)) {
+      status = 1;
+    }
+  });
+  if (!FinishOutput()) status = 1;
   return status;
 }
 

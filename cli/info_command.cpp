@@ -3,18 +3,27 @@
 #include <cstdio>
 
 #include "cli/file_report.h"
+#include "cli/file_walk.h"
 #include "cli/info_json.h"
 #include "cli/info_text.h"
 #include "cli/messages.h"
 
 namespace vornis {
 
-int RunInfo(const std::vector<std::string>& files, bool json) {
+int RunInfo(const std::vector<std::string>& files, const InfoOptions& options) {
+  const bool json = options.Json;
   int status = 0;
   nlohmann::ordered_json array = nlohmann::ordered_json::array();
   bool first = true;
-  for (const std::string& name : files) {
-    const FileReport report = ReportOn(name);
+  const auto reportOn = [&](const WalkedFile& file) {
+    FileReport report;
+    if (file.Error.empty()) {
+      report = ReportOn(file.Path);
+      if (!file.Named && report.Kind == FileKind::NotAnImage) return;
+    } else {
+      report.Given = file.Path;
+      report.Error = file.Error;
+    }
     if (json) {
       array.push_back(InfoJson(report));
     } else if (const std::vector<std::string> lines = InfoText(report); !lines.empty()) {
@@ -26,10 +35,11 @@ int RunInfo(const std::vector<std::string>& files, bool json) {
       }
     }
     if (report.Kind != FileKind::Image) {
-      PrintFileError(name, report.Error);
+      PrintFileError(file.Path, report.Error);
       status = 1;
     }
-  }
+  };
+  WalkFiles(files, WalkOptions{options.Recursive, {}}, reportOn);
   if (json) {
     // Names are made valid UTF-8 before they go in, so nothing here can fail to encode.
     const std::string text = array.dump(2) + "\n";

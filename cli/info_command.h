@@ -1,12 +1,18 @@
 #pragma once
-// `vornis info [--json] FILE...`
+// `vornis info [--json] [--recursive] FILE...`
 
 #include <string>
 #include <vector>
 
 namespace vornis {
 
-// Reports on every file in turn; the exit status: 0 when each was an image, else 1.
-int RunInfo(const std::vector<std::string>& files, bool json);
+struct InfoOptions {
+  bool Json = false;       // one JSON array instead of text
+  bool Recursive = false;  // a FILE that is a folder: the images under it
+};
+
+// Reports on every file in turn; the exit status: 0 when each was an image, else 1. Of the
+// files found in a folder, only the images are reported; what cannot be read is named.
+int RunInfo(const std::vector<std::string>& files, const InfoOptions& options);
 
 }  // namespace vornis

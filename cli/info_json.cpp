@@ -4,6 +4,7 @@
 
 #include "cart/info_lines.h"
 #include "cli/printable.h"
+#include "common/image_format.h"
 #include "common/utf8.h"
 
 namespace vornis {
@@ -57,6 +58,10 @@ nlohmann::ordered_json InfoJson(const FileReport& r) {
   const bool image = r.Kind == FileKind::Image;
   j["image"] = image;
   j["format"] = image ? r.Info.FormatName.str() : "Not an image";
+  // The layout as a stable word for scripts, where format is the text the window shows.
+  j["layout"] = !image                                ? nlohmann::ordered_json(nullptr)
+                : r.Info.Format == FormatSuperMagicom ? nlohmann::ordered_json("smc")
+                                                      : nlohmann::ordered_json("headerless");
   j["copier_header"] = image && r.Info.HeaderSize != 0;
   if (!image) {
     if (r.Kind == FileKind::Unreadable) j["error"] = r.Error;

@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::string_view Synopsis =
     "Usage: vornis [DIR]\n"
-    "       vornis info [--json] FILE...\n"
-    "       vornis convert --to smc|mgd|rom [--force] [--output-dir DIR] FILE...\n"
+    "       vornis info [--json] [-r] FILE...\n"
+    "       vornis convert --to smc|mgd|rom|sfc [--force] [--output-dir DIR] [-r] FILE...\n"
     "       vornis --help | --version\n";
 
 constexpr std::string_view Details =
@@ -23,11 +23,14 @@ constexpr std::string_view Details =
     "\n"
     "  info FILE...          what each FILE holds, as the information window shows it\n"
     "      --json            one JSON array, one object per FILE\n"
-    "  convert FILE...       write each image in another copier layout\n"
+    "  convert FILE...       write each image in another copier layout, telling\n"
+    "                        SOURCE -> TARGET for each copy\n"
     "  -t, --to LAYOUT       smc (Super Magicom, 512-byte header), mgd (Multi Game\n"
-    "                        Doctor) or rom (Binary Image), the last two headerless\n"
+    "                        Doctor) or rom (Binary Image), the last two headerless;\n"
+    "                        sfc: headerless, named NAME.SFC\n"
     "  -f, --force           replace a file that already has the target's name\n"
     "  -o, --output-dir DIR  write the copies into DIR instead of next to each FILE\n"
+    "  -r, --recursive       a FILE that is a folder: every image under it\n"
     "  -h, --help            this text\n"
     "  -V, --version         the program's version\n"
     "\n"

@@ -26,12 +26,15 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 // The target's path: see ConvertPlacement::TargetDir.
-std::string TargetPath(const ConvertRequest& request, const std::string& dir) {
-  if (dir.empty()) return TargetName(request.SourceName, request.To);
+std::string TargetPath(const ConvertRequest& request, const ConvertPlacement& placement) {
+  const std::string extension =
+      placement.Extension.empty() ? FormatExtension(request.To) : placement.Extension;
+  const std::string& dir = placement.TargetDir;
+  if (dir.empty()) return TargetName(request.SourceName, extension);
   const std::size_t slash = request.SourceName.rfind('/');
   const std::string name = TargetName(
       slash == std::string::npos ? request.SourceName : request.SourceName.substr(slash + 1),
-      request.To);
+      extension);
   if (dir == ".") return name;
   return dir.ends_with('/') ? dir + name : dir + "/" + name;
 }
@@ -48,7 +51,7 @@ class Conversion {
   Conversion(const ConvertRequest& request, ConvertProgress& progress,
              const ConvertPlacement& placement)
       : request_(request), progress_(progress), placement_(placement) {
-    result_.TargetName = TargetPath(request, placement.TargetDir);
+    result_.TargetName = TargetPath(request, placement);
   }
   ~Conversion() {
     if (source_ >= 0) ::close(source_);

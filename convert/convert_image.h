@@ -72,6 +72,9 @@ struct ConvertPlacement {
   // False: a file that has the target's name is never replaced, also not one that appears
   // while the copy is made (RefusedTargetExists).
   bool ReplaceTarget = true;
+  // Empty: the target layout's extension. Else the one to use in its place, in upper case
+  // (TargetName lowers it for a lower-case name).
+  std::string Extension = {};
 };
 
 enum class ConvertOutcome {

@@ -13,5 +13,7 @@ namespace vornis {
 // unless the source name holds an ASCII lower-case letter, then lower case, so a name keeps
 // the look its owner gave it: GAME -> GAME.SMC, mario.sfc -> mario.smc.
 std::string TargetName(const std::string& sourceName, ImageFormat toFormat);
+// The same with an extension given in upper case ("SFC").
+std::string TargetName(const std::string& sourceName, const std::string& extension);
 
 }  // namespace vornis

@@ -50,6 +50,9 @@ TEST(CliConvert, EachValidPairWritesTheCopyByteForByte) {
       {"GAME.SMC", Headered, "rom", "GAME.ROM", stripped},
       {"game.mgd", Headerless, "smc", "game.smc", added},
       {"game.mgd", Headerless, "ROM", "game.rom", plain},
+      // Headerless under the name emulators use.
+      {"GAME.SMC", Headered, "sfc", "GAME.SFC", stripped},
+      {"game.mgd", Headerless, "SFC", "game.sfc", plain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " to " + c.to);
@@ -58,7 +61,7 @@ TEST(CliConvert, EachValidPairWritesTheCopyByteForByte) {
     const test::ProgramOutput run = RunVornis({"convert", "--to", c.to, c.source}, dir.Path());
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Err, "");  // no progress line where standard error is no terminal
-    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Out, std::string(c.source) + " -> " + c.target + "\n");
     EXPECT_TRUE(ReadBytes(c.target) == c.expected);
     EXPECT_TRUE(ReadBytes(c.source) == mkimage::ImageBytes(c.recipe));
     std::vector<std::string> both{c.target, c.source};
@@ -93,17 +96,21 @@ TEST(CliConvert, RefusalsWriteNothingAndTheBatchGoesOn) {
   ASSERT_TRUE(dir.AddImage("SELF.ROM", Headerless));
   ASSERT_TRUE(dir.AddFile("NOTES.TXT", "text\n"));
   ASSERT_TRUE(dir.AddImage("OK.MGD", Headerless));
+  ASSERT_TRUE(dir.AddDir("FOLDER"));
 
   // The layout a file has is no target; a copy onto the source itself is refused even with
-  // --force; a file that is not an image is named; the good one is still converted.
-  const test::ProgramOutput smc =
-      RunVornis({"convert", "--to", "smc", "--force", "GAME.SMC", "NOTES.TXT", "MISSING", "OK.MGD"},
-                dir.Path());
+  // --force; a file that is not an image is named, as is a folder without -r; the good one is
+  // still converted, and only it is told on standard output.
+  const test::ProgramOutput smc = RunVornis(
+      {"convert", "--to", "smc", "--force", "GAME.SMC", "NOTES.TXT", "MISSING", "FOLDER", "OK.MGD"},
+      dir.Path());
   EXPECT_EQ(smc.ExitCode, 1);
   EXPECT_EQ(smc.Err,
             "vornis: GAME.SMC: already has a copier header (Super Magicom)\n"
             "vornis: NOTES.TXT: not a cartridge image\n"
-            "vornis: MISSING: No such file or directory\n");
+            "vornis: MISSING: No such file or directory\n"
+            "vornis: FOLDER: is a folder (use -r)\n");
+  EXPECT_EQ(smc.Out, "OK.MGD -> OK.SMC\n");
   EXPECT_TRUE(dir.Exists("OK.SMC"));
 
   const test::ProgramOutput rom =
@@ -117,8 +124,8 @@ TEST(CliConvert, RefusalsWriteNothingAndTheBatchGoesOn) {
   EXPECT_EQ(mgd.ExitCode, 1);
   EXPECT_EQ(mgd.Err, "vornis: PLAIN.MGD: already has no copier header (MGD/Binary)\n");
 
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"GAME.SMC", "NOTES.TXT", "OK.MGD", "OK.SMC",
-                                                 "PLAIN.MGD", "SELF.ROM"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"FOLDER", "GAME.SMC", "NOTES.TXT", "OK.MGD",
+                                                 "OK.SMC", "PLAIN.MGD", "SELF.ROM"}));
 }
 
 TEST(CliConvert, CopiesGoNextToTheirSourceOrIntoTheOutputDirectory) {
@@ -136,6 +143,7 @@ TEST(CliConvert, CopiesGoNextToTheirSourceOrIntoTheOutputDirectory) {
       {"convert", "-t", "smc", "--output-dir", "out", "roms.v2/plain.bin", "./roms.v2/GAME.MGD"},
       dir.Path());
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "roms.v2/plain.bin -> out/plain.smc\n./roms.v2/GAME.MGD -> out/GAME.SMC\n");
   EXPECT_TRUE(dir.Exists("out/plain.smc"));
   EXPECT_TRUE(dir.Exists("out/GAME.SMC"));
   EXPECT_FALSE(dir.Exists("roms.v2/plain.smc"));

@@ -148,6 +148,7 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   EXPECT_EQ(a["size"], 1048576 + 512);
   EXPECT_EQ(a["image"], true);
   EXPECT_EQ(a["format"], "Super Magicom");
+  EXPECT_EQ(a["layout"], "smc");
   EXPECT_EQ(a["copier_header"], true);
   EXPECT_EQ(a["rom_name"], "LOROM GAME  \u2592");
   EXPECT_EQ(a["title"], "LOROM GAME  \uFF71");  // the header speaks JIS X 0201
@@ -174,6 +175,7 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   const std::vector<std::uint8_t> hiBytes = mkimage::ImageBytes(hirom);
   const nlohmann::json& b = all[1];
   EXPECT_EQ(b["format"], "MGD/Binary");
+  EXPECT_EQ(b["layout"], "headerless");
   EXPECT_EQ(b["copier_header"], false);
   EXPECT_EQ(b["mapping"], "HiROM");
   EXPECT_EQ(b["header_offset"], 0xFFC0);
@@ -185,7 +187,7 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   EXPECT_EQ(b["crc32"], Hex8(Crc32Of(hiBytes, 0)));
 
   EXPECT_EQ(all[2], nlohmann::json::parse(R"({"file": "NOTES.TXT", "size": 1000, "image": false,
-      "format": "Not an image", "copier_header": false})"));
+      "format": "Not an image", "layout": null, "copier_header": false})"));
 
   const nlohmann::json& d = all[3];
   EXPECT_EQ(d["checksum"], b["checksum"]);
@@ -206,7 +208,7 @@ TEST(CliInfo, FilesThatCannotBeReadAreNamedAndTheBatchGoesOn) {
   EXPECT_EQ(run.Err,
             "vornis: MISSING.SMC: No such file or directory\n"
             "vornis: GONE\\x1b[2J: No such file or directory\n"
-            "vornis: FOLDER: Is a directory\n");
+            "vornis: FOLDER: is a folder (use -r)\n");
   // Both images described, a blank line between them; the hostile name shown, not obeyed.
   const std::vector<std::string> out = Lines(run.Out);
   EXPECT_EQ(out[0], "   File Name: BAD\\x1b]0;owned\\x07.SMC");

@@ -14,8 +14,9 @@ TEST(CliUsage, HelpAndVersionAnswerOnStandardOutput) {
     const test::ProgramOutput run = test::RunVornis({option});
     EXPECT_EQ(run.ExitCode, 0) << option;
     EXPECT_TRUE(run.Out.starts_with("Usage: vornis [DIR]\n")) << run.Out;
-    EXPECT_NE(run.Out.find("convert --to smc|mgd|rom [--force] [--output-dir DIR] FILE..."),
-              std::string::npos);
+    EXPECT_NE(
+        run.Out.find("convert --to smc|mgd|rom|sfc [--force] [--output-dir DIR] [-r] FILE..."),
+        std::string::npos);
     EXPECT_EQ(run.Err, "");
   }
   for (const char* option : {"--version", "-V"}) {
@@ -39,6 +40,15 @@ TEST(CliUsage, UsageErrorsExitTwoWithTheShortUsageOnStandardError) {
       {{"-x"}, "vornis: unknown option: -x"},
       {{"info"}, "vornis: info: no FILE given"},
       {{"info", "--json", "--jason", "A.SMC"}, "vornis: unknown option: --jason"},
+      // A value for an option that takes none, also to an abbreviation of its name.
+      {{"info", "--json=1", "A.SMC"}, "vornis: option '--json' takes no value"},
+      {{"info", "--js=", "A.SMC"}, "vornis: option '--json' takes no value"},
+      {{"convert", "--to", "smc", "--force=yes", "A.SMC"},
+       "vornis: option '--force' takes no value"},
+      {{"convert", "--to", "smc", "--recursive=1", "A"},
+       "vornis: option '--recursive' takes no value"},
+      {{"--version=2"}, "vornis: option '--version' takes no value"},
+      {{"info", "--jason=1", "A.SMC"}, "vornis: unknown option: --jason"},
       {{"convert", "A.SMC"}, "vornis: convert: --to is missing"},
       {{"convert", "--to", "zip", "A.SMC"}, "vornis: convert: unknown layout: zip"},
       {{"convert", "--to"}, "vornis: option needs a value: --to"},

@@ -48,7 +48,10 @@ TEST_F(E2eCommandLine, ConvertDrawsItsProgressLineOnATerminalAndTakesItOff) {
   EXPECT_TRUE(dir.Exists("STARFOX.ROM"));
   // The whole bar was drawn at least once: 21 cells and "] 100%" take more than 40 bytes.
   EXPECT_GT(session.BytesRead(), 40u);
-  EXPECT_EQ(TextAt(session.Screen(), 1, 1, 60), std::string(60, ' ')) << session.Dump();
+  // The bar is gone before the line telling what was written.
+  const std::string told = "STARFOX.SMC -> STARFOX.ROM";
+  EXPECT_EQ(TextAt(session.Screen(), 1, 1, 60), told + std::string(60 - told.size(), ' '))
+      << session.Dump();
 }
 
 }  // namespace

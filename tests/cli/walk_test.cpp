@@ -1,0 +1,86 @@
+// -r through the real program: which files of a folder tree info and convert take, in which
+// order, and what they leave alone.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/cli/program_output.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis {
+namespace {
+
+using test::RunVornis;
+
+const mkimage::ImageRecipe Headered = mkimage::ImageOfMbit(1, true);
+const mkimage::ImageRecipe Headerless = mkimage::ImageOfMbit(1, false);
+
+// top/ holds images at two depths, a file that is no image, a link to an image, a link to a
+// folder, a FIFO and, last in byte order, the folder convert writes into.
+void MakeTree(const test::TempDir& dir) {
+  ASSERT_TRUE(dir.AddDir("top"));
+  ASSERT_TRUE(dir.AddDir("top/a"));
+  ASSERT_TRUE(dir.AddDir("top/out"));
+  ASSERT_TRUE(dir.AddImage("top/B.SMC", Headered));
+  ASSERT_TRUE(dir.AddImage("top/a/Z.MGD", Headerless));
+  ASSERT_TRUE(dir.AddFile("top/a/NOTES.TXT", "not an image\n"));
+  ASSERT_TRUE(dir.AddImage("top/c.smc", Headered));
+  ASSERT_TRUE(dir.AddImage("top/\xc3\xa9.smc", Headered));
+  ASSERT_EQ(::symlink("B.SMC", "top/l.smc"), 0);
+  ASSERT_EQ(::symlink("a", "top/ldir"), 0);
+  ASSERT_EQ(::mkfifo("top/fifo", 0644), 0);
+}
+
+TEST(CliWalk, InfoTakesTheImagesUnderAFolderInByteOrder) {
+  test::TempDir dir;
+  MakeTree(dir);
+  for (const char* r : {"-r", "--recursive"}) {
+    const test::ProgramOutput run = RunVornis({"info", "--json", r, "top"}, dir.Path());
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    std::vector<std::string> files;
+    for (const auto& record : nlohmann::json::parse(run.Out)) files.push_back(record["file"]);
+    // Upper case before lower, the two-byte name last: bytes, not the locale's order. The link
+    // to a folder is not followed (Z.MGD once), the FIFO is never opened.
+    EXPECT_EQ(files, (std::vector<std::string>{"top/B.SMC", "top/a/Z.MGD", "top/c.smc", "top/l.smc",
+                                               "top/\xc3\xa9.smc"}));
+  }
+  // Named files are taken as they are beside a walked folder; text prints the same files.
+  const test::ProgramOutput text =
+      RunVornis({"info", "-r", "top/a/NOTES.TXT", "top/a/"}, dir.Path());
+  EXPECT_EQ(text.ExitCode, 1);
+  EXPECT_EQ(text.Err, "vornis: top/a/NOTES.TXT: not a cartridge image\n");
+  EXPECT_NE(text.Out.find("   File Name: top/a/Z.MGD\n"), std::string::npos) << text.Out;
+}
+
+TEST(CliWalk, ConvertWritesEachImageOnceAndLeavesItsOwnCopiesAlone) {
+  test::TempDir dir;
+  MakeTree(dir);
+  // The copies go into a folder inside the tree: met by the walk after they are written, it
+  // is left out rather than converted again.
+  const test::ProgramOutput run =
+      RunVornis({"convert", "-r", "--to", "rom", "-o", "top/out", "top"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out,
+            "top/B.SMC -> top/out/B.ROM\n"
+            "top/a/Z.MGD -> top/out/Z.ROM\n"
+            "top/c.smc -> top/out/c.rom\n"
+            "top/l.smc -> top/out/l.rom\n"
+            "top/\xc3\xa9.smc -> top/out/\xc3\xa9.rom\n");
+
+  // Next to each source, in each folder of the tree.
+  const test::ProgramOutput beside =
+      RunVornis({"convert", "-r", "--to", "sfc", "top/a"}, dir.Path());
+  EXPECT_EQ(beside.ExitCode, 0) << beside.Err;
+  EXPECT_EQ(beside.Out, "top/a/Z.MGD -> top/a/Z.SFC\n");
+  EXPECT_TRUE(dir.Exists("top/a/Z.SFC"));
+}
+
+}  // namespace
+}  // namespace vornis
