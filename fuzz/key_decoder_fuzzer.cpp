@@ -5,7 +5,8 @@
 // decoded three ways: read by read as the console does, in bursts (reads closer together than
 // the Esc delay joined), and one byte at a time. All three must give the same keys, since a
 // terminal may split its output anywhere; every key must be one the program knows; and once
-// the line has been quiet for the delay nothing may be left unsettled.
+// the line has been quiet for the delay nothing may be left unsettled but a string or a paste,
+// which a quiet second ends.
 
 #include <cstddef>
 #include <cstdint>
@@ -104,7 +105,13 @@ std::vector<KeyCode> Decode(const std::vector<Read>& reads) {
   }
   decoder.Advance(last + EscDelay);
   while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
-  if (decoder.Deadline()) Fault("input left unsettled after a quiet delay");
+  if (const auto deadline = decoder.Deadline()) {
+    // Only a string or a paste may wait longer than the Esc delay; its quiet second ends it.
+    if (*deadline <= last + EscDelay) Fault("input left unsettled after a quiet delay");
+    decoder.Advance(*deadline);
+    if (decoder.HasKey()) Fault("a key from a quiet second");
+    if (decoder.Deadline()) Fault("a string or a paste left open after a quiet second");
+  }
   return keys;
 }
 

@@ -59,6 +59,9 @@ key_seed lone-esc '\033\377\031\033\377\030['
 key_seed split '\033[\377\0011\377\0015;\377\0015~'
 key_seed unknown '\033[99;99;99z\033[?1;2c\033O5q\033]0;t\007'
 key_seed utf8 '\303\251\342\226\222\360\237\230\200\303\033\341\200x\376'
+key_seed c1 '\2350;t\234C\302\2350;t\302\234\233A\302\2331;5B\220x\033\\\302\237\342\234\223\007'
+key_seed mouse '\033[M #!\033[MC5\377\031\033[M\033]\377\05011;rgb:0/0/0\007C'
+key_seed held '\033[200~C\377\377\377\377\377\377\377\377\003\033[201~C'
 
 # Database seeds: each layout, small, with the things the wild holds (escaped quotes, nested
 # unknown blocks, chips at offsets, statuses), and each cut short.

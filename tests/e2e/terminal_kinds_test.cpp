@@ -1,4 +1,7 @@
 // The program on terminals unlike the default: without colours, larger, smaller.
+#include <fstream>
+#include <string>
+
 #include "tests/e2e/scenario.h"
 
 namespace vornis::e2e {
@@ -50,6 +53,16 @@ INSTANTIATE_TEST_SUITE_P(E2e, E2eMonochrome,
 
 using E2eResize = Scenario;
 
+// What the process has read so far, from its I/O counters.
+long long CharsRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long long value = 0;
+  while (io >> field >> value)
+    if (field == "rchar:") return value;
+  return -1;
+}
+
 bool Blank(const TerminalScreen& t, int col, int row) {
   return t.At(col, row).Glyph() == U' ';
 }
@@ -58,6 +71,7 @@ TEST_F(E2eResize, CentresInALargerTerminalAndSurvivesASmallerOne) {
   Start();
   const std::string before = Snapshot(s->Screen(), 2, 25);
   const std::string bottom = Snapshot(s->Screen(), 23, 25);  // below the list
+  const std::string highlighted = Highlighted(s->Screen(), Labels);
 
   s->Resize(120, 40);
   const std::optional<Origin> centred = WaitForCentredIn120x40(*s);
@@ -79,13 +93,22 @@ TEST_F(E2eResize, CentresInALargerTerminalAndSurvivesASmallerOne) {
     for (int row = 1; row <= 20; ++row) all += now.RowText(row);
     return all.find("80 x 25") != std::string::npos && all.find("S)ort") == std::string::npos;
   })) << Explain(*s, "the notice in 60 x 20");
-  s->Press(Key::Right);  // the program goes on while it cannot show its screen
+  // A key typed blind behind the notice does nothing. It is read before the terminal grows
+  // again: the program's read count shows it.
+  const long long read = CharsRead(s->Pid());
+  s->Press(Key::Right);
+  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen&) { return CharsRead(s->Pid()) >= read + 3; }))
+      << "the key was never read";
 
   s->Resize(80, 25);
   EXPECT_TRUE(s->WaitFor([&](const TerminalScreen& now) {
-    return MainScreenShown(now) && Highlighted(now, Labels) == "CONTRA3.MGD" &&
-           Snapshot(now, 23, 25) == bottom;
-  })) << Explain(*s, "the whole screen again, the highlight moved on");
+    return MainScreenShown(now) && Snapshot(now, 23, 25) == bottom;
+  })) << Explain(*s, "the whole screen again");
+  EXPECT_EQ(Highlighted(s->Screen(), Labels), highlighted);
+  s->Press(Key::Right);
+  EXPECT_TRUE(s->WaitFor([&](const TerminalScreen& now) {
+    return Highlighted(now, Labels) == "CONTRA3.MGD";
+  })) << Explain(*s, "the highlight moved on once the screen fits");
 }
 
 }  // namespace

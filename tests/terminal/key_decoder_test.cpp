@@ -231,9 +231,102 @@ TEST(KeyDecoder, PastedTextIsDroppedWhole) {
   decoder.Feed("notes\r\x1b[2", 500);
   decoder.Advance(1000);
   EXPECT_FALSE(decoder.HasKey());
-  EXPECT_EQ(decoder.Deadline(), std::nullopt);  // nothing for time to settle in a paste
+  EXPECT_EQ(decoder.Deadline(), 500 + HeldInputQuietMs + 1);  // only a quiet second ends it
   decoder.Feed("01~z", 1000);
   EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'z'});
+}
+
+TEST(KeyDecoder, EightBitFormsAndMouseReportsAreSwallowedWhole) {
+  const KeyCase cases[] = {
+      // Strings opened by a C1 control, raw and as UTF-8, ended by the ST of the same form.
+      {"\x9d"
+       "0;Convert\x9c"
+       "a",
+       {'a'}},
+      {"\xc2\x9d"
+       "0;Convert\xc2\x9c"
+       "b",
+       {'b'}},
+      {"\x90"
+       "1$r0m\x1b\\"
+       "c",
+       {'c'}},
+      {"\xc2\x9f"
+       "Gi=1\x07"
+       "d",
+       {'d'}},
+      // In a string opened as UTF-8 a bare 9C is a character's byte (U+2713), not its end.
+      {"\xc2\x9d"
+       "0;\xe2\x9c\x93"
+       "C\xc2\x9c"
+       "e",
+       {'e'}},
+      // CSI as one byte and as UTF-8: its final letter is no key.
+      {"\x9b"
+       "2C"
+       "f",
+       {'f'}},
+      {"\xc2\x9b"
+       "1;5C"
+       "g",
+       {'g'}},
+      // X10 mouse reports: button, column, row as bytes of any value.
+      {"\x1b[MC#5"
+       "h",
+       {'h'}},
+      {"\x1b[M\x20\xc3\xa9"
+       "i",
+       {'i'}},
+      {"\x1b[M#C!\x1b[M C!"
+       "j",
+       {'j'}},
+  };
+  for (const KeyCase& c : cases)
+    EXPECT_EQ(DecodeAll(c.Bytes), c.Keys) << testing::PrintToString(c.Bytes);
+
+  // An OSC whose rest comes after a pause longer than the Esc delay is still one string.
+  KeyDecoder decoder(Xterm256Table());
+  decoder.Feed("\x1b]", 0);
+  decoder.Advance(100);
+  decoder.Feed("11;rgb:CCCC/0000/0000\x07k", 100);
+  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'k'});
+  // An X10 report cut short by a quiet line takes only what came.
+  decoder.Feed("\x1b[MC", 200);
+  decoder.Advance(200 + DefaultEscDelayMs);
+  decoder.Feed("l", 300);
+  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'l'});
+}
+
+TEST(KeyDecoder, AStringOrPasteThatNeverEndsHoldsNoKeyForLong) {
+  for (const std::string_view opener : {"\x1b[200~"sv, "\x1b]52;c;"sv, "\xc2\x9d"sv}) {
+    // A quiet second ends it: the next keys act.
+    KeyDecoder quiet(Xterm256Table());
+    quiet.Feed(std::string(opener) + "cat notes\r", 0);
+    EXPECT_EQ(quiet.Deadline(), HeldInputQuietMs + 1);
+    quiet.Advance(HeldInputQuietMs);
+    quiet.Feed("\x03", HeldInputQuietMs);  // still inside
+    quiet.Advance(2 * HeldInputQuietMs + 1);
+    EXPECT_EQ(quiet.Deadline(), std::nullopt);
+    quiet.Feed("\x03", 2 * HeldInputQuietMs + 1);
+    EXPECT_EQ(Drain(quiet), std::vector<KeyCode>{KeyCtrlC}) << opener;
+
+    // Past HeldInputLimit bytes, Ctrl+C and Ctrl+Z act at once; the rest is still dropped.
+    KeyDecoder flood(Xterm256Table());
+    flood.Feed(opener, 0);
+    const std::string block(4096, 'C');
+    for (std::size_t fed = 0; fed < HeldInputLimit; fed += block.size()) flood.Feed(block, 0);
+    flood.Feed("C\x03", 0);
+    EXPECT_EQ(Drain(flood), std::vector<KeyCode>{KeyCtrlC}) << opener;
+    if (opener.starts_with("\x1b[")) {
+      flood.Feed(
+          "C\x1a"
+          "C",
+          0);
+      EXPECT_EQ(Drain(flood), std::vector<KeyCode>{KeySuspend});
+      flood.Feed(std::string(PasteEnd) + "x", 0);
+      EXPECT_EQ(Drain(flood), std::vector<KeyCode>{'x'});
+    }
+  }
 }
 
 TEST(KeyDecoder, HugeInputCostsLinearTime) {
@@ -336,6 +429,8 @@ TEST(KeyDecoder, HowReadsSplitTheInputNeverChangesTheKeys) {
     }
     split.Advance(now + DefaultEscDelayMs);
     EXPECT_EQ(Drain(split), DecodeAll(input)) << ::testing::PrintToString(input);
+    // What the Esc delay leaves is a string or a paste, which a quiet second ends.
+    split.Advance(now + HeldInputQuietMs + 1);
     EXPECT_EQ(split.Deadline(), std::nullopt);
   }
 }

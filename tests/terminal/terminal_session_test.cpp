@@ -317,6 +317,11 @@ TEST(TerminalSession, CentresInALargeTerminalAndWaitsOutASmallOne) {
   session->Present(screen);
   pty.Pump();
   EXPECT_EQ(pty.RowText(0).substr(0, std::string_view(TooSmallNotice).size()), TooSmallNotice);
+  // Keys typed blind behind the notice do nothing; only the ways out come through.
+  pty.SendRaw("C\rx\x1b[B\x03");
+  EXPECT_EQ(NextKey(*session), KeyCtrlC);
+  pty.SendRaw("\ty\x1b");
+  EXPECT_EQ(NextKey(*session), KeyEsc);
 
   pty.Resize(25, 80);
   std::raise(SIGWINCH);
@@ -324,6 +329,8 @@ TEST(TerminalSession, CentresInALargeTerminalAndWaitsOutASmallOne) {
   session->Present(screen);
   pty.Pump();
   ExpectShows(pty, screen, 0, 0, ColourDepth::Sixteen);
+  pty.PressChar(U'C');  // once it fits, keys act again
+  EXPECT_EQ(NextKey(*session), 'C');
 }
 
 TEST(TerminalSession, EightColourTerminalMakesPairsOnDemandAndBoldsBrightColours) {

@@ -18,6 +18,14 @@ bool IsFinal(unsigned char b) {
 bool IsStringOpener(unsigned char b) {
   return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
 }
+// DCS, SOS, OSC, PM, APC in their 8-bit form.
+bool IsC1StringOpener(unsigned char b) {
+  return b == 0x90 || b == 0x98 || b == 0x9D || b == 0x9E || b == 0x9F;
+}
+constexpr unsigned char C1Csi = 0x9B;
+constexpr unsigned char C1St = 0x9C;
+// ESC [ M and the button, column and row, a byte each.
+constexpr std::size_t X10ReportBytes = 3;
 bool IsLetter(unsigned char b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
 }
@@ -45,6 +53,7 @@ bool KeyDecoder::Unsettled() const {
 }
 
 void KeyDecoder::Advance(std::int64_t nowMs) {
+  if (Held() && nowMs > lastByteMs_ + HeldInputQuietMs) EndHeld();
   if (!Unsettled() || nowMs < lastByteMs_ + escDelayMs_) return;
   // A quiet line ends a long CSI as it ends a short one, and an ESC in a string was its end.
   if (mode_ == Mode::StringEsc || mode_ == Mode::LongCsi) mode_ = Mode::Keys;
@@ -52,8 +61,9 @@ void KeyDecoder::Advance(std::int64_t nowMs) {
 }
 
 std::optional<std::int64_t> KeyDecoder::Deadline() const {
-  if (!Unsettled()) return std::nullopt;
-  return lastByteMs_ + escDelayMs_;
+  if (Unsettled()) return lastByteMs_ + escDelayMs_;
+  if (Held()) return lastByteMs_ + HeldInputQuietMs + 1;
+  return std::nullopt;
 }
 
 KeyCode KeyDecoder::TakeKey() {
@@ -67,8 +77,27 @@ void KeyDecoder::Clear() {
   keys_.clear();
   pending_.clear();
   pos_ = 0;
+  EndHeld();
+}
+
+void KeyDecoder::EndHeld() {
   mode_ = Mode::Keys;
   pasteEndSeen_ = 0;
+  afterC2_ = false;
+  heldBytes_ = 0;
+}
+
+void KeyDecoder::HeldByte(unsigned char b) {
+  if (++heldBytes_ <= HeldInputLimit) return;
+  if (b == 0x03) keys_.push_back(KeyCtrlC);
+  if (b == 0x1A) keys_.push_back(KeySuspend);
+}
+
+void KeyDecoder::OpenString(StringEnd end, std::size_t consumed) {
+  Emit(KeyNone, consumed);
+  EndHeld();
+  mode_ = Mode::String;
+  stringEnd_ = end;
 }
 
 void KeyDecoder::DropKeys() {
@@ -105,14 +134,20 @@ void KeyDecoder::Skip() {
       for (; i < rest.size() && mode_ == Mode::String; ++i) {
         const auto b = static_cast<unsigned char>(rest[i]);
         if (b == Bel || b == Can || b == Sub) {
-          mode_ = Mode::Keys;
+          EndHeld();
         } else if (b == 0x1B) {
           mode_ = Mode::StringEsc;
+        } else if (b == C1St && (stringEnd_ == StringEnd::RawC1 ||
+                                 (stringEnd_ == StringEnd::Utf8C1 && afterC2_))) {
+          EndHeld();
+        } else {
+          HeldByte(b);
+          afterC2_ = b == 0xC2;
         }
       }
       break;
     case Mode::StringEsc:
-      mode_ = Mode::Keys;
+      EndHeld();
       if (rest[0] == '\\') {
         i = 1;  // ESC \ is the string terminator
       } else if (pos_ > 0) {
@@ -128,12 +163,12 @@ void KeyDecoder::Skip() {
       for (; i < rest.size() && mode_ == Mode::Paste; ++i) {
         // The mark's first byte occurs in it only once, so a mismatch restarts at 0 or 1.
         if (rest[i] == end[pasteEndSeen_]) {
-          if (++pasteEndSeen_ == end.size()) mode_ = Mode::Keys;
+          if (++pasteEndSeen_ == end.size()) EndHeld();
         } else {
           pasteEndSeen_ = rest[i] == Esc ? 1 : 0;
+          HeldByte(static_cast<unsigned char>(rest[i]));
         }
       }
-      if (mode_ == Mode::Keys) pasteEndSeen_ = 0;
       break;
     }
     case Mode::LongCsi:
@@ -152,6 +187,11 @@ void KeyDecoder::Skip() {
 KeyDecoder::Step KeyDecoder::DecodeOne(bool timedOut) {
   const auto b = static_cast<unsigned char>(pending_[pos_]);
   if (b == 0x1B) return DecodeEscape(timedOut);
+  if (b == C1Csi) return DecodeCsi(1, timedOut);
+  if (IsC1StringOpener(b)) {
+    OpenString(StringEnd::RawC1, 1);
+    return Step::Done;
+  }
   if (b >= 0x80) return DecodeUtf8(timedOut);
   KeyCode code = KeyNone;
   if (b == '\r' || b == '\n') {
@@ -196,14 +236,14 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool timedOut) {
   const auto second = static_cast<unsigned char>(have[1]);
   if (IsStringOpener(second)) {
     // A reply comes in one piece; the opener alone, with the line quiet after it, was typed
-    // (Alt+Shift+P is ESC P).
-    if (n == 2) {
+    // (Alt+Shift+P is ESC P). Alt+] has no code, so ESC ] is always a string's start: its rest
+    // may come after a pause.
+    if (n == 2 && second != ']') {
       if (!timedOut) return Step::NeedMore;
       Emit(KeyAlt(static_cast<char>(second)), 2);
       return Step::Done;
     }
-    Emit(KeyNone, 2);
-    mode_ = Mode::String;
+    OpenString(StringEnd::SevenBit, 2);
     return Step::Done;
   }
   if (second == '[' || second == 'O') {
@@ -212,32 +252,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool timedOut) {
       Emit(KeyAlt('O'), 2);
       return Step::Done;
     }
-    // CSI parameters ... final, or SS3 (optionally with parameters) and a final byte. An
-    // unknown one is swallowed whole, so its bytes never read as keys.
-    std::size_t i = 2;
-    while (i < n && IsParameterOrIntermediate(static_cast<unsigned char>(have[i]))) ++i;
-    if (i == n) {
-      if (n > MaxSequenceLength) {
-        // No key is this long: skip the rest as it comes instead of keeping it.
-        Emit(KeyNone, n);
-        mode_ = Mode::LongCsi;
-        return Step::Done;
-      }
-      if (!timedOut) return Step::NeedMore;
-      Emit(KeyNone, n);
-      return Step::Done;
-    }
-    if (IsFinal(static_cast<unsigned char>(have[i]))) {
-      if (have.substr(0, i + 1) == PasteStart) mode_ = Mode::Paste;
-      Emit(KeyNone, i + 1);
-    } else if (second == 'O' && i == 2) {
-      // Alt+O followed by something that cannot end a sequence.
-      Emit(KeyAlt('O'), 2);
-    } else {
-      // Broken off by a byte that cannot belong to it: drop what came so far, keep the byte.
-      Emit(KeyNone, i);
-    }
-    return Step::Done;
+    return DecodeCsi(2, timedOut);
   }
   if (second == 0x1B) {
     Emit(KeyEsc, 1);  // Esc pressed twice in quick succession
@@ -247,6 +262,48 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool timedOut) {
     Emit(KeyNone, 1);  // Alt with a non-ASCII character: no code; the character goes too
   } else {
     Emit(KeyNone, 2);  // Alt with a key that has no Alt code
+  }
+  return Step::Done;
+}
+
+// CSI parameters ... final, or SS3 (optionally with parameters) and a final byte. An unknown
+// one is swallowed whole, so its bytes never read as keys.
+KeyDecoder::Step KeyDecoder::DecodeCsi(std::size_t introLen, bool timedOut) {
+  const std::string_view have = Rest();
+  const std::size_t n = have.size();
+  const bool ss3 = introLen == 2 && have[1] == 'O';
+  std::size_t i = introLen;
+  while (i < n && IsParameterOrIntermediate(static_cast<unsigned char>(have[i]))) ++i;
+  if (i == n) {
+    if (n > MaxSequenceLength) {
+      // No key is this long: skip the rest as it comes instead of keeping it.
+      Emit(KeyNone, n);
+      mode_ = Mode::LongCsi;
+      return Step::Done;
+    }
+    if (!timedOut) return Step::NeedMore;
+    Emit(KeyNone, n);
+    return Step::Done;
+  }
+  if (!ss3 && i == introLen && have[i] == 'M') {
+    // An X10 mouse report: its three bytes are any bytes at all, never keys.
+    const std::size_t whole = introLen + 1 + X10ReportBytes;
+    if (n < whole && !timedOut) return Step::NeedMore;
+    Emit(KeyNone, n < whole ? n : whole);
+    return Step::Done;
+  }
+  if (IsFinal(static_cast<unsigned char>(have[i]))) {
+    if (have.substr(0, i + 1) == PasteStart) {
+      EndHeld();
+      mode_ = Mode::Paste;
+    }
+    Emit(KeyNone, i + 1);
+  } else if (ss3 && i == 2) {
+    // Alt+O followed by something that cannot end a sequence.
+    Emit(KeyAlt('O'), 2);
+  } else {
+    // Broken off by a byte that cannot belong to it: drop what came so far, keep the byte.
+    Emit(KeyNone, i);
   }
   return Step::Done;
 }
@@ -264,6 +321,15 @@ KeyDecoder::Step KeyDecoder::DecodeUtf8(bool timedOut) {
   if (len == 0) {
     Emit(KeyNone, 1);
     return Step::Done;
+  }
+  if (lead == 0xC2 && pos_ + 1 < pending_.size()) {
+    // A C1 control written as UTF-8.
+    const auto c1 = static_cast<unsigned char>(pending_[pos_ + 1]);
+    if (c1 == C1Csi) return DecodeCsi(2, timedOut);
+    if (IsC1StringOpener(c1)) {
+      OpenString(StringEnd::Utf8C1, 2);
+      return Step::Done;
+    }
   }
   for (std::size_t i = 1; i < len; ++i) {
     if (pos_ + i >= pending_.size()) {

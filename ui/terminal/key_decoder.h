@@ -10,6 +10,12 @@
 // text between the bracketed-paste marks; Esc and a letter is Alt + that letter; Esc alone is
 // Esc once nothing followed it within the delay; CR and LF are Enter, DEL and BS Backspace;
 // printable ASCII is itself; UTF-8 beyond ASCII and every key without a code are dropped.
+// The 8-bit forms of CSI and of the string openers, raw (9B, 9D ...) or as UTF-8 (C2 9B,
+// C2 9D ...), are read as their 7-bit forms, a string opened so ending also at the matching ST
+// (9C, C2 9C); an X10 mouse report (ESC [ M and three bytes) is swallowed whole; ESC ] is a
+// string's start even when the rest comes later (Alt+] has no code). A string or a paste ends
+// after a quiet second whatever it holds, and past HeldInputLimit bytes Ctrl+C and Ctrl+Z in
+// it act again, so input that never ends cannot hold them.
 // Every byte is looked at a bounded number of times, so input of any length costs linear time.
 
 #include <cstdint>
@@ -43,6 +49,11 @@ inline constexpr const char* PasteEnd = "\x1b[201~";
 // A CSI or SS3 longer than this is no key: the rest of it is skipped as it arrives, never kept.
 constexpr std::size_t MaxSequenceLength = 64;
 
+// A string or a paste ends once the line has been quiet this long (more than this, exactly).
+constexpr int HeldInputQuietMs = 1000;
+// Past this many bytes of one string or paste, Ctrl+C and Ctrl+Z in it are keys again.
+constexpr std::size_t HeldInputLimit = 1 << 20;
+
 class KeyDecoder {
  public:
   // Earlier entries win over later ones with the same bytes; entries that do not start with
@@ -58,6 +69,8 @@ class KeyDecoder {
   std::optional<std::int64_t> Deadline() const;
 
   bool HasKey() const { return !keys_.empty(); }
+  // The key TakeKey would give, left in place; KeyNone when there is none.
+  KeyCode NextKey() const { return keys_.empty() ? KeyNone : keys_.front(); }
   KeyCode TakeKey();
   // Drops decoded keys and any unfinished sequence.
   void Clear();
@@ -68,6 +81,8 @@ class KeyDecoder {
 
  private:
   enum class Step { Done, NeedMore };
+  // What ends a string besides BEL, ESC \, CAN and SUB: the ST of the form that opened it.
+  enum class StringEnd { SevenBit, RawC1, Utf8C1 };
   // What the bytes from pos_ on belong to: keys, or something skipped until its end.
   enum class Mode {
     Keys,
@@ -80,6 +95,13 @@ class KeyDecoder {
   Step DecodeOne(bool timedOut);
   Step DecodeEscape(bool timedOut);
   Step DecodeUtf8(bool timedOut);
+  // A CSI whose introducer (ESC [, 9B or C2 9B) is the first introLen bytes of what is left.
+  Step DecodeCsi(std::size_t introLen, bool timedOut);
+  void OpenString(StringEnd end, std::size_t consumed);
+  // Counts a byte of a string or a paste; past HeldInputLimit, Ctrl+C and Ctrl+Z are keys.
+  void HeldByte(unsigned char b);
+  bool Held() const { return mode_ == Mode::String || mode_ == Mode::Paste; }
+  void EndHeld();
   // Skips bytes from pos_ on in the current mode, until the mode ends or the bytes do.
   void Skip();
   // Something that a quiet line settles: undecoded bytes, or a mode that time ends.
@@ -95,6 +117,9 @@ class KeyDecoder {
   std::size_t pos_ = 0;  // pending_ before pos_ is decoded; dropped at the end of a Drain
   Mode mode_ = Mode::Keys;
   std::size_t pasteEndSeen_ = 0;  // how much of PasteEnd the last bytes matched
+  StringEnd stringEnd_ = StringEnd::SevenBit;
+  bool afterC2_ = false;       // the string's last byte was C2, maybe the start of C2 9C
+  std::size_t heldBytes_ = 0;  // bytes of the current string or paste so far
   std::int64_t lastByteMs_ = 0;
   std::deque<KeyCode> keys_;
 };

@@ -453,6 +453,11 @@ bool TerminalSession::WaitForKey(int timeoutMs) {
     ReadAvailable();
     const std::int64_t now = NowMs();
     decoder_.Advance(now);
+    if (TakeResizeNotice()) {
+      CheckSize();
+      Redraw();
+    }
+    DropBlindKeys();
     if (decoder_.HasKey()) return true;
 
     // Sleep until input, the end of the wait, or the moment a lone Esc is settled.
@@ -508,7 +513,18 @@ void TerminalSession::HangUp() {
   EndProgram(128 + SIGHUP, {});
 }
 
+void TerminalSession::DropBlindKeys() {
+  // Behind the notice the user cannot see what a key would do: only the ways out act (Ctrl+C,
+  // Esc, and the suspend, which is no key of the program's).
+  if (!tooSmall_) return;
+  for (KeyCode key; (key = decoder_.NextKey()) != KeyNone;) {
+    if (key == KeyCtrlC || key == KeyEsc || key == KeySuspend) return;
+    decoder_.TakeKey();
+  }
+}
+
 KeyCode TerminalSession::TakeKey() {
+  DropBlindKeys();
   const KeyCode key = decoder_.TakeKey();
   if (key != KeySuspend) return key;
   Suspend();

@@ -83,6 +83,8 @@ class TerminalSession final : public Console {
   void PlaceCursor(const Screen& screen);
   short PairFor(int fg, int bg);
   [[noreturn]] void HangUp();
+  // While the terminal is too small, drops every decoded key but the ways out.
+  void DropBlindKeys();
 
   int inFd_;
   int outFd_;
