@@ -7,6 +7,7 @@
 #include "cli/info_json.h"
 #include "cli/info_text.h"
 #include "cli/messages.h"
+#include "cli/printable.h"
 
 namespace vornis {
 
@@ -42,7 +43,7 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options) {
   WalkFiles(files, WalkOptions{options.Recursive, {}}, reportOn);
   if (json) {
     // Names are made valid UTF-8 before they go in, so nothing here can fail to encode.
-    const std::string text = array.dump(2) + "\n";
+    const std::string text = JsonWithoutControls(array.dump(2)) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
   }
   if (!FinishOutput()) status = 1;

@@ -10,7 +10,7 @@ namespace vornis {
 namespace {
 
 bool NeedsEscape(char32_t ch) {
-  return IsC0Control(ch) || IsC1OrBidiControl(ch) || ch == U'\\';
+  return IsUnsafeInOutput(ch) || ch == U'\\';
 }
 
 void AppendEscaped(std::string& out, std::string_view bytes) {
@@ -36,6 +36,25 @@ std::string PrintableName(std::string_view nameBytes) {
     else
       out += piece;
     nameBytes.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string JsonWithoutControls(std::string_view json) {
+  std::string out;
+  out.reserve(json.size());
+  while (!json.empty()) {
+    const Utf8Decoded d = DecodeUtf8(json);
+    const std::size_t length = d.Length == 0 ? 1 : d.Length;
+    // C0 controls stand in strings only escaped already; the ones left are the layout's.
+    if (d.Length != 0 && (d.Ch == 0x7F || (d.Ch >= 0x80 && IsUnsafeInOutput(d.Ch)))) {
+      char text[8];
+      std::snprintf(text, sizeof text, "\\u%04x", static_cast<unsigned>(d.Ch));
+      out += text;
+    } else {
+      out += json.substr(0, length);
+    }
+    json.remove_prefix(length);
   }
   return out;
 }

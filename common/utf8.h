@@ -26,6 +26,13 @@ constexpr bool IsC1OrBidiControl(char32_t ch) {
          (ch >= 0x2066 && ch <= 0x2069);
 }
 
+// What a line of output must never carry raw: the above, the marks that set a direction
+// (LRM, RLM, ALM), and the line and paragraph separators, which some viewers act on.
+constexpr bool IsUnsafeInOutput(char32_t ch) {
+  return IsC0Control(ch) || IsC1OrBidiControl(ch) || ch == 0x200E || ch == 0x200F || ch == 0x061C ||
+         ch == 0x2028 || ch == 0x2029;
+}
+
 // UTF-8 encoding of one code point (invalid ones as U+FFFD).
 void AppendUtf8(std::string& out, char32_t ch);
 

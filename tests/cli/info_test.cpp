@@ -221,5 +221,45 @@ TEST(CliInfo, FilesThatCannotBeReadAreNamedAndTheBatchGoesOn) {
   EXPECT_EQ(nlohmann::json::parse(json.Out)[0]["error"], "No such file or directory");
 }
 
+TEST(CliInfo, ControlsInANameAreEscapedInTextAndInJson) {
+  test::TempDir dir;
+  // DEL, C1 NEL and CSI, the line and paragraph separators, a right-to-left override and mark.
+  const struct {
+    std::string Raw;
+    std::string Text;
+  } names[] = {
+      {"A\x7f.SMC", "A\\x7f.SMC"},
+      {"B\xc2\x85.SMC", "B\\xc2\\x85.SMC"},
+      {"C\xc2\x9b"
+       "2J.SMC",
+       "C\\xc2\\x9b2J.SMC"},
+      {"D\xe2\x80\xa8.SMC", "D\\xe2\\x80\\xa8.SMC"},
+      {"E\xe2\x80\xa9.SMC", "E\\xe2\\x80\\xa9.SMC"},
+      {"F\xe2\x80\xae.SMC", "F\\xe2\\x80\\xae.SMC"},
+      {"G\xe2\x80\x8f.SMC", "G\\xe2\\x80\\x8f.SMC"},
+  };
+  std::vector<std::string> args = {"info"};
+  for (const auto& n : names) {
+    ASSERT_TRUE(mkimage::WriteImage(n.Raw, mkimage::ImageOfMbit(8, true)));
+    args.push_back(n.Raw);
+  }
+  const test::ProgramOutput text = test::RunVornis(args, dir.Path());
+  EXPECT_EQ(text.ExitCode, 0);
+  const std::vector<std::string> lines = Lines(text.Out);
+  for (const auto& n : names)
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "   File Name: " + n.Text), 1) << n.Text;
+
+  args.insert(args.begin() + 1, "--json");
+  const test::ProgramOutput json = test::RunVornis(args, dir.Path());
+  EXPECT_EQ(json.ExitCode, 0);
+  for (const char* raw : {"\x7f", "\xc2\x85", "\xc2\x9b", "\xe2\x80\xa8", "\xe2\x80\xa9",
+                          "\xe2\x80\xae", "\xe2\x80\x8f"})
+    EXPECT_EQ(json.Out.find(raw), std::string::npos) << testing::PrintToString(raw);
+  EXPECT_NE(json.Out.find("A\\u007f.SMC"), std::string::npos) << json.Out;
+  const nlohmann::json all = nlohmann::json::parse(json.Out);
+  ASSERT_EQ(all.size(), std::size(names));
+  for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(all[i]["file"], names[i].Raw);
+}
+
 }  // namespace
 }  // namespace vornis
