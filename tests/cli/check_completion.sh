@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The bash completion, driven as bash drives it, with bash-completion's own library loaded:
+# check_completion.sh COMPLETION
+set -uo pipefail
+library=/usr/share/bash-completion/bash_completion
+[ -r "$library" ] || { echo "bash-completion is not installed ($library)" >&2; exit 1; }
+# shellcheck disable=SC1090
+source "$library"
+# shellcheck disable=SC1090
+source "$1"
+# Outside a real completion compopt cannot act: record whether it was asked to add no blank.
+compopt() {
+  [[ " $* " == *" -o nospace "* ]] && nospace=yes
+  return 0
+}
+
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" && mkdir roms && touch a.smc
+
+# Completes LINE (the cursor at its end) as readline splits it: at blanks, with "=" a word of
+# its own. Prints the candidates sorted on one line, and "(nospace)" when asked for.
+complete_line() {
+  local line=$1 word
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMP_WORDS=()
+  for word in $line; do
+    while [[ $word == *=* ]]; do
+      [[ -n ${word%%=*} ]] && COMP_WORDS+=("${word%%=*}")
+      COMP_WORDS+=("=")
+      word=${word#*=}
+    done
+    [[ -n $word ]] && COMP_WORDS+=("$word")
+  done
+  [[ $line == *" " || $line == *= ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  nospace=""
+  _vornis vornis "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  local sorted
+  sorted=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' ')
+  printf '%s%s' "${sorted% }" "${nospace:+ (nospace)}"
+}
+
+status=0
+expect() {
+  local got
+  got=$(complete_line "$1")
+  if [[ $got != "$2" ]]; then
+    printf 'completing "%s": got "%s", expected "%s"\n' "$1" "$got" "$2"
+    status=1
+  fi
+}
+
+expect 'vornis ' 'convert info roms'
+expect 'vornis -' '--help --version -V -h'
+expect 'vornis info -' '--help --json --recursive -h -r'
+expect 'vornis info --json ' 'a.smc roms'
+expect 'vornis convert --' '--force --help --output-dir= --recursive --to= (nospace)'
+expect 'vornis convert -' '--force --help --output-dir= --recursive --to= -f -h -o -r -t (nospace)'
+expect 'vornis convert --f' '--force'
+# An option that takes its value after "=" leaves the cursor on the "=".
+expect 'vornis convert --t' '--to= (nospace)'
+expect 'vornis convert -r --out' '--output-dir= (nospace)'
+expect 'vornis convert --to=' 'mgd rom sfc smc'
+expect 'vornis convert --to=s' 'sfc smc'
+expect 'vornis convert --to ' 'mgd rom sfc smc'
+expect 'vornis convert -r -t r' 'rom'
+expect 'vornis convert -o ' 'roms'
+expect 'vornis convert --output-dir=' 'roms'
+expect 'vornis convert -t smc -r ' 'a.smc roms'
+exit $status
