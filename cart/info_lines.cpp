@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cart/split_file.h"
+#include "common/cp437_glyphs.h"
 
 namespace vornis {
 namespace {
@@ -29,6 +30,18 @@ std::string MakerCode(std::uint16_t id) {
 
 }  // namespace
 
+char32_t RomNameGlyph(std::uint8_t byte) {
+  if (byte >= 0xA1 && byte <= 0xDF) return U'\uFF61' + (byte - 0xA1u);
+  return Cp437Glyphs[byte];
+}
+
+std::u32string RomNameGlyphs(std::string_view name) {
+  std::u32string cells;
+  cells.reserve(name.size());
+  for (const char c : name) cells.push_back(RomNameGlyph(static_cast<std::uint8_t>(c)));
+  return cells;
+}
+
 bool ShowsSplitMark(const FileEntry& entry, const CartInfoRecord& info) {
   return IsSplitFile(entry.Size, info);
 }
@@ -42,7 +55,7 @@ std::vector<InfoLine> InfoProbeLines(const FileEntry& entry, bool isImage,
                                      const CartInfoRecord& info) {
   std::vector<InfoLine> lines{Line(3, " File Format: ", info.FormatName.str())};
   if (!isImage) return lines;
-  lines.push_back(Line(4, "    ROM Name: ", info.RomName.str()));
+  lines.push_back(InfoLine{4, 1, "    ROM Name: ", info.RomName.str(), false, true});
   lines.push_back(Line(5, "   Version #: ", Decimal(info.Version)));
   lines.push_back(
       Line(6, "    Maker ID: ", info.MakerName.str() + " (" + MakerCode(info.MakerId) + ")"));

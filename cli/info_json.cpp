@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cart/cart_features.h"
 #include "cart/info_lines.h"
 #include "cli/printable.h"
 #include "common/image_format.h"
@@ -69,7 +70,9 @@ nlohmann::ordered_json InfoJson(const FileReport& r) {
   }
   const CartInfoRecord& info = r.Info;
   const ImageFacts& f = r.Facts;
-  j["rom_name"] = Cp437ToUtf8(info.RomName.view());
+  std::string romName;
+  for (const char32_t ch : RomNameGlyphs(info.RomName.view())) AppendUtf8(romName, ch);
+  j["rom_name"] = romName;
   j["title"] = HeaderTitle(f);
   j["version"] = info.Version;
   j["maker_id"] = info.MakerId;
@@ -91,6 +94,26 @@ nlohmann::ordered_json InfoJson(const FileReport& r) {
   j["checksum_computed"] = f.ComputedChecksum;
   j["checksum_valid"] = f.ChecksumValid;
   j["crc32"] = Crc32Text(f.Crc32);
+
+  const CartFeatures c = DescribeCart(info);
+  auto textOrNull = [](const std::string& t) {
+    return t.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(t);
+  };
+  j["chips"] = c.Chips;
+  j["known_type"] = c.KnownType;
+  j["has_ram"] = c.HasRam;
+  j["has_battery"] = c.HasBattery;
+  j["has_rtc"] = c.HasRtc;
+  j["region_name"] = textOrNull(c.RegionName);
+  j["video"] = textOrNull(c.Video);
+  j["fast_rom"] = c.FastRom;
+  j["extended_header"] = c.HasExtendedHeader;
+  j["maker_code"] = textOrNull(c.MakerCode);
+  j["game_code"] = textOrNull(c.GameCode);
+  j["expansion_ram_kbit"] = c.HasExtendedHeader ? nlohmann::ordered_json(c.ExpansionRamKbit)
+                                                : nlohmann::ordered_json(nullptr);
+  j["licensee_code"] = c.LicenseeCode;
+  j["licensee_name"] = textOrNull(c.LicenseeName);
   return j;
 }
 

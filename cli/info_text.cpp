@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "cart/cart_features.h"
 #include "cli/printable.h"
 #include "common/cp437_glyphs.h"
 #include "common/utf8.h"
@@ -35,13 +36,47 @@ std::string Hex(unsigned value, int digits, bool upper) {
   return text;
 }
 
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
+  return out.empty() ? "none" : out;
+}
+
+// What the header says of the board, the region and the maker, in the same manner.
+std::vector<std::string> FeatureLines(const CartFeatures& c) {
+  const std::string region = Hex(c.RegionCode, 2, true);
+  std::vector<std::string> memory;
+  if (c.HasRam) memory.push_back("RAM");
+  if (c.HasBattery) memory.push_back("battery");
+  if (c.HasRtc) memory.push_back("clock");
+  std::vector<std::string> lines{
+      "       Chips: " + Joined(c.Chips),
+      "      Memory: " + (c.KnownType ? Joined(memory) : "unknown type"),
+      "      Region: " + (c.RegionName.empty() ? "unknown" : c.RegionName) + " (" + region + ")",
+      "       Video: " + (c.Video.empty() ? "unknown" : c.Video),
+      "       Speed: " + std::string(c.FastRom ? "FastROM" : "SlowROM"),
+  };
+  if (c.HasExtendedHeader) {
+    lines.push_back("  Maker Code: " + c.MakerCode);
+    lines.push_back("   Game Code: " + c.GameCode);
+    lines.push_back("Expansion RAM: " + (c.ExpansionRamKbit == 0
+                                             ? "none"
+                                             : std::to_string(c.ExpansionRamKbit) + "Kbit"));
+  }
+  lines.push_back("    Licensee: " + (c.LicenseeName.empty() ? "unknown" : c.LicenseeName) + " (" +
+                  c.LicenseeCode + ")");
+  return lines;
+}
+
 }  // namespace
 
 std::vector<std::string> WindowRowsAsText(const std::vector<InfoLine>& lines) {
   std::map<int, std::u32string> rows;
   for (const InfoLine& line : lines) {
     std::u32string text = Cp437Cells(line.Label);
-    text += line.ValueIsFileName ? NameCells(line.Value) : Cp437Cells(line.Value);
+    text += line.ValueIsFileName  ? NameCells(line.Value)
+            : line.ValueIsRomName ? RomNameGlyphs(line.Value)
+                                  : Cp437Cells(line.Value);
     std::u32string& row = rows[line.Row];
     const auto at = static_cast<std::size_t>(std::max(line.Column, 1) - 1);
     if (row.size() < at + text.size()) row.resize(at + text.size(), U' ');
@@ -75,6 +110,7 @@ std::vector<std::string> InfoText(const FileReport& r) {
                       ? ", right"
                       : ", wrong: the image sums to " + Hex(f.ComputedChecksum, 4, true)));
   text.push_back("       CRC32: " + Hex(f.Crc32, 8, false));
+  for (std::string& line : FeatureLines(DescribeCart(r.Info))) text.push_back(std::move(line));
   return text;
 }
 

@@ -36,7 +36,9 @@ void Write(const std::vector<InfoLine>& lines) {
     std::u32string text = Cp437(line.Label);
     const auto room = static_cast<std::size_t>(
         std::max(0, InteriorWidth - (line.Column - 1) - static_cast<int>(text.size())));
-    text += line.ValueIsFileName ? ShortenMiddle(DisplayName(line.Value), room) : Cp437(line.Value);
+    text += line.ValueIsFileName  ? ShortenMiddle(DisplayName(line.Value), room)
+            : line.ValueIsRomName ? RomNameGlyphs(line.Value)
+                                  : Cp437(line.Value);
     ScreenWriter::WriteCharsAt(line.Column, line.Row, text);
   }
 }

@@ -150,8 +150,9 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   EXPECT_EQ(a["format"], "Super Magicom");
   EXPECT_EQ(a["layout"], "smc");
   EXPECT_EQ(a["copier_header"], true);
-  EXPECT_EQ(a["rom_name"], "LOROM GAME  \u2592");
-  EXPECT_EQ(a["title"], "LOROM GAME  \uFF71");  // the header speaks JIS X 0201
+  // The header speaks JIS X 0201; the window's name follows it, the title trims the blanks.
+  EXPECT_EQ(a["rom_name"], "LOROM GAME  \uFF71");
+  EXPECT_EQ(a["title"], "LOROM GAME  \uFF71");
   EXPECT_EQ(a["version"], 3);
   EXPECT_EQ(a["maker_id"], 0xA4);
   EXPECT_EQ(a["maker"], "Konami");
@@ -193,6 +194,66 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   EXPECT_EQ(d["checksum"], b["checksum"]);
   EXPECT_EQ(d["checksum_computed"], CartChecksum(changed));
   EXPECT_EQ(d["checksum_valid"], false);
+}
+
+TEST(CliInfo, ChipsRegionSpeedAndMakerFollowTheWindowAndTheJson) {
+  test::TempDir dir;
+  // A FastROM SuperFX cartridge for the USA with a katakana title and an extended header.
+  ImageRecipe ext = Recipe(1048576, false, 0x15, 10, 5, "\xBD\xB0\xCA\xDF\xB0 FX");
+  ext.Layout = mkimage::CartLayout{};
+  ext.Layout->MapMode = 0x30;
+  ext.MakerLow = 0x33;
+  ext.ExtendedHeader = mkimage::ExtendedHeaderOf("01", "ARWE", 5);
+  ASSERT_TRUE(dir.AddImage("EXT.SFC", mkimage::WithTrueChecksum(ext)));
+  // The design's plain image: an old licensee code and no chip.
+  ASSERT_TRUE(dir.AddImage("OLD.SMC", Recipe(1048576 + 512, true, 0, 10, 0)));
+
+  const std::vector<std::string> window = WindowRows("EXT.SFC", ext.Size);
+  EXPECT_EQ(window[3], "    ROM Name: \uFF7D\uFF70\uFF8A\uFF9F\uFF70 FX");
+  const test::ProgramOutput run = test::RunVornis({"info", "EXT.SFC", "OLD.SMC"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  const std::vector<std::string> out = Lines(run.Out);
+  const auto crc = std::find_if(
+      out.begin(), out.end(), [](const std::string& l) { return l.starts_with("       CRC32:"); });
+  ASSERT_NE(crc, out.end());
+  EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 9),
+            std::vector<std::string>(window.begin(), window.begin() + 9));
+  const std::vector<std::string> extLines(crc + 1, crc + 10);
+  EXPECT_EQ(extLines, (std::vector<std::string>{
+                          "       Chips: SuperFX", "      Memory: RAM, battery",
+                          "      Region: USA (01)", "       Video: NTSC", "       Speed: FastROM",
+                          "  Maker Code: 01", "   Game Code: ARWE", "Expansion RAM: 256Kbit",
+                          "    Licensee: Nintendo R&D1 (01)"}));
+  const auto oldCrc = std::find_if(
+      crc + 1, out.end(), [](const std::string& l) { return l.starts_with("       CRC32:"); });
+  ASSERT_NE(oldCrc, out.end());
+  EXPECT_EQ(std::vector<std::string>(oldCrc + 1, out.end()),
+            (std::vector<std::string>{"       Chips: none", "      Memory: none",
+                                      "      Region: USA (01)", "       Video: NTSC",
+                                      "       Speed: SlowROM", "    Licensee: Capcom (08)"}));
+
+  const test::ProgramOutput json =
+      test::RunVornis({"info", "--json", "EXT.SFC", "OLD.SMC"}, dir.Path());
+  const nlohmann::json all = nlohmann::json::parse(json.Out);
+  const nlohmann::json& e = all[0];
+  EXPECT_EQ(e["rom_name"], "\uFF7D\uFF70\uFF8A\uFF9F\uFF70 FX");
+  EXPECT_EQ(e["chips"], nlohmann::json::array({"SuperFX"}));
+  EXPECT_EQ(e["has_ram"], true);
+  EXPECT_EQ(e["has_battery"], true);
+  EXPECT_EQ(e["has_rtc"], false);
+  EXPECT_EQ(e["region_name"], "USA");
+  EXPECT_EQ(e["video"], "NTSC");
+  EXPECT_EQ(e["fast_rom"], true);
+  EXPECT_EQ(e["maker_code"], "01");
+  EXPECT_EQ(e["game_code"], "ARWE");
+  EXPECT_EQ(e["expansion_ram_kbit"], 256);
+  EXPECT_EQ(e["licensee_name"], "Nintendo R&D1");
+  const nlohmann::json& o = all[1];
+  EXPECT_EQ(o["chips"], nlohmann::json::array());
+  EXPECT_EQ(o["fast_rom"], false);
+  EXPECT_TRUE(o["maker_code"].is_null());
+  EXPECT_TRUE(o["game_code"].is_null());
+  EXPECT_EQ(o["licensee_name"], "Capcom");
 }
 
 TEST(CliInfo, FilesThatCannotBeReadAreNamedAndTheBatchGoesOn) {

@@ -55,6 +55,24 @@ TEST_F(E2eInfoWindow, ShowsTheImageAndAnyKeyPutsTheScreenBack) {
       << beforeDump;
 }
 
+TEST_F(E2eInfoWindow, AKatakanaTitleTakesOneColumnAGlyph) {
+  mkimage::ImageRecipe kana = StarFox();
+  kana.Name = "\xBD\xB0\xCA\xDF\xB0 \xCC\xAB\xAF\xB8\xBD";
+  ASSERT_TRUE(dir.AddImage("KANA.SMC", kana));
+  Start();
+  const std::vector<std::string> labels = {"../",   "CONTRA3.MGD", "KANA.SMC",
+                                           "MORE/", "README.TXT",  "STARFOX.SMC"};
+  ASSERT_TRUE(Select(*s, "KANA.SMC", labels)) << Explain(*s, "KANA.SMC highlighted");
+  s->Press(Key::Enter);
+  const std::string row = "    ROM Name: ｽｰﾊﾟｰ ﾌｫｯｸｽ";
+  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) { return TextAt(t, 26, 14, 25) == row; }))
+      << Explain(*s, "the katakana name");
+  // The rest of the row and the frame stand where they belong.
+  EXPECT_EQ(TextAt(s->Screen(), 51, 14, 14), std::string(14, ' '));
+  EXPECT_EQ(TextAt(s->Screen(), 65, 14, 1), "║");
+  EXPECT_EQ(RunAttr(s->Screen(), 26, 14, 39), 0x5F);
+}
+
 TEST_F(E2eInfoWindow, MarqueeMovesWhileIdleAndWhileTheWindowIsOpen) {
   Start();
   auto movesOn = [this](const char* when) {

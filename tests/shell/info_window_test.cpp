@@ -129,6 +129,44 @@ TEST(InfoWindow, RowsFollowWhatTheProbeFinds) {
   }
 }
 
+TEST(InfoWindow, NameAndMakerAsTheCartridgeMeansThem) {
+  struct Case {
+    const char* what;
+    ImageRecipe recipe;
+    const char* name;
+    const char* maker;
+  };
+  // A HiROM title of all 21 characters: the map-mode byte after it ("!") is no part of it.
+  ImageRecipe hirom = mkimage::RealImage(CartMapping::HiROM, 8, false);
+  hirom.Name = "HBLANK VRAM MDMA TEST";
+  ImageRecipe fast = mkimage::RealImage(CartMapping::LoROM, 8, true);
+  fast.Name = "FASTROM TITLE OF 21 C";
+  fast.Layout->MapMode = 0x30;
+  const Case cases[] = {
+      {"HiROM title of 21 characters", mkimage::WithTrueChecksum(hirom),
+       "    ROM Name: HBLANK VRAM MDMA TEST", "    Maker ID: Nintendo (0001)"},
+      {"FastROM title of 21 characters", mkimage::WithTrueChecksum(fast),
+       "    ROM Name: FASTROM TITLE OF 21 C", "    Maker ID: Nintendo (0001)"},
+      {"katakana title, other bytes in code page 437",
+       Recipe(1048576, false, 0, 10, 0, 0x00, 0x01, 0, "\xBF\xC0\xC1\xC2 \xA0\xE0\xA1\xDF"),
+       "    ROM Name: \uFF7F\uFF80\uFF81\uFF82 \u00E1\u03B1\uFF61\uFF9F",
+       "    Maker ID: Nintendo (0001)"},
+      {"a blank maker field", Recipe(1048576, false, 0, 10, 0, 0x00, 0x00, 0),
+       "    ROM Name: SUPER GAME", "    Maker ID: Unknown Maker (0000)"},
+      {"licensee 01 in the USA", Recipe(1048576, false, 0, 10, 0, 0x01, 0x01, 0),
+       "    ROM Name: SUPER GAME", "    Maker ID: Nintendo (0101)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    test::ToolkitFixture tk;
+    ASSERT_TRUE(mkimage::WriteImage("GAME.SFC", c.recipe));
+    const Screen s = InfoScreen(tk.Console, EntryFor("GAME.SFC", c.recipe.Size));
+    EXPECT_EQ(Trimmed(Row(s, 4)), c.name);
+    EXPECT_EQ(Trimmed(Row(s, 6)), c.maker);
+  }
+}
+
 TEST(InfoWindow, NotAnImageShowsTheFormatLineOnly) {
   test::TempDir dir;
   test::ToolkitFixture tk;
