@@ -46,6 +46,7 @@ bool HasType(const nlohmann::json& value, const std::string& documented) {
   if (type == "string") return value.is_string();
   if (type == "number") return value.is_number_integer();
   if (type == "boolean") return value.is_boolean();
+  if (type == "array") return value.is_array();
   return false;
 }
 
