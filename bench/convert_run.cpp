@@ -58,18 +58,18 @@ int main(int argc, char** argv) {
   entry.Name = name;
   entry.Attr = vornis::AttrArchive;
   entry.Size = st.st_size;
-  if (!vornis::ProbeImage(entry)) {
+  const vornis::ProbeResult probe = vornis::ProbeImage(entry);
+  if (!probe.IsImage()) {
     std::fprintf(stderr, "vornis-bench-convert: %s is not an image\n", name.c_str());
     return 1;
   }
-  if (vornis::CartInfo.Format == to) {
+  if (probe.Info.Format == to) {
     std::fprintf(stderr, "vornis-bench-convert: %s is already in that layout\n", name.c_str());
     return 1;
   }
   NoProgress progress;
   const vornis::ConvertResult r = vornis::ConvertImage(
-      vornis::ConvertRequest{name, vornis::CartInfo.Format, to, vornis::CartInfo.Identity},
-      progress);
+      vornis::ConvertRequest{name, probe.Info.Format, to, probe.Info.Identity}, progress);
   switch (r.Outcome) {
     case vornis::ConvertOutcome::Written:
       return 0;

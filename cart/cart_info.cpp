@@ -2,8 +2,6 @@
 
 namespace vornis {
 
-CartInfoRecord CartInfo;
-
 const std::array<const char*, 3> RomTypeNames = {"ROM only", "ROM & RAM", "ROM & Battery RAM"};
 
 }  // namespace vornis

@@ -1,6 +1,5 @@
 #pragma once
-// The probe's result: one record for the whole program, overwritten by every probe. Its fields
-// are valid only after ProbeImage returned true; after false only FormatName and Format are.
+// What the probe reads of an image: its layout and its cartridge header's fields.
 
 #include <array>
 #include <cstddef>
@@ -52,8 +51,6 @@ struct CartInfoRecord {
 // never matches a real file, and the copier header's size byte (ROM size x 16 mod 256) is 0
 // for every code from 11 up, capped or not.
 constexpr std::uint8_t MaxSizeCode = 27;
-
-extern CartInfoRecord CartInfo;
 
 // Names of the cartridge types, indexed by RomType.
 extern const std::array<const char*, 3> RomTypeNames;

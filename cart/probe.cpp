@@ -13,7 +13,8 @@
 
 #include "cart/cart_info.h"
 #include "cart/header_place.h"
-#include "common/file_error.h"
+#include "common/file_identity.h"
+#include "common/posix_io.h"
 #include "common/read_at.h"
 
 namespace vornis {
@@ -44,12 +45,6 @@ struct Failure {
   std::uint16_t Site = 0;
 };
 
-bool NotAnImage() {
-  CartInfo.FormatName = "Not an image";
-  CartInfo.Format = FormatNotAnImage;
-  return false;
-}
-
 // The size code c stands for 2^(c+3) kilobits.
 std::int32_t RomSizeMbitOfCode(std::uint8_t code) {
   code = std::min(code, MaxSizeCode);
@@ -79,12 +74,12 @@ std::optional<struct stat> StatForProbe(const std::string& name, Failure& failur
 
 // Opens a name that stat found to be a regular file, for reading and without waiting on it:
 // were it swapped for a FIFO or a device in between, the open must neither hang nor make a
-// terminal the controlling one. -1 when the name no longer leads to a file that can be opened,
-// or on an error, which goes to failure.
-int OpenForProbe(const std::string& name, Failure& failure) {
+// terminal the controlling one. No descriptor when the name no longer leads to a file that can be
+// opened, or on an error, which goes to failure.
+UniqueFd OpenForProbe(const std::string& name, Failure& failure) {
   for (;;) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) return fd;
+    if (fd >= 0) return UniqueFd(fd);
     switch (errno) {
       case EINTR:
         continue;
@@ -93,15 +88,15 @@ int OpenForProbe(const std::string& name, Failure& failure) {
       case ENXIO:
       case ENODEV:
       case ELOOP:
-        return -1;
+        return UniqueFd();
       default: {
         // Only a file that could be an image is worth an error: one that became a directory
         // or a FIFO the user may not open is simply not an image.
         const int err = errno;
         struct stat st {};
-        if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return -1;
+        if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return UniqueFd();
         failure = Failure{err, SiteOpen};
-        return -1;
+        return UniqueFd();
       }
     }
   }
@@ -117,12 +112,12 @@ struct OpenImage {
 
 // Reads up to n bytes at pos into buf; fewer only where the file ends, or on an error, which
 // goes to the file's failure.
-std::size_t ReadAt(const OpenImage& file, std::uint8_t* buf, std::size_t n, std::int64_t pos,
-                   std::uint16_t site) {
+std::size_t ReadWithin(const OpenImage& file, std::uint8_t* buf, std::size_t n, std::int64_t pos,
+                       std::uint16_t site) {
   if (pos >= file.Size) return 0;
   n = static_cast<std::size_t>(
       std::min<std::int64_t>(static_cast<std::int64_t>(n), file.Size - pos));
-  const ssize_t got = vornis::ReadAt(file.Fd, buf, n, pos);
+  const ssize_t got = ReadAt(file.Fd, buf, n, pos);
   if (got < 0) {
     *file.Error = Failure{errno, site};
     return 0;
@@ -134,7 +129,7 @@ std::size_t ReadAt(const OpenImage& file, std::uint8_t* buf, std::size_t n, std:
 std::optional<HeaderBlock> ReadBlock(const OpenImage& file, std::int64_t pos) {
   HeaderBlock b{};
   if (pos + static_cast<std::int64_t>(b.size()) > file.Size) return std::nullopt;
-  if (ReadAt(file, b.data(), b.size(), pos, SiteReadHeader) < b.size()) return std::nullopt;
+  if (ReadWithin(file, b.data(), b.size(), pos, SiteReadHeader) < b.size()) return std::nullopt;
   return b;
 }
 
@@ -143,7 +138,8 @@ std::optional<HeaderBlock> ReadBlock(const OpenImage& file, std::int64_t pos) {
 std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t listedSize) {
   CartInfoRecord info;
   std::array<std::uint8_t, HeaderSumCount> sumBytes{};
-  if (ReadAt(file, sumBytes.data(), sumBytes.size(), HeaderSumStart, SiteReadSum) < sumBytes.size())
+  if (ReadWithin(file, sumBytes.data(), sumBytes.size(), HeaderSumStart, SiteReadSum) <
+      sumBytes.size())
     return std::nullopt;
   std::uint8_t sum = 0;
   for (const std::uint8_t b : sumBytes) sum = static_cast<std::uint8_t>(sum + b);
@@ -165,7 +161,7 @@ std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t list
   // The rest of the block at 0x7FC0 only helps to judge the place, so it may be missing.
   const std::int64_t base = info.HeaderSize;
   HeaderBlock lo{};
-  if (ReadAt(file, lo.data(), lo.size(), base + LoRomHeaderAt, SiteReadHeader) <
+  if (ReadWithin(file, lo.data(), lo.size(), base + LoRomHeaderAt, SiteReadHeader) <
       static_cast<std::size_t>(DesignedFieldsEnd))
     return std::nullopt;
   const std::optional<HeaderBlock> hi = ReadBlock(file, base + HiRomHeaderAt);
@@ -200,60 +196,68 @@ std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t list
   return info;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The probe proper: false for a file that is not an image, and for a file error, which it
+// The probe proper: nothing for a file that is not an image, and for a file error, which it
 // leaves in failure.
-bool Probe(const FileEntry& entry, Failure& failure) {
+std::optional<CartInfoRecord> Probe(const FileEntry& entry, Failure& failure) {
   // The parent entry and the empty directory's placeholder name no image; sizes come from the
   // listing, and an image is whole 512-byte units. None of these opens anything. Other names
   // that begin with ".." are files like any other.
-  if (entry.Name == ".." || IsNoFilesPlaceholder(entry)) return NotAnImage();
-  if (entry.Size < 0 || entry.Size % CopierHeaderSize != 0) return NotAnImage();
+  if (entry.Name == ".." || IsNoFilesPlaceholder(entry)) return std::nullopt;
+  if (entry.Size < 0 || entry.Size % CopierHeaderSize != 0) return std::nullopt;
 
   // Only a regular file is opened: opening a device can act on it (a serial line's signals),
   // and opening and closing a FIFO kills the process writing into it. One too short for the
   // design's fields is not an image either, and is not read.
   const std::optional<struct stat> named = StatForProbe(entry.Name, failure);
-  if (!named || !S_ISREG(named->st_mode)) return NotAnImage();
-  if (named->st_size < LoRomHeaderAt + DesignedFieldsEnd) return NotAnImage();
+  if (!named || !S_ISREG(named->st_mode)) return std::nullopt;
+  if (named->st_size < LoRomHeaderAt + DesignedFieldsEnd) return std::nullopt;
 
-  const int fd = OpenForProbe(entry.Name, failure);
-  if (fd < 0) return NotAnImage();
+  UniqueFd fd = OpenForProbe(entry.Name, failure);
+  if (!fd) return std::nullopt;
   struct stat opened {};
   std::optional<CartInfoRecord> image;
-  if (::fstat(fd, &opened) != 0) {
+  if (::fstat(fd.Get(), &opened) != 0) {
     failure = Failure{errno, SiteStat};
   } else if (S_ISREG(opened.st_mode) && SameFile(*named, opened)) {
     // The name may have been pointed elsewhere between the stat and the open: then it is not
     // the file that was judged, and is not read.
-    image =
-        ReadImage(OpenImage{fd, static_cast<std::int64_t>(opened.st_size), &failure}, entry.Size);
+    image = ReadImage(OpenImage{fd.Get(), static_cast<std::int64_t>(opened.st_size), &failure},
+                      entry.Size);
     if (image) image->Identity = IdentityOf(opened);
   }
   // Linux closes the descriptor even when close is interrupted, and nothing was written.
-  if (::close(fd) != 0 && errno != EINTR && failure.Err == 0) failure = Failure{errno, SiteClose};
-  if (!image || failure.Err != 0) return NotAnImage();
-  CartInfo = *image;
-  return true;
+  if (const int err = fd.Close(); err != 0 && failure.Err == 0) failure = Failure{err, SiteClose};
+  if (failure.Err != 0) return std::nullopt;
+  return image;
 }
 
 }  // namespace
 
-bool ProbeImage(FileEntry entry) {
-  Failure failure;
-  const bool image = Probe(entry, failure);
-  if (failure.Err != 0) RaiseErrno(failure.Err, CallSite{SiteProbe, failure.Site});
-  return image;
+void ProbeResult::StoreIn(CartInfoRecord& kept) const {
+  if (IsImage()) {
+    kept = Info;
+    return;
+  }
+  kept.FormatName = Info.FormatName;
+  kept.Format = Info.Format;
 }
 
-bool ProbeImage(FileEntry entry, int& fileError) {
+ProbeResult ProbeImage(FileEntry entry) {
+  ProbeResult result;
   Failure failure;
-  const bool image = Probe(entry, failure);
-  fileError = failure.Err;
-  return image;
+  if (std::optional<CartInfoRecord> image = Probe(entry, failure)) {
+    result.Outcome = ProbeOutcome::Image;
+    result.Info = *image;
+    return result;
+  }
+  result.Info.FormatName = "Not an image";
+  result.Info.Format = FormatNotAnImage;
+  if (failure.Err != 0) {
+    result.Outcome = ProbeOutcome::FileError;
+    result.Errno = failure.Err;
+    result.Site = failure.Site;
+  }
+  return result;
 }
 
 }  // namespace vornis

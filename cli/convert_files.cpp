@@ -54,25 +54,26 @@ bool ConvertOne(const std::string& given, bool named, const ConvertOptions& opti
     return false;
   }
   const FileEntry entry{given, AttrArchive, 0, static_cast<std::int64_t>(st.st_size), 1};
-  int fileError = 0;
-  const bool image = ProbeImage(entry, fileError);
-  if (fileError == 0 && !image && !named) return true;
-  if (fileError != 0 || !image) {
-    PrintFileError(given, fileError != 0 ? std::strerror(fileError) : "not a cartridge image");
+  const ProbeResult probe = ProbeImage(entry);
+  if (probe.Outcome == ProbeOutcome::NotAnImage && !named) return true;
+  if (!probe.IsImage()) {
+    PrintFileError(given, probe.Outcome == ProbeOutcome::FileError ? std::strerror(probe.Errno)
+                                                                   : "not a cartridge image");
     return false;
   }
+  const CartInfoRecord& image = probe.Info;
   // The dialog's rule: the copy is made from the layout found, into another one.
-  if (options.To == CartInfo.Format) {
-    PrintFileError(given, SameLayoutReason(CartInfo.Format));
+  if (options.To == image.Format) {
+    PrintFileError(given, SameLayoutReason(image.Format));
     return false;
   }
 
   const PathParts parts = Split(given);
   ConvertRequest request;
   request.SourceName = given;
-  request.From = CartInfo.Format;
+  request.From = image.Format;
   request.To = options.To;
-  request.Source = CartInfo.Identity;
+  request.Source = image.Identity;
   ConvertPlacement placement;
   placement.TargetDir = options.OutputDir.empty() ? parts.Dir : options.OutputDir;
   placement.ReplaceTarget = options.Force;

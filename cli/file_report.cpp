@@ -32,14 +32,13 @@ FileReport ReportOn(const std::string& given) {
   r.Known = true;
   r.Entry.Size = static_cast<std::int64_t>(st.st_size);
 
-  int fileError = 0;
-  const bool image = ProbeImage(r.Entry, fileError);
-  r.Info = CartInfo;
-  if (fileError != 0) {
-    r.Error = std::strerror(fileError);
+  const ProbeResult probe = ProbeImage(r.Entry);
+  r.Info = probe.Info;
+  if (probe.Outcome == ProbeOutcome::FileError) {
+    r.Error = std::strerror(probe.Errno);
     return r;
   }
-  if (!image) {
+  if (!probe.IsImage()) {
     r.Kind = FileKind::NotAnImage;
     r.Error = "not a cartridge image";
     return r;

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "common/program_exit.h"
-
 namespace vornis {
 
 int DosErrorFromErrno(int err) {
@@ -43,12 +41,8 @@ std::string FormatRuntimeError(int dosError, CallSite site) {
   return text;
 }
 
-void RaiseFileError(int dosError, CallSite site) {
-  EndProgram(dosError, FormatRuntimeError(dosError, site));
-}
-
-void RaiseErrno(int err, CallSite site) {
-  RaiseFileError(DosErrorFromErrno(err), site);
+ProgramEnd FileErrorEnd(int dosError, CallSite site) {
+  return ProgramEnd{dosError, FormatRuntimeError(dosError, site)};
 }
 
 }  // namespace vornis

@@ -1,10 +1,12 @@
 #pragma once
 // The program's one rule for file errors that no caller handles itself: the terminal is
 // restored, "Runtime error NNN at SSSS:OOOO." is written to standard output and the program
-// exits with the error number.
+// exits with the error number. The screens hand the ending back to main as a ProgramEnd.
 
 #include <cstdint>
 #include <string>
+
+#include "common/program_exit.h"
 
 namespace vornis {
 
@@ -37,8 +39,7 @@ int DosErrorFromErrno(int err);
 // "Runtime error 002 at 0002:0001.\n"
 std::string FormatRuntimeError(int dosError, CallSite site);
 
-[[noreturn]] void RaiseFileError(int dosError, CallSite site);
-// Same, mapping errno first.
-[[noreturn]] void RaiseErrno(int err, CallSite site);
+// How the program ends on a file error: the report and its number as the exit code.
+ProgramEnd FileErrorEnd(int dosError, CallSite site);
 
 }  // namespace vornis

@@ -21,4 +21,9 @@ inline FileIdentity IdentityOf(const struct stat& st) {
                       static_cast<std::int64_t>(st.st_size)};
 }
 
+// True when two looks at names (stat, lstat, fstat) found the same file: device and inode.
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace vornis

@@ -4,13 +4,10 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace vornis {
 namespace {
-
-RestoreHook restoreHook = nullptr;
 
 // Room for a full path; the converter only ever registers a name in the current directory.
 constexpr std::size_t TempPathCapacity = 4096;
@@ -18,10 +15,6 @@ char tempPath[TempPathCapacity];
 volatile std::sig_atomic_t tempRegistered = 0;
 
 }  // namespace
-
-void SetTerminalRestoreHook(RestoreHook hook) {
-  restoreHook = hook;
-}
 
 bool RegisterTempFile(std::string_view path) {
   if (path.empty() || path.size() >= TempPathCapacity) return false;
@@ -43,22 +36,18 @@ void RemoveTempFileNow() {
   }
 }
 
-void EndProgram(int code, std::string_view finalText) {
-  RemoveTempFileNow();
-  if (RestoreHook hook = restoreHook) {
-    restoreHook = nullptr;
-    hook();
-  }
-  std::fflush(stdout);
-  if (!finalText.empty()) {
-    std::fwrite(finalText.data(), 1, finalText.size(), stdout);
-    std::fflush(stdout);
-  }
-  std::exit(code);
+ProgramEnd CtrlBreakEnd() {
+  return ProgramEnd{255, "^C\n"};
 }
 
-void CtrlBreakExit() {
-  EndProgram(255, "^C\n");
+int FinishProgram(const ProgramEnd& end) {
+  RemoveTempFileNow();
+  std::fflush(stdout);
+  if (!end.FinalText.empty()) {
+    std::fwrite(end.FinalText.data(), 1, end.FinalText.size(), stdout);
+    std::fflush(stdout);
+  }
+  return end.Code;
 }
 
 }  // namespace vornis

@@ -1,26 +1,28 @@
 #pragma once
-// Every way out of the program goes through here, so the terminal is always given back to the
-// user and no temporary file outlives the run.
+// How the program ends. Deep code never ends the process: what ends the run travels back to
+// main as a ProgramEnd, returned where a caller can pass it on, and thrown from the one place
+// that cannot, a wait for a key (Ctrl+C, or a terminal that is gone). main gives the terminal
+// back, then FinishProgram removes any temporary file and prints the final text. Signals take
+// their own path (signals.h), which may end the process from its handler.
 //
-// Two hooks are installed by the terminal layer:
-//  - a restore hook, called in normal context before the final text is printed;
-//  - an async-signal-safe restore, used from signal handlers (see signals.h).
 // The temporary-file slot holds at most one path: the conversion's file in progress.
 
+#include <string>
 #include <string_view>
 
 namespace vornis {
 
-using RestoreHook = void (*)();
-
-void SetTerminalRestoreHook(RestoreHook hook);
-
-// Restores the terminal (once), removes a registered temporary file, writes finalText to
-// standard output and exits with code.
-[[noreturn]] void EndProgram(int code, std::string_view finalText);
+struct ProgramEnd {
+  int Code = 0;
+  std::string FinalText;  // written to standard output once the terminal is given back
+};
 
 // Ctrl-Break: "^C" and a line end, exit code 255.
-[[noreturn]] void CtrlBreakExit();
+ProgramEnd CtrlBreakEnd();
+
+// The run's last step, after the terminal is given back: removes a registered temporary file,
+// writes the final text to standard output and returns the exit code.
+int FinishProgram(const ProgramEnd& end);
 
 // The temporary file that must not survive the program. The path is copied into a fixed
 // buffer so a signal handler can unlink it. Paths longer than the buffer are refused (false).

@@ -194,7 +194,11 @@ bool Conversion::Copy() {
       progress_.Mark(cell);
       break;
     }
-    progress_.BetweenChunks();
+    if (!progress_.BetweenChunks()) {
+      target_.Abandon();
+      result_.Outcome = ConvertOutcome::Interrupted;
+      return false;
+    }
   }
   // A source cut short by someone else during the copy would leave a short image that looks
   // finished: that is a read that found fewer bytes than there were.

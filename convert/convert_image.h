@@ -50,8 +50,8 @@ class ConvertProgress {
   // The copy has reached this cell, 0..LastProgressCell.
   virtual void Mark(int cell) = 0;
   // Between two chunks: at least once per CopyChunkSize bytes, so a caller can watch for an
-  // interrupt. The copy goes on when this returns.
-  virtual void BetweenChunks() {}
+  // interrupt. The copy goes on while this returns true; false stops it (Interrupted).
+  virtual bool BetweenChunks() { return true; }
 };
 
 struct ConvertRequest {
@@ -88,6 +88,8 @@ enum class ConvertOutcome {
   RefusedTargetExists,
   // A file error (DosError at Site). Any old target is untouched and no temporary file is left.
   FileError,
+  // Stopped by the progress between two chunks. Nothing written, as for a refusal.
+  Interrupted,
 };
 
 struct ConvertResult {

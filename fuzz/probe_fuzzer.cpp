@@ -32,8 +32,10 @@
 
 namespace {
 
-using vornis::CartInfo;
 using vornis::CartInfoRecord;
+
+// The record a screen keeps from probe to probe.
+CartInfoRecord CartInfo;
 
 constexpr std::int64_t Unit = 512;
 constexpr std::int64_t NameAt = 0x7FC0;
@@ -210,7 +212,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CartInfoRecord want = before;
   const bool image = Expected(entry.Size, file.data(), n, want);
-  const bool got = vornis::ProbeImage(entry);
+  const vornis::ProbeResult probe = vornis::ProbeImage(entry);
+  Check(probe.Outcome != vornis::ProbeOutcome::FileError, "a file error on a readable file");
+  probe.StoreIn(CartInfo);
+  const bool got = probe.IsImage();
   Check(got == image, image ? "an image was refused" : "a non-image was accepted");
   if (!got) {
     Check(CartInfo.Format == vornis::FormatNotAnImage, "Format after a refusal");

@@ -5,9 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cart/cart_info.h"
 #include "cart/info_lines.h"
-#include "cart/probe.h"
+#include "shell/screen_probe.h"
 #include "ui/cp437.h"
 #include "ui/display_adapter.h"
 #include "ui/display_name.h"
@@ -45,7 +44,7 @@ void Write(const std::vector<InfoLine>& lines) {
 
 }  // namespace
 
-void ShowInfo(FileEntry entry) {
+std::optional<ProgramEnd> ShowInfo(FileEntry entry) {
   ScreenWriter::HideCursor();
 
   ToolkitWindow InfoWindow;
@@ -63,8 +62,9 @@ void ShowInfo(FileEntry entry) {
 
   ScreenWriter::WriteCentred(10, PromptColour, " Press any key to continue ");
   Write(InfoNameLines(entry));
-  const bool isImage = ProbeImage(entry);
-  Write(InfoProbeLines(entry, isImage, CartInfo));
+  const ProbeResult probe = ProbeIntoCartInfo(entry);
+  if (std::optional<ProgramEnd> end = EndOnFileError(probe)) return end;
+  Write(InfoProbeLines(entry, probe.IsImage(), CartInfo));
 
   while (KeyboardInput::ReadKey() == KeyNone) {
   }
@@ -72,6 +72,7 @@ void ShowInfo(FileEntry entry) {
   InfoWindow.Remove();
   ScreenWriter::CursorToOrigin();
   KeyboardInput::FlushKeys();
+  return std::nullopt;
 }
 
 }  // namespace vornis

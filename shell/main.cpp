@@ -1,5 +1,8 @@
 // Vornis: browse a directory of cartridge images, see what is inside them, convert them.
 
+#include <cstdio>
+#include <string>
+
 #include "cli/command_line.h"
 #include "common/program_exit.h"
 #include "shell/main_screen.h"
@@ -12,8 +15,16 @@ int main(int argc, char** argv) {
   const vornis::CommandLineOutcome outcome = vornis::RunCommandLine(argc, argv);
   if (!outcome.RunFullScreen) return outcome.ExitCode;
 
-  auto console = vornis::OpenTerminalConsole();
-  vornis::Toolkit toolkit(*console);
-  const int code = vornis::RunProgram();
-  vornis::EndProgram(code, "");
+  vornis::ProgramEnd end;
+  {
+    std::string error;
+    auto console = vornis::OpenTerminalConsole(error);
+    if (!console) {
+      std::fprintf(stderr, "vornis: %s\n", error.c_str());
+      return 1;
+    }
+    vornis::Toolkit toolkit(*console);
+    end = vornis::RunProgram();
+  }  // the terminal is given back here, before the final text
+  return vornis::FinishProgram(end);
 }

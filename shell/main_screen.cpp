@@ -1,7 +1,9 @@
 #include "shell/main_screen.h"
 
+#include <optional>
+
 #include "common/file_entry.h"
-#include "convert/command/convert_command.h"
+#include "shell/convert_key.h"
 #include "shell/info_window.h"
 #include "shell/marquee.h"
 #include "ui/browser/file_browser.h"
@@ -25,11 +27,7 @@ void WriteStatusLine(std::uint8_t colour, std::uint8_t mono) {
                              StatusLine);
 }
 
-}  // namespace
-
-FileEntry CurrentFileEntry;
-
-int RunProgram() {
+ProgramEnd Run() {
   ScreenWriter::ClearScreen();
   MarqueeText = MarqueeAdvert;
   KeyboardInput::InstallIdleRoutine(&MarqueeTick);
@@ -56,7 +54,7 @@ int RunProgram() {
     CurrentFileEntry = browser.CurrentEntry();
     const KeyCode key = browser.EndingKey();
     if (key == 'C' || key == 'c') {
-      ConvertCommand(CurrentFileEntry, browser);
+      if (std::optional<ProgramEnd> end = ConvertKey(CurrentFileEntry, browser)) return *end;
       WriteStatusLine(StatusAfterConvertColour, StatusAfterConvertMono);
       // Re-read so a converted file shows, in name order whatever order was chosen before.
       browser.LoadDirectory(AllFiles, AllAttributes);
@@ -65,8 +63,8 @@ int RunProgram() {
       browser.GoToFirst();
     } else if (key == KeyEsc) {
       break;
-    } else {
-      ShowInfo(CurrentFileEntry);
+    } else if (std::optional<ProgramEnd> end = ShowInfo(CurrentFileEntry)) {
+      return *end;
     }
   }
 
@@ -75,7 +73,19 @@ int RunProgram() {
   KeyboardInput::InstallIdleRoutine(&KeyboardInput::EmptyIdleRoutine);
   ScreenWriter::ShowCursor();
   ScreenWriter::ClearScreen();
-  return 0;
+  return ProgramEnd{};
+}
+
+}  // namespace
+
+FileEntry CurrentFileEntry;
+
+ProgramEnd RunProgram() {
+  try {
+    return Run();
+  } catch (const ProgramEnd& end) {  // Ctrl-Break in a key wait, or the terminal gone
+    return end;
+  }
 }
 
 }  // namespace vornis

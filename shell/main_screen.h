@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/file_entry.h"
+#include "common/program_exit.h"
 
 namespace vornis {
 
@@ -15,7 +16,9 @@ constexpr std::string_view ProgramCaption =
 extern FileEntry CurrentFileEntry;
 
 // Runs the program from start-up to the end of the command loop on the toolkit's console and
-// returns the exit code (0 after Esc). The terminal is the caller's to restore.
-int RunProgram();
+// returns how it ended: code 0 after Esc, a file error's report and number, Ctrl-Break's "^C"
+// and 255. After anything but Esc nothing more has been drawn. The terminal is the caller's to
+// give back before FinishProgram prints the final text.
+ProgramEnd RunProgram();
 
 }  // namespace vornis

@@ -26,7 +26,7 @@ KeyCode ReadKey() {
     }
     if (ready) {
       const KeyCode key = console.TakeKey();
-      if (key == KeyCtrlC) CtrlBreakExit();
+      if (key == KeyCtrlC) throw CtrlBreakEnd();
       if (key != KeyNone) return key;
     }
   }

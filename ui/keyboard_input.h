@@ -14,7 +14,8 @@ namespace KeyboardInput {
 
 // Waits for one key, presenting the screen first unless a key is already waiting (a burst of
 // typed-ahead keys is presented once, after its last key). Ctrl+C (Ctrl-Break) ends the program
-// with exit code 255.
+// with exit code 255: the wait throws CtrlBreakEnd() (common/program_exit.h), for the shell to
+// catch once.
 KeyCode ReadKey();
 void InstallIdleRoutine(IdleRoutine routine);
 // The toolkit's own routine, which does nothing.

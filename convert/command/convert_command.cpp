@@ -1,7 +1,5 @@
 #include "convert/command/convert_command.h"
 
-#include "cart/cart_info.h"
-#include "cart/probe.h"
 #include "convert/command/convert_boxes.h"
 #include "convert/command/run_conversion.h"
 #include "ui/cp437.h"
@@ -52,14 +50,15 @@ RadioGroup FormatGroup(int x, std::string_view title, ImageFormat preselected, b
   return g;
 }
 
-void DialogPath(const FileEntry& entry, FileBrowser& browser) {
+std::optional<ConvertResult> DialogPath(const FileEntry& entry, const CartInfoRecord& image,
+                                        FileBrowser& browser) {
   browser.RemoveWindow();
   PaintBackground();
   const bool colour = DisplayAdapter::IsColourDisplay();
 
   FormKeys keys;
-  RadioGroup from = FormatGroup(13, "Convert From:", CartInfo.Format, colour);
-  RadioGroup to = FormatGroup(36, "Convert To:", CartInfo.DefaultTarget, colour);
+  RadioGroup from = FormatGroup(13, "Convert From:", image.Format, colour);
+  RadioGroup to = FormatGroup(36, "Convert To:", image.DefaultTarget, colour);
   FormButton ok(60, 8, "   ~O~K   ", EndCodeOk);
   ok.SetHotKey(KeyAlt('O'));
   FormButton cancel(60, 10, " ~C~ancel ", EndCodeCancel);
@@ -87,20 +86,22 @@ void DialogPath(const FileEntry& entry, FileBrowser& browser) {
     target = static_cast<ImageFormat>(to.SelectedLine());
     // The pair is tested before the end code: a valid choice leaves with either code, an
     // invalid one only with Cancel. Otherwise the form simply runs again, unchanged.
-    if (source == CartInfo.Format && target != CartInfo.Format) break;
+    if (source == image.Format && target != image.Format) break;
     if (end == EndCodeCancel) break;
   }
-  if (end == EndCodeOk) RunConversion(entry.Name, source, target);
+  if (end != EndCodeOk) return std::nullopt;
+  return RunConversion(entry.Name, image, source, target);
 }
 
 }  // namespace
 
-void ConvertCommand(FileEntry entry, FileBrowser& browser) {
-  if ((entry.Attr & RefusedAttributes) != 0 || !ProbeImage(entry)) {
+std::optional<ConvertResult> ConvertCommand(const FileEntry& entry, const CartInfoRecord* image,
+                                            FileBrowser& browser) {
+  if (!CanBeConverted(entry) || image == nullptr) {
     ErrorPath(browser);
-    return;
+    return std::nullopt;
   }
-  DialogPath(entry, browser);
+  return DialogPath(entry, *image, browser);
 }
 
 }  // namespace vornis

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "common/program_exit.h"
 #include "ui/keyboard_input.h"
 #include "ui/screen_writer.h"
 #include "ui/toolkit.h"
@@ -28,9 +27,9 @@ void ProgressBar::Mark(int cell) {
   Toolkit::Present();
 }
 
-void ProgressBar::BetweenChunks() {
-  // The temporary file is removed on the way out; any old target was never touched.
-  if (KeyboardInput::TakeWaitingCtrlC()) CtrlBreakExit();
+bool ProgressBar::BetweenChunks() {
+  // The converter removes its temporary file; any old target was never touched.
+  return !KeyboardInput::TakeWaitingCtrlC();
 }
 
 }  // namespace vornis

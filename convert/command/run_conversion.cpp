@@ -1,7 +1,5 @@
 #include "convert/command/run_conversion.h"
 
-#include "cart/cart_info.h"
-#include "common/file_error.h"
 #include "convert/command/convert_boxes.h"
 #include "convert/command/progress_bar.h"
 #include "convert/convert_image.h"
@@ -9,13 +7,15 @@
 
 namespace vornis {
 
-void RunConversion(const std::string& sourceName, ImageFormat from, ImageFormat to) {
+ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord& image,
+                            ImageFormat from, ImageFormat to) {
   ProgressBar bar;
   const ConvertResult result =
-      ConvertImage(ConvertRequest{sourceName, from, to, CartInfo.Identity}, bar);
+      ConvertImage(ConvertRequest{sourceName, from, to, image.Identity}, bar);
   switch (result.Outcome) {
     case ConvertOutcome::FileError:
-      RaiseFileError(result.DosError, CallSite{SiteConverter, result.Site});
+    case ConvertOutcome::Interrupted:
+      return result;  // the program ends: nothing more is drawn or read
     case ConvertOutcome::RefusedSameFile:
       ShowSameFileBox();
       break;
@@ -28,6 +28,7 @@ void RunConversion(const std::string& sourceName, ImageFormat from, ImageFormat 
   }
   // Keys typed during the copy, or to close a box, have no effect afterwards.
   KeyboardInput::FlushKeys();
+  return result;
 }
 
 }  // namespace vornis

@@ -1,15 +1,19 @@
 #pragma once
 // The conversion the dialog confirmed, with its progress bar, and what follows it: a refusal
-// box, or the program's end on a file error.
+// box, or, for a file error or Ctrl+C during the copy, the result handed back at once.
 
 #include <string>
 
+#include "cart/cart_info.h"
 #include "common/image_format.h"
+#include "convert/convert_image.h"
 
 namespace vornis {
 
-// sourceName: the entry the probe has just read (CartInfo holds what it found). from: the layout
-// the probe found; to: another one.
-void RunConversion(const std::string& sourceName, ImageFormat from, ImageFormat to);
+// sourceName: the entry the probe has just read; image: what it found there. from: the layout
+// the probe found; to: another one. Keys typed during the copy or to close a box are dropped,
+// unless the copy ended in a file error or an interrupt, which end the program.
+ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord& image,
+                            ImageFormat from, ImageFormat to);
 
 }  // namespace vornis

@@ -99,7 +99,7 @@ TEST_F(HeaderPlaceTest, ReadsTheHeaderWhereTheCartridgeKeepsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(ProbeImage(WriteBytes("GAME.SMC", c.bytes())));
+    ASSERT_TRUE(Probe(WriteBytes("GAME.SMC", c.bytes())));
     EXPECT_EQ(CartInfo.Format, c.format);
     EXPECT_EQ(CartInfo.Mapping, c.mapping);
     EXPECT_EQ(CartInfo.HeaderOffset, c.headerAt);
@@ -152,7 +152,7 @@ TEST_F(HeaderPlaceTest, RandomImagesWithADesignedHeaderReadAt0x7FC0) {
     std::memcpy(&bytes[base + 0x7FC0], "RANDOM CART", 11);
     bytes[base + 0x7FC0 + RomSizeCodeAt] = 8;
     PutHiRomDecoy(bytes, base + 0xFFC0);
-    ASSERT_TRUE(ProbeImage(WriteBytes("RANDOM.SMC", bytes)));
+    ASSERT_TRUE(Probe(WriteBytes("RANDOM.SMC", bytes)));
     EXPECT_EQ(CartInfo.Mapping, CartMapping::LoROM);
     EXPECT_EQ(CartInfo.HeaderOffset, static_cast<std::int64_t>(base) + 0x7FC0);
     EXPECT_EQ(CartInfo.RomName.str(), "RANDOM CART");

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh temporary directory per test, made the current one (the probe opens the bare entry
-// name there), with helpers that write fixture images and check a refused probe.
+// name there), with helpers that write fixture images and check a refused probe. Probes go
+// into one record kept from probe to probe, as the screens keep theirs.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,7 +21,13 @@ namespace vornis::test {
 
 class ProbeFixture : public ::testing::Test {
  protected:
-  void SetUp() override { CartInfo = CartInfoRecord{}; }
+  // Probes the entry into CartInfo: true for an image. A file error fails the test.
+  bool Probe(const FileEntry& entry) {
+    const ProbeResult result = ProbeImage(entry);
+    EXPECT_NE(result.Outcome, ProbeOutcome::FileError) << entry.Name << ": " << result.Errno;
+    result.StoreIn(CartInfo);
+    return result.IsImage();
+  }
 
   // An entry as the browser lists a regular file.
   static FileEntry Entry(const std::string& name, std::int64_t size) {
@@ -53,9 +60,9 @@ class ProbeFixture : public ::testing::Test {
   }
 
   // Not an image: only FormatName and Format change.
-  static void ExpectNotAnImage(const FileEntry& entry) {
+  void ExpectNotAnImage(const FileEntry& entry) {
     CartInfo = Marked();
-    EXPECT_FALSE(ProbeImage(entry));
+    EXPECT_FALSE(Probe(entry));
     const CartInfoRecord m = Marked();
     EXPECT_EQ(CartInfo.FormatName.str(), "Not an image");
     EXPECT_EQ(CartInfo.Format, FormatNotAnImage);
@@ -78,6 +85,7 @@ class ProbeFixture : public ::testing::Test {
   }
 
   TempDir dir_;  // the working directory while the test runs
+  CartInfoRecord CartInfo;
 };
 
 }  // namespace vornis::test

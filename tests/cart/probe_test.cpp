@@ -48,7 +48,7 @@ TEST_F(ProbeTest, RefusesTheParentAndOddSizesWithoutReading) {
 TEST_F(ProbeTest, NamesBeginningWithTwoDotsAreFiles) {
   for (const char* name : {"..GAME.SMC", "...SMC", "..."}) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(ProbeImage(WriteImage(name, Small())));
+    ASSERT_TRUE(Probe(WriteImage(name, Small())));
     EXPECT_EQ(CartInfo.RomName.str(), Small().Name);
   }
 }
@@ -57,7 +57,7 @@ TEST_F(ProbeTest, TheEmptyDirectoryPlaceholderIsNotAFile) {
   WriteImage(NoFilesName, Small());
   ExpectNotAnImage(NoFilesPlaceholder());
   // A real file of that name is probed like any other.
-  EXPECT_TRUE(ProbeImage(Entry(NoFilesName, 32768)));
+  EXPECT_TRUE(Probe(Entry(NoFilesName, 32768)));
 }
 
 TEST_F(ProbeTest, FilesTooShortForTheHeaderAreNotImages) {
@@ -88,7 +88,7 @@ TEST_F(ProbeTest, FilesTooShortForTheHeaderAreNotImages) {
     FileEntry entry = WriteImage("SHORT.SMC", recipe);
     if (c.listedSize) entry.Size = *c.listedSize;
     if (c.image) {
-      EXPECT_TRUE(ProbeImage(entry));
+      EXPECT_TRUE(Probe(entry));
       EXPECT_EQ(CartInfo.RomName.str(), recipe.Name);
     } else {
       ExpectNotAnImage(entry);
@@ -244,7 +244,7 @@ TEST_F(ProbeTest, AZeroSumAtBytes17To32MeansACopierHeader) {
     recipe.Size = (1 << 20) + (c.headerLaidOut ? 512 : 0);
     recipe.HeaderSumBytes = c.sumBytes;
     recipe.Name = "LAYOUT";
-    ASSERT_TRUE(ProbeImage(WriteImage("LAYOUT.SMC", recipe)));
+    ASSERT_TRUE(Probe(WriteImage("LAYOUT.SMC", recipe)));
     if (c.copierHeader) {
       EXPECT_EQ(CartInfo.FormatName.str(), "Super Magicom");
       EXPECT_EQ(CartInfo.Format, FormatSuperMagicom);
@@ -284,7 +284,7 @@ TEST_F(ProbeTest, ReadsTheCartridgeHeaderAtTheLayoutsPosition) {
     const std::uint8_t fields[] = {2, 10, 3, 0x01, 0x08, 7};
     std::memcpy(&bytes[c.typeAt], fields, sizeof fields);
 
-    ASSERT_TRUE(ProbeImage(WriteBytes("RAW.SMC", bytes)));
+    ASSERT_TRUE(Probe(WriteBytes("RAW.SMC", bytes)));
     EXPECT_EQ(CartInfo.HeaderSize, c.headered ? 512 : 0);
     EXPECT_EQ(CartInfo.RomName.str(), "FOUND HERE");
     EXPECT_EQ(CartInfo.RomType, 2);
@@ -320,7 +320,7 @@ TEST_F(ProbeTest, TheNameIsTheTitleFieldToItsFirstZero) {
     recipe.RomType = 2;
     recipe.RomSizeCode = 8;
     recipe.RamSizeCode = 1;
-    ASSERT_TRUE(ProbeImage(WriteImage("NAME.SMC", recipe)));
+    ASSERT_TRUE(Probe(WriteImage("NAME.SMC", recipe)));
     EXPECT_EQ(CartInfo.RomName.str(), c.expected);
     EXPECT_EQ(CartInfo.RomType, 2);
   }
@@ -353,7 +353,7 @@ TEST_F(ProbeTest, SizeCodesBecomeTrueSizesUpToTheLimit) {
     ImageRecipe recipe = Small();
     recipe.RomSizeCode = c.code;
     recipe.RamSizeCode = c.code;
-    ASSERT_TRUE(ProbeImage(WriteImage("SIZE.SMC", recipe)));
+    ASSERT_TRUE(Probe(WriteImage("SIZE.SMC", recipe)));
     EXPECT_EQ(CartInfo.RomSizeMbit, c.romMbit);
     EXPECT_EQ(CartInfo.RamSizeKbit, c.ramKbit);
   }
@@ -375,7 +375,7 @@ TEST_F(ProbeTest, MakerBytesNameTheMaker) {
     ImageRecipe recipe = Small();
     recipe.MakerHigh = c.high;
     recipe.MakerLow = c.low;
-    ASSERT_TRUE(ProbeImage(WriteImage("MAKER.SMC", recipe)));
+    ASSERT_TRUE(Probe(WriteImage("MAKER.SMC", recipe)));
     EXPECT_EQ(CartInfo.MakerId, c.high * 256 + c.low);
     EXPECT_EQ(CartInfo.MakerName.str(), c.name);
   }
@@ -390,7 +390,7 @@ TEST_F(ProbeTest, AFileBeyond4GiBIsProbedLikeAnyOther) {
   if (!mkimage::WriteImage("HUGE.SMC", recipe)) {
     GTEST_SKIP() << "no sparse 4 GiB file here: " << std::strerror(errno);
   }
-  ASSERT_TRUE(ProbeImage(Entry("HUGE.SMC", recipe.Size)));
+  ASSERT_TRUE(Probe(Entry("HUGE.SMC", recipe.Size)));
   EXPECT_EQ(CartInfo.Format, FormatSuperMagicom);
   EXPECT_EQ(CartInfo.RomName.str(), "HUGE");
   EXPECT_EQ(CartInfo.RomSizeMbit, 32768);

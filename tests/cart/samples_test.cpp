@@ -43,7 +43,7 @@ TEST_F(SamplesTest, EverySampleProbesAsIntended) {
     const auto size = std::filesystem::is_directory(c.name)
                           ? std::int64_t{4096}
                           : static_cast<std::int64_t>(std::filesystem::file_size(c.name));
-    const bool image = ProbeImage(Entry(c.name, size));
+    const bool image = Probe(Entry(c.name, size));
     EXPECT_EQ(image, c.format != FormatNotAnImage);
     EXPECT_EQ(CartInfo.Format, c.format);
     if (!image) continue;

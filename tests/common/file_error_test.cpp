@@ -42,34 +42,24 @@ TEST(FileErrorTest, ErrnoBecomesTheDosErrorNumber) {
   for (const Case& c : cases) EXPECT_EQ(DosErrorFromErrno(c.err), c.dos) << std::strerror(c.err);
 }
 
-// The report goes to standard output after the terminal is restored, and the DOS code is the
-// exit code.
-TEST(FileErrorTest, RaiseRestoresTheTerminalThenReportsAndExits) {
-  const ChildResult r = RunInChild([] {
-    SetTerminalRestoreHook([] { std::fputs("[restored]", stdout); });
-    std::fputs("before ", stdout);
-    RaiseErrno(EACCES, CallSite{SiteProbe, 3});
-  });
-  EXPECT_EQ(r.stdoutText, "before [restored]Runtime error 005 at 0002:0003.\n");
-  EXPECT_EQ(r.exitCode, 5);
+// The ending a file error calls for: its report as the final text and its number as the exit
+// code. The final step removes the registered temporary file, then prints.
+TEST(FileErrorTest, TheEndingCarriesTheReportAndFinishingRemovesTheTemporaryFile) {
+  const ProgramEnd end = FileErrorEnd(DosErrorFromErrno(ENOSPC), CallSite{SiteConverter, 2});
+  EXPECT_EQ(end.Code, 101);
+  EXPECT_EQ(end.FinalText, "Runtime error 101 at 0003:0002.\n");
 
-  const ChildResult gone = RunInChild([] {
-    RaiseFileError(ErrDiskRead, CallSite{SiteConverter, 7});
-  });
-  EXPECT_EQ(gone.stdoutText, "Runtime error 100 at 0003:0007.\n");
-  EXPECT_EQ(gone.exitCode, 100);
-}
-
-TEST(FileErrorTest, RaiseRemovesTheRegisteredTemporaryFile) {
   std::string path = (std::filesystem::temp_directory_path() / "vornis-tmp-XXXXXX").string();
   const int fd = ::mkstemp(path.data());
   ASSERT_GE(fd, 0);
   ::close(fd);
   const ChildResult r = RunInChild([&] {
     if (!RegisterTempFile(path)) ::_exit(ChildCannotRun);
-    RaiseErrno(ENOSPC, CallSite{SiteConverter, 2});
+    std::fputs("before ", stdout);
+    std::exit(FinishProgram(end));
   });
   EXPECT_EQ(r.exitCode, 101);
+  EXPECT_EQ(r.stdoutText, "before Runtime error 101 at 0003:0002.\n");
   EXPECT_FALSE(std::filesystem::exists(path));
   std::filesystem::remove(path);
 }

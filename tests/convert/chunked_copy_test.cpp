@@ -124,6 +124,37 @@ TEST_F(ConvertTest, ChunkedCopyMarksAndWritesAsABlockCopy) {
   }
 }
 
+// Told to stop between two chunks, the copy ends there with nothing written under any name, in
+// every layout and whether or not the target had an older file.
+TEST_F(ConvertTest, AStopBetweenChunksEndsTheCopyAndLeavesNothing) {
+  const Bytes oldTarget(3000, 0xAB);
+  for (const bool old : {false, true}) {
+    for (const ImageFormat to : {FormatSuperMagicom, FormatBinaryImage}) {
+      SCOPED_TRACE(::testing::Message() << "old target " << old << ", to " << int{to});
+      StampedFile("GAME.MGD", 3 * MiB);
+      const std::string target = to == FormatSuperMagicom ? "GAME.SMC" : "GAME.BIN";
+      if (old) {
+        ASSERT_TRUE(mkimage::WriteFile(target, oldTarget));
+      }
+      RecordedProgress progress;
+      progress.stopAt = 2;
+
+      const ConvertResult r =
+          ConvertImage(Request("GAME.MGD", FormatMultiGameDoctor, to), progress);
+
+      EXPECT_EQ(r.Outcome, ConvertOutcome::Interrupted);
+      EXPECT_EQ(progress.chunks, 2);
+      std::vector<std::string> want = {"GAME.MGD"};
+      if (old) want.insert(want.begin() + (target < "GAME.MGD" ? 0 : 1), target);
+      EXPECT_EQ(Entries(), want);
+      if (old) {
+        EXPECT_EQ(ReadBytes(target), oldTarget);
+      }
+      for (const auto& name : Entries()) std::filesystem::remove(name);
+    }
+  }
+}
+
 // A plan that leaves out a cell or cuts past one would show here for every size at once.
 TEST(ProgressCuts, CutsAtEveryFirstMarkAndNowhereElseButTheChunkLimit) {
   for (std::int64_t size : {std::int64_t{32768}, Mbit + 3000, 7 * MiB + 5}) {

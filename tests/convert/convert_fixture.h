@@ -42,9 +42,10 @@ class RecordedProgress final : public ConvertProgress {
  public:
   void Begin() override { ++begun; }
   void Mark(int cell) override { marks.push_back(cell); }
-  void BetweenChunks() override { ++chunks; }
+  bool BetweenChunks() override { return ++chunks != stopAt; }
   int begun = 0;
   int chunks = 0;
+  int stopAt = 0;  // the chunk end at which the copy is told to stop; 0 never
   std::vector<int> marks;
 };
 

@@ -56,7 +56,7 @@ test::ChildResult Convert(const std::function<bool()>& prepare, int mark,
     tk.Console.OnPresent = [&](const Screen& s) {
       if (s.Text(20, 31, 12) == "Processing: " && ++marks == mark && atMark) atMark(tk.Console);
     };
-    RunProgramOn(tk.Console);
+    test::EndAsTheProgram(RunProgramOn(tk.Console));
   });
 }
 
@@ -79,6 +79,7 @@ test::ChildResult ConvertAfter(const std::function<bool()>& prepare,
       tk.Console.Push(KeyAlt('O'));
     };
     const ProgramRun run = RunProgramOn(tk.Console);
+    test::EndAsTheProgram(run);
     if (run.screen.Dump().find(" Convert Error: ") != std::string::npos) std::printf("box");
   });
 }

@@ -153,7 +153,7 @@ TEST_P(HostileNames, ShowAsSafeGlyphsInTheConversionDialogOrErrorBox) {
 TEST_P(HostileNames, ConvertByTheirBytes) {
   const NameCase& c = GetParam();
   const std::vector<int> keys = OnTheFile({'C', c.dialog ? KeyAlt('O') : KeyEnter});
-  const test::ChildResult child = test::RunInChild([&] { RunKeys(keys); });
+  const test::ChildResult child = test::RunInChild([&] { test::EndAsTheProgram(RunKeys(keys)); });
   EXPECT_EQ(child.exitCode, c.exitCode) << child.stdoutText;
   EXPECT_EQ(child.stdoutText, c.report);
   if (!c.dialog || c.exitCode != 0) {

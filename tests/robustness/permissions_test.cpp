@@ -28,6 +28,7 @@ test::ChildResult RunAsNobody(const std::vector<int>& keys) {
   return test::RunInChild([&] {
     if (!BecomeNobody()) ::_exit(ChildCannotRun);
     const ProgramRun r = RunKeys(keys);
+    test::EndAsTheProgram(r);
     std::fputs(r.screen.Dump().c_str(), stdout);
   });
 }

@@ -88,12 +88,13 @@ TEST(CartLayouts, AHeaderlessHiRomImageConvertsToSmcWithNothingStripped) {
   EXPECT_TRUE(written == expected);
 
   // Read back, the copy is the same cartridge behind a copier header.
-  ASSERT_TRUE(ProbeImage(
-      FileEntry{"HIGHWAY.SMC", AttrArchive, 0, static_cast<std::int64_t>(written.size()), 1}));
-  EXPECT_EQ(CartInfo.Format, FormatSuperMagicom);
-  EXPECT_EQ(CartInfo.Mapping, CartMapping::HiROM);
-  EXPECT_EQ(CartInfo.HeaderOffset, 512 + 0xFFC0);
-  EXPECT_EQ(CartInfo.RomName.str(), "HIGHWAY HEROES");
+  const ProbeResult copy = ProbeImage(
+      FileEntry{"HIGHWAY.SMC", AttrArchive, 0, static_cast<std::int64_t>(written.size()), 1});
+  ASSERT_TRUE(copy.IsImage());
+  EXPECT_EQ(copy.Info.Format, FormatSuperMagicom);
+  EXPECT_EQ(copy.Info.Mapping, CartMapping::HiROM);
+  EXPECT_EQ(copy.Info.HeaderOffset, 512 + 0xFFC0);
+  EXPECT_EQ(copy.Info.RomName.str(), "HIGHWAY HEROES");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The ways the whole program ends other than Esc: Ctrl-Break while it waits for a key, and a
-// file error inside the probe. Both restore the terminal before their final text.
+// file error inside the probe. Each hands main its final text and exit code, without a fork
+// where no other user is needed.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/program_exit.h"
-#include "shell/main_screen.h"
 #include "tests/support/child_process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged_user.h"
@@ -18,10 +18,6 @@
 
 namespace vornis {
 namespace {
-
-void RestoreSays() {
-  std::fputs("[restored]", stdout);
-}
 
 TEST(ExitPaths, CtrlBreakWhileWaitingEndsWith255AndCaretC) {
   test::TempDir dir;
@@ -33,14 +29,11 @@ TEST(ExitPaths, CtrlBreakWhileWaitingEndsWith255AndCaretC) {
       {'S', KeyCtrlC},                 // in the sort dialog
   };
   for (const auto& keys : scripts) {
-    const auto r = test::RunInChild([&] {
-      test::ToolkitFixture tk;
-      SetTerminalRestoreHook(&RestoreSays);
-      for (KeyCode k : keys) tk.Console.Push(k);
-      RunProgram();
-    });
+    test::ToolkitFixture tk;
+    for (KeyCode k : keys) tk.Console.Push(k);
+    const test::ProgramRun r = test::RunProgramOn(tk.Console);
     EXPECT_EQ(r.exitCode, 255);
-    EXPECT_EQ(r.stdoutText, "[restored]^C\n");
+    EXPECT_EQ(r.finalText, "^C\n");
   }
 }
 
@@ -49,17 +42,23 @@ TEST(ExitPaths, AFileErrorInTheProbeEndsWithTheReportAndItsCode) {
   mkimage::WriteImage("SECRET.SMC", mkimage::ImageOfMbit(8, true));
   ASSERT_EQ(::chmod("SECRET.SMC", 0600), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-  const auto r = test::RunInChild([&] {
-    if (::getuid() == 0 && !test::BecomeNobody()) ::_exit(test::ChildCannotRun);
-    test::ToolkitFixture tk;
-    SetTerminalRestoreHook(&RestoreSays);
-    tk.Console.Push({KeyRight, KeyEnter});  // "..", then SECRET.SMC
-    RunProgram();
-  });
-  if (r.exitCode == test::ChildCannotRun)
-    GTEST_SKIP() << "cannot drop to an unprivileged user here";
-  EXPECT_EQ(r.exitCode, 5);
-  EXPECT_EQ(r.stdoutText, "[restored]Runtime error 005 at 0002:0001.\n");
+  const std::vector<std::vector<KeyCode>> scripts = {
+      {KeyRight, KeyEnter},  // "..", then SECRET.SMC: the information window
+      {KeyRight, 'C'},       // the conversion command
+  };
+  for (const auto& keys : scripts) {
+    const auto r = test::RunInChild([&] {
+      if (::getuid() == 0 && !test::BecomeNobody()) ::_exit(test::ChildCannotRun);
+      test::ToolkitFixture tk;
+      for (KeyCode k : keys) tk.Console.Push(k);
+      test::EndAsTheProgram(test::RunProgramOn(tk.Console));
+      std::printf("still running");
+    });
+    if (r.exitCode == test::ChildCannotRun)
+      GTEST_SKIP() << "cannot drop to an unprivileged user here";
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_EQ(r.stdoutText, "Runtime error 005 at 0002:0001.\n");
+  }
 }
 
 }  // namespace

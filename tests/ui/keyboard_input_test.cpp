@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/program_exit.h"
 #include "tests/support/scripted_console.h"
 
 namespace vornis {
@@ -80,14 +81,18 @@ TEST(KeyboardInput, DelayWaitsForInputNotBusily) {
   EXPECT_EQ(KeyboardInput::ReadKey(), 'k');
 }
 
-TEST(KeyboardInputDeathTest, CtrlCEndsTheProgramWith255) {
-  EXPECT_EXIT(
-      {
-        test::ToolkitFixture tk;
-        tk.Console.Push(KeyCtrlC);
-        KeyboardInput::ReadKey();
-      },
-      ::testing::ExitedWithCode(255), "");
+// Ctrl+C in a key wait is never a key: it ends the program, with "^C" and code 255.
+TEST(KeyboardInput, CtrlCEndsTheProgramWith255) {
+  test::ToolkitFixture tk;
+  tk.Console.Push({'a', KeyCtrlC});
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'a');
+  try {
+    KeyboardInput::ReadKey();
+    ADD_FAILURE() << "Ctrl+C came back as a key";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.Code, 255);
+    EXPECT_EQ(end.FinalText, "^C\n");
+  }
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 // The terminal console on ncursesw.
 
 #include <memory>
+#include <string>
 
 #include "ui/console.h"
 
 namespace vornis {
 
-// Starts the terminal (alternate screen, keypad on, echo off), installs the restore hooks and
-// signal handlers. Ends the program with a clear message when no terminal can be had.
-std::unique_ptr<Console> OpenTerminalConsole();
+// Starts the terminal (alternate screen, keypad on, echo off) and installs the signal handlers;
+// the terminal is given back when the console goes. Null when no terminal can be had, with the
+// reason in error.
+std::unique_ptr<Console> OpenTerminalConsole(std::string& error);
 
 }  // namespace vornis

@@ -32,10 +32,6 @@ namespace {
 
 TerminalSession* active = nullptr;
 
-void RestoreActive() {
-  if (TerminalSession* session = active) session->Close();
-}
-
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -260,12 +256,6 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
                       session->clearOnGiveBack_);
   InstallJobControlHandlers();
   active = session.get();
-  SetTerminalRestoreHook(&RestoreActive);
-  static bool exitHookInstalled = false;
-  if (!exitHookInstalled) {
-    std::atexit(&RestoreActive);  // also for a plain exit() that skips EndProgram
-    exitHookInstalled = true;
-  }
   session->CheckSize();
   return session;
 }
@@ -287,10 +277,7 @@ void TerminalSession::Close() {
   Send(clearOnGiveBack_);
   ::tcsetattr(outFd_, TCSADRAIN, &outModes_);
   if (inFd_ != outFd_) ::tcsetattr(inFd_, TCSADRAIN, &inModes_);
-  if (active == this) {
-    active = nullptr;
-    SetTerminalRestoreHook(nullptr);
-  }
+  if (active == this) active = nullptr;
 }
 
 void TerminalSession::Send(const std::string& bytes) {
@@ -510,7 +497,7 @@ bool TerminalSession::ReadAvailable(int rounds) {
 
 void TerminalSession::HangUp() {
   // The terminal is gone: end as on SIGHUP, rather than spin on an input that never comes.
-  EndProgram(128 + SIGHUP, {});
+  throw ProgramEnd{128 + SIGHUP, {}};
 }
 
 void TerminalSession::DropBlindKeys() {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "cart/cart_info.h"
+#include "shell/convert_key.h"
 #include "shell/main_screen.h"
+#include "shell/screen_probe.h"
 #include "tests/convert/command/convert_boxes_text.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_console.h"
@@ -63,7 +65,7 @@ class ConvertCommandTest : public ::testing::Test {
   // Runs the command; true when it returned, false when it still waited for keys.
   bool Command(const FileEntry& e) {
     try {
-      ConvertCommand(e, browser);
+      EXPECT_FALSE(ConvertKey(e, browser));
       shown = Toolkit::TheScreen();
       return true;
     } catch (const test::ScriptExhausted&) {

@@ -34,11 +34,11 @@ using test::Contents;
 class RunConversionTest : public ::testing::Test {
  protected:
   // Writes an image and records it as the probe would.
-  static void Probed(const std::string& name, int mbit, bool headered) {
+  void Probed(const std::string& name, int mbit, bool headered) {
     ASSERT_TRUE(mkimage::WriteImage(name, mkimage::ImageOfMbit(mbit, headered)));
     struct stat st {};
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
-    CartInfo.Identity = IdentityOf(st);
+    image.Identity = IdentityOf(st);
   }
   static void RemoveAll() {
     for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
@@ -46,6 +46,7 @@ class RunConversionTest : public ::testing::Test {
 
   test::TempDir dir_;
   test::ToolkitFixture toolkit_;
+  CartInfoRecord image;
 };
 
 TEST_F(RunConversionTest, TheBarMarksTheCellOfEachBlockInTheDialogsColours) {
@@ -73,7 +74,7 @@ TEST_F(RunConversionTest, TheBarMarksTheCellOfEachBlockInTheDialogsColours) {
     const Screen before = Toolkit::TheScreen();
     const int presentsBefore = toolkit_.Console.Presents();
 
-    RunConversion(source, c.from, c.to);
+    RunConversion(source, image, c.from, c.to);
 
     const Screen& after = Toolkit::TheScreen();
     EXPECT_EQ(after.Text(20, 31, 12), "Processing: ");
@@ -106,7 +107,7 @@ TEST_F(RunConversionTest, KeysTypedDuringTheCopyAreDropped) {
   toolkit_.Console.PushTogether({'x', 'y', 13});
   ASSERT_TRUE(toolkit_.Console.WaitForKey(0));  // they have reached the program's input
 
-  RunConversion("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor);
+  RunConversion("GAME.SMC", image, FormatSuperMagicom, FormatMultiGameDoctor);
 
   EXPECT_TRUE(fs::exists("GAME.MGD"));
   EXPECT_EQ(toolkit_.Console.Pending(), 0u);
@@ -141,7 +142,7 @@ TEST_F(RunConversionTest, RefusalsShowTheirBoxAndWriteNothing) {
     };
     toolkit_.Console.Push(13);
 
-    RunConversion(c.source, FormatMultiGameDoctor, c.to);
+    RunConversion(c.source, image, FormatMultiGameDoctor, c.to);
 
     toolkit_.Console.OnWait = nullptr;
     ASSERT_TRUE(waited) << "no box was shown";
@@ -156,21 +157,21 @@ TEST_F(RunConversionTest, RefusalsShowTheirBoxAndWriteNothing) {
   }
 }
 
-// Ctrl+C typed during a long copy ends the program as it does in a key wait, at once: the old
-// target stays and no temporary file is left.
-TEST_F(RunConversionTest, CtrlCDuringTheCopyEndsTheProgram) {
+// Ctrl+C typed during a long copy stops it at once and hands the interrupt back, drawing
+// nothing more: the old target stays and no temporary file is left.
+TEST_F(RunConversionTest, CtrlCDuringTheCopyStopsItAndIsHandedBack) {
   Probed("GAME.SMC", 8, true);
   const Bytes oldTarget(30000, 0xAB);
   ASSERT_TRUE(mkimage::WriteFile("GAME.MGD", oldTarget));
   const auto before = Contents();
   toolkit_.Console.PushTogether({'x', KeyCtrlC, 'y'});
 
-  const test::ChildResult r = test::RunInChild(
-      [] { RunConversion("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor); });
+  const ConvertResult r =
+      RunConversion("GAME.SMC", image, FormatSuperMagicom, FormatMultiGameDoctor);
 
-  EXPECT_EQ(r.exitCode, 255);
-  EXPECT_EQ(r.stdoutText, "^C\n");
+  EXPECT_EQ(r.Outcome, ConvertOutcome::Interrupted);
   EXPECT_EQ(Contents(), before);
+  EXPECT_EQ(Toolkit::TheScreen().Dump().find(" Convert Error: "), std::string::npos);
 }
 
 }  // namespace
