@@ -175,9 +175,9 @@ std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t list
 
   // The extended header lies just before the header, so the file holds it whenever it holds
   // the header.
-  if (ReadAt(file, info.HeaderBytes.data(), ExtendedHeaderSize,
-             info.HeaderOffset - static_cast<std::int64_t>(ExtendedHeaderSize),
-             SiteReadHeader) < ExtendedHeaderSize)
+  if (ReadWithin(file, info.HeaderBytes.data(), ExtendedHeaderSize,
+                 info.HeaderOffset - static_cast<std::int64_t>(ExtendedHeaderSize),
+                 SiteReadHeader) < ExtendedHeaderSize)
     return std::nullopt;
   std::copy_n(header.begin(), HeaderFieldsSize, info.HeaderBytes.begin() + ExtendedHeaderSize);
 

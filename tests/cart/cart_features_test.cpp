@@ -169,7 +169,7 @@ TEST_F(CartFeaturesProbeTest, TheProbeKeepsTheBytesAroundTheHeaderItChose) {
     recipe.MakerLow = 0x33;
     recipe.ExtendedHeader = mkimage::ExtendedHeaderOf("8N", "AXYE", 3, 0x10);
     recipe = mkimage::WithTrueChecksum(recipe);
-    ASSERT_TRUE(ProbeImage(WriteImage("FEATURES.SMC", recipe)));
+    ASSERT_TRUE(Probe(WriteImage("FEATURES.SMC", recipe)));
     ASSERT_EQ(CartInfo.Mapping, CartMapping::HiROM);
     const CartFeatures f = DescribeCart(CartInfo);
     EXPECT_EQ(f.Chips, Chips{"Cx4"});
