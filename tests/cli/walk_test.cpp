@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "tests/cli/program_output.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_user.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace vornis {
@@ -80,6 +82,34 @@ TEST(CliWalk, ConvertWritesEachImageOnceAndLeavesItsOwnCopiesAlone) {
   EXPECT_EQ(beside.ExitCode, 0) << beside.Err;
   EXPECT_EQ(beside.Out, "top/a/Z.MGD -> top/a/Z.SFC\n");
   EXPECT_TRUE(dir.Exists("top/a/Z.SFC"));
+}
+
+TEST(CliWalk, AFolderThatCannotBeReadIsNamedAndTheWalkGoesOn) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.CopyIn(VORNIS_PROGRAM, "vornis"));
+  ASSERT_TRUE(dir.AddDir("top"));
+  ASSERT_TRUE(dir.AddDir("top/locked"));
+  ASSERT_TRUE(dir.AddImage("top/A.SMC", Headered));
+  ASSERT_TRUE(dir.AddImage("top/locked/HIDDEN.SMC", Headered));
+  ASSERT_TRUE(dir.AddImage("top/z.smc", Headered));
+  ASSERT_EQ(::chmod("top/locked", 0), 0);
+  // Root reads any folder: the program runs as an unprivileged user.
+  const test::ChildResult r = test::RunInChild([] {
+    if (::geteuid() == 0 && !test::BecomeNobody()) ::_exit(test::ChildCannotRun);
+    ::dup2(STDOUT_FILENO, STDERR_FILENO);
+    ::execl("./vornis", "vornis", "info", "-r", "top", nullptr);
+    ::_exit(127);
+  });
+  ::chmod("top/locked", 0755);
+  if (r.exitCode == test::ChildCannotRun) GTEST_SKIP() << "no unprivileged user";
+  EXPECT_EQ(r.exitCode, 1);
+  // In the walk's order: the image before the folder, the error, the image after it.
+  const std::string& out = r.stdoutText;
+  const std::size_t a = out.find("   File Name: top/A.SMC\n");
+  const std::size_t error = out.find("vornis: top/locked: Permission denied\n");
+  const std::size_t z = out.find("   File Name: top/z.smc\n");
+  EXPECT_TRUE(a < error && error < z && z != std::string::npos) << out;
+  EXPECT_EQ(out.find("HIDDEN"), std::string::npos) << out;
 }
 
 }  // namespace
