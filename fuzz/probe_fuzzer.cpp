@@ -131,8 +131,14 @@ bool Expected(std::int64_t claimed, const std::uint8_t* file, std::int64_t n, Ca
   out.HeaderOffset = header + vornis::HeaderPlaceOf(out.Mapping);
   const std::uint8_t* h = file + out.HeaderOffset;
 
+  // The name is the 21-byte title field; the 16 bytes before the header and its first 32 are
+  // kept as they are, zeros past the end of the file.
   out.RomName = "";
-  for (std::int64_t i = 0; i < 22 && h[i] != 0; ++i) out.RomName.Append(static_cast<char>(h[i]));
+  for (std::int64_t i = 0; i < 21 && h[i] != 0; ++i) out.RomName.Append(static_cast<char>(h[i]));
+  for (std::size_t i = 0; i < out.HeaderBytes.size(); ++i) {
+    const std::int64_t pos = out.HeaderOffset - 16 + static_cast<std::int64_t>(i);
+    out.HeaderBytes[i] = pos < n ? file[static_cast<std::size_t>(pos)] : 0;
+  }
   const std::uint8_t* f = h + TypeAt;
   out.RomType = f[0];
   const int rom = f[1] < vornis::MaxSizeCode ? f[1] : vornis::MaxSizeCode;
@@ -227,6 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "format");
   Check(SameKeptFields(CartInfo, want), "header fields differ from the file");
   Check(SamePlace(CartInfo, want), "header read from another place");
+  Check(CartInfo.HeaderBytes == want.HeaderBytes, "header bytes kept differ from the file");
   if (designed && n >= want.HeaderSize + NameAt + 64)
     Check(CartInfo.Mapping == vornis::CartMapping::LoROM, "a designed header at 0x7FC0 was left");
   ::unlink(name.c_str());
