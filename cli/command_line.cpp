@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -15,12 +16,31 @@
 #include "cli/info_command.h"
 #include "cli/messages.h"
 #include "cli/printable.h"
+#include "cli/rename_command.h"
 
 namespace vornis {
 namespace {
 
 CommandLineOutcome End(int code) {
-  return CommandLineOutcome{false, code};
+  return CommandLineOutcome{false, code, {}};
+}
+
+// The long options every command that matches images takes; getopt_long returns these codes.
+constexpr int DatOption = 0x100, NoDatOption = 0x101;
+
+// Takes --dat or --no-dat into options; false for any other option.
+bool TakeDatOption(int c, DatabaseOptions& options) {
+  if (c == DatOption) options.Paths.emplace_back(optarg);
+  if (c == NoDatOption) options.None = true;
+  return c == DatOption || c == NoDatOption;
+}
+
+// --dat and --no-dat together ask for two things at once; an empty --dat names nothing.
+const char* DatOptionsFault(const DatabaseOptions& options) {
+  if (options.None && !options.Paths.empty()) return "--dat and --no-dat together";
+  for (const std::string& path : options.Paths)
+    if (path.empty()) return "--dat is empty";
+  return nullptr;
 }
 
 CommandLineOutcome UsageError(std::string_view message) {
@@ -69,13 +89,15 @@ CommandLineOutcome Version() {
 
 // argv[0] is the command's name.
 CommandLineOutcome Info(int argc, char** argv) {
-  static const option Options[] = {{"json", no_argument, nullptr, 'j'},
-                                   {"recursive", no_argument, nullptr, 'r'},
-                                   {"help", no_argument, nullptr, 'h'},
-                                   {nullptr, 0, nullptr, 0}};
+  static const option Options[] = {
+      {"json", no_argument, nullptr, 'j'},           {"recursive", no_argument, nullptr, 'r'},
+      {"help", no_argument, nullptr, 'h'},           {"dat", required_argument, nullptr, DatOption},
+      {"no-dat", no_argument, nullptr, NoDatOption}, {nullptr, 0, nullptr, 0}};
   InfoOptions options;
+  DatabaseOptions databases;
   optind = 0;
   for (int c; (c = getopt_long(argc, argv, ":rh", Options, nullptr)) != -1;) {
+    if (TakeDatOption(c, databases)) continue;
     switch (c) {
       case 'j':
         options.Json = true;
@@ -89,10 +111,44 @@ CommandLineOutcome Info(int argc, char** argv) {
         return OptionError(c, argv, Options);
     }
   }
+  if (const char* fault = DatOptionsFault(databases))
+    return UsageError(std::string("info: ") + fault);
   const std::vector<std::string> files = Operands(argc, argv);
   if (files.empty()) return UsageError("info: no FILE given");
   InstallCommandSignalHandlers();
-  return End(RunInfo(files, options));
+  DatabaseSet set(std::move(databases));
+  return End(RunInfo(files, options, set));
+}
+
+CommandLineOutcome Rename(int argc, char** argv) {
+  static const option Options[] = {{"dry-run", no_argument, nullptr, 'n'},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"dat", required_argument, nullptr, DatOption},
+                                   {"no-dat", no_argument, nullptr, NoDatOption},
+                                   {nullptr, 0, nullptr, 0}};
+  bool dryRun = false;
+  DatabaseOptions databases;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":nh", Options, nullptr)) != -1;) {
+    if (TakeDatOption(c, databases)) continue;
+    switch (c) {
+      case 'n':
+        dryRun = true;
+        break;
+      case 'h':
+        return Help();
+      default:
+        return OptionError(c, argv, Options);
+    }
+  }
+  if (const char* fault = DatOptionsFault(databases))
+    return UsageError(std::string("rename: ") + fault);
+  if (databases.None) return UsageError("rename: --no-dat leaves nothing to match against");
+  const std::vector<std::string> files = Operands(argc, argv);
+  if (files.empty()) return UsageError("rename: no FILE given");
+  InstallCommandSignalHandlers();
+  DatabaseSet set(std::move(databases));
+  return End(RunRename(files, dryRun, set));
 }
 
 // The layouts --to names, in either case: the three of the conversion dialog, and "sfc", a
@@ -157,12 +213,23 @@ CommandLineOutcome Convert(int argc, char** argv) {
   return End(RunConvert(files, options));
 }
 
+const char* MakeAbsolute(DatabaseOptions& options) {
+  for (std::string& path : options.Paths) {
+    if (path.starts_with('/')) continue;
+    char* here = ::getcwd(nullptr, 0);
+    if (here == nullptr) return "the current directory cannot be named for --dat";
+    path = std::string(here) + "/" + path;
+    std::free(here);
+  }
+  return nullptr;
+}
+
 CommandLineOutcome EnterDirectory(const char* dir) {
   if (::chdir(dir) != 0) {
     PrintFileError(dir, std::strerror(errno));
     return End(ExitUsage);
   }
-  return CommandLineOutcome{true, 0};
+  return CommandLineOutcome{true, 0, {}};
 }
 
 }  // namespace
@@ -171,18 +238,23 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
   // getopt_long reports nothing itself (opterr, and the leading ':' that tells a missing value
   // from an unknown option); options and files may mix after a command.
   opterr = 0;
-  if (argc < 2) return CommandLineOutcome{true, 0};
+  if (argc < 2) return CommandLineOutcome{true, 0, {}};
   const std::string_view command = argv[1];
   if (command == "info") return Info(argc - 1, argv + 1);
   if (command == "convert") return Convert(argc - 1, argv + 1);
+  if (command == "rename") return Rename(argc - 1, argv + 1);
 
   static const option Options[] = {{"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, 'V'},
+                                   {"dat", required_argument, nullptr, DatOption},
+                                   {"no-dat", no_argument, nullptr, NoDatOption},
                                    {nullptr, 0, nullptr, 0}};
+  DatabaseOptions databases;
   optind = 0;
   // "+": the first word that is not an option ends them, so a directory may be named "-x"
   // after "--".
   for (int c; (c = getopt_long(argc, argv, "+:hV", Options, nullptr)) != -1;) {
+    if (TakeDatOption(c, databases)) continue;
     switch (c) {
       case 'h':
         return Help();
@@ -192,10 +264,17 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
         return OptionError(c, argv, Options);
     }
   }
+  if (const char* fault = DatOptionsFault(databases)) return UsageError(fault);
   const std::vector<std::string> rest = Operands(argc, argv);
-  if (rest.empty()) return CommandLineOutcome{true, 0};
   if (rest.size() > 1) return UsageError("only one DIR: " + PrintableName(rest[1]));
-  return EnterDirectory(argv[optind]);
+  // The databases are read once the program is in DIR: a relative --dat is the user's, from
+  // where the program was started.
+  if (!rest.empty())
+    if (const char* fault = MakeAbsolute(databases)) return UsageError(fault);
+  CommandLineOutcome outcome{true, 0, {}};
+  if (!rest.empty()) outcome = EnterDirectory(argv[optind]);
+  outcome.Databases = std::move(databases);
+  return outcome;
 }
 
 }  // namespace vornis

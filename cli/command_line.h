@@ -1,12 +1,16 @@
 #pragma once
 // The program's arguments: `vornis [DIR]` starts the full-screen program (in DIR), the commands
-// `info` and `convert` work without a terminal, and --help and --version answer at once.
+// `info`, `convert` and `rename` work without a terminal, and --help and --version answer at
+// once.
+
+#include "db/database_set.h"
 
 namespace vornis {
 
 struct CommandLineOutcome {
   bool RunFullScreen = false;  // true: start the full-screen program; the directory is set
   int ExitCode = 0;            // otherwise: end with this
+  DatabaseOptions Databases;   // for the full-screen program: --dat and --no-dat
 };
 
 // Exit codes of the commands.

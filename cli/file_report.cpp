@@ -9,7 +9,7 @@
 
 namespace vornis {
 
-FileReport ReportOn(const std::string& given) {
+FileReport ReportOn(const std::string& given, DatabaseSet* databases) {
   FileReport r;
   r.Given = given;
   r.Entry.Name = given;
@@ -43,8 +43,17 @@ FileReport ReportOn(const std::string& given) {
     r.Error = "not a cartridge image";
     return r;
   }
-  r.Error = ReadImageFacts(r.Entry.Name, r.Info, r.Facts);
-  if (r.Error.empty()) r.Kind = FileKind::Image;
+  HashPlan plan;
+  if (databases != nullptr)
+    plan = HashPlanFor(databases->Databases(), r.Info.Identity.Size - r.Info.HeaderSize,
+                       r.Info.HeaderSize);
+  r.Error = ReadImageFacts(r.Entry.Name, r.Info, r.Facts, plan);
+  if (!r.Error.empty()) return r;
+  r.Kind = FileKind::Image;
+  if (databases != nullptr) {
+    r.DatabasesRead = !databases->Databases().empty();
+    r.Match = MatchImage(databases->Databases(), r.Facts.Hashes);
+  }
   return r;
 }
 

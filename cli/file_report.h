@@ -7,6 +7,8 @@
 #include "cart/cart_info.h"
 #include "cli/image_facts.h"
 #include "common/file_entry.h"
+#include "db/database_set.h"
+#include "db/match.h"
 
 namespace vornis {
 
@@ -22,10 +24,14 @@ struct FileReport {
   CartInfoRecord Info;
   ImageFacts Facts;
   std::string Error;  // why the file was not handled, in words; empty for an image
+  // For an image, when databases were asked: whether any could be read, and the match.
+  bool DatabasesRead = false;
+  std::optional<DatabaseMatch> Match;
 };
 
-// Looks at the file, probes it and, for an image, reads its facts. A file that is not an image
-// is reported as such in Error, as is one that cannot be read, with the system's words.
-FileReport ReportOn(const std::string& given);
+// Looks at the file, probes it and, for an image, reads its facts and, with databases, matches
+// it (reading them the first time one is needed). A file that is not an image is reported as
+// such in Error, as is one that cannot be read, with the system's words.
+FileReport ReportOn(const std::string& given, DatabaseSet* databases = nullptr);
 
 }  // namespace vornis

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -21,7 +20,7 @@ constexpr std::size_t ReadBufferSize = 1 << 16;
 
 const char* const ChangedReason = "changed while it was read";
 
-std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts) {
+std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts, const HashPlan& plan) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::strerror(errno);
   if (!S_ISREG(st.st_mode) || IdentityOf(st) != info.Identity) return ChangedReason;
@@ -30,20 +29,29 @@ std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts) {
   if (header < 0) return std::strerror(errno);
   if (static_cast<std::size_t>(header) < facts.Header.size()) return ChangedReason;
 
-  // One pass over the image feeds both the CRC-32 and the cartridge checksum.
+  // One pass over the image feeds both the hashes and the cartridge checksum.
   std::vector<std::uint8_t> buffer(ReadBufferSize);
-  uLong crc = ::crc32(0L, Z_NULL, 0);
+  ImageHasher hasher(plan);
+  if (plan.WholeFile && info.HeaderSize > 0) {
+    const auto size = static_cast<std::size_t>(info.HeaderSize);
+    const ssize_t n = ReadAt(fd, buffer.data(), size, 0);
+    if (n < 0) return std::strerror(errno);
+    if (static_cast<std::size_t>(n) < size) return ChangedReason;
+    hasher.FeedHeader(std::span(buffer).first(size));
+  }
   const std::int64_t end = info.Identity.Size;
   CartChecksumSum sum(end - info.HeaderSize);
   for (std::int64_t pos = info.HeaderSize; pos < end;) {
     const ssize_t n = ReadAt(fd, buffer.data(), buffer.size(), pos);
     if (n < 0) return std::strerror(errno);
     if (n == 0) return ChangedReason;  // cut short since the probe
-    crc = ::crc32(crc, buffer.data(), static_cast<uInt>(n));
-    sum.Add(std::span(buffer).first(static_cast<std::size_t>(n)));
+    const auto chunk = std::span(buffer).first(static_cast<std::size_t>(n));
+    hasher.Feed(chunk);
+    sum.Add(chunk);
     pos += n;
   }
-  facts.Crc32 = static_cast<std::uint32_t>(crc);
+  facts.Hashes = hasher.Finish();
+  facts.Crc32 = facts.Hashes.Image.Crc32;
   facts.ComputedChecksum = sum.Sum();
   const std::uint16_t stored = facts.Word(ChecksumAt);
   facts.ChecksumValid = stored == facts.ComputedChecksum &&
@@ -64,13 +72,14 @@ const char* MappingName(CartMapping m) {
   }
 }
 
-std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts) {
+std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts,
+                           const HashPlan& plan) {
   int fd = -1;
   do {
     fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::strerror(errno);
-  std::string reason = ReadFacts(fd, info, facts);
+  std::string reason = ReadFacts(fd, info, facts, plan);
   ::close(fd);  // read only: nothing to lose
   return reason;
 }

@@ -9,6 +9,7 @@
 
 #include "cart/cart_info.h"
 #include "cart/header_place.h"
+#include "db/image_hashes.h"
 
 namespace vornis {
 
@@ -18,6 +19,8 @@ constexpr std::size_t HeaderBytes = 0x20;
 struct ImageFacts {
   std::array<std::uint8_t, HeaderBytes> Header{};
   std::uint32_t Crc32 = 0;  // of the image without its copier header
+  // SHA-1 and CRC-32 of the image, and whatever else the plan asked for (db/image_hashes.h).
+  ImageHashes Hashes;
   // The checksum of the image as the header defines it, and whether the stored pair agrees.
   std::uint16_t ComputedChecksum = 0;
   bool ChecksumValid = false;
@@ -30,9 +33,11 @@ struct ImageFacts {
 // "LoROM", "HiROM", "ExHiROM".
 const char* MappingName(CartMapping mapping);
 
-// Reads the facts of the image at name, which the probe found to be info. The empty text on
-// success, else the reason in words; a file that is no longer the one the probe read (another
-// file under the name, another size) is refused rather than described wrongly.
-std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts);
+// Reads the facts of the image at name, which the probe found to be info, hashing what plan
+// asks beyond the image in the same pass. The empty text on success, else the reason in words;
+// a file that is no longer the one the probe read (another file under the name, another size)
+// is refused rather than described wrongly.
+std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts,
+                           const HashPlan& plan = {});
 
 }  // namespace vornis

@@ -11,7 +11,8 @@
 
 namespace vornis {
 
-int RunInfo(const std::vector<std::string>& files, const InfoOptions& options) {
+int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
+            DatabaseSet& databases) {
   const bool json = options.Json;
   int status = 0;
   nlohmann::ordered_json array = nlohmann::ordered_json::array();
@@ -19,7 +20,8 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options) {
   const auto reportOn = [&](const WalkedFile& file) {
     FileReport report;
     if (file.Error.empty()) {
-      report = ReportOn(file.Path);
+      report = ReportOn(file.Path, &databases);
+      for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
       if (!file.Named && report.Kind == FileKind::NotAnImage) return;
     } else {
       report.Given = file.Path;
@@ -46,6 +48,7 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options) {
     const std::string text = JsonWithoutControls(array.dump(2)) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
   }
+  if (databases.HadErrors()) status = 1;
   if (!FinishOutput()) status = 1;
   return status;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// `vornis info [--json] [--recursive] FILE...`
+// `vornis info [--json] [--recursive] [--dat PATH]... [--no-dat] FILE...`
 
 #include <string>
 #include <vector>
+
+#include "db/database_set.h"
 
 namespace vornis {
 
@@ -11,8 +13,10 @@ struct InfoOptions {
   bool Recursive = false;  // a FILE that is a folder: the images under it
 };
 
-// Reports on every file in turn; the exit status: 0 when each was an image, else 1. Of the
-// files found in a folder, only the images are reported; what cannot be read is named.
-int RunInfo(const std::vector<std::string>& files, const InfoOptions& options);
+// Reports on every file in turn, matched against the databases; the exit status: 0 when each
+// was an image and every database could be read, else 1. Of the files found in a folder, only
+// the images are reported; what cannot be read is named.
+int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
+            DatabaseSet& databases);
 
 }  // namespace vornis

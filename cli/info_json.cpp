@@ -28,10 +28,23 @@ std::string JsonName(std::string_view bytes) {
   return out;
 }
 
-std::string Crc32Text(std::uint32_t crc) {
-  char text[12];
-  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
-  return text;
+// The match, its texts from the database made valid UTF-8; the short name, publisher, year and
+// board only where the database gives them.
+nlohmann::ordered_json MatchJson(const std::optional<DatabaseMatch>& match) {
+  if (!match) return nullptr;
+  nlohmann::ordered_json m;
+  m["name"] = JsonName(match->Name);
+  m["database"] = JsonName(match->Database);
+  m["status"] = match->Verified ? "verified" : "crc32";
+  const std::pair<const char*, const std::string*> optional[] = {{"set", &match->Set},
+                                                                 {"publisher", &match->Publisher},
+                                                                 {"year", &match->Year},
+                                                                 {"slot", &match->Slot}};
+  for (const auto& [key, value] : optional)
+    if (!value->empty()) m[key] = JsonName(*value);
+  if (match->BadDump) m["bad_dump"] = true;
+  m["matches"] = match->Count;
+  return m;
 }
 
 }  // namespace
@@ -94,6 +107,8 @@ nlohmann::ordered_json InfoJson(const FileReport& r) {
   j["checksum_computed"] = f.ComputedChecksum;
   j["checksum_valid"] = f.ChecksumValid;
   j["crc32"] = Crc32Text(f.Crc32);
+  j["sha1"] = Sha1Text(f.Hashes.Image.Sha1);
+  j["match"] = MatchJson(r.Match);
 
   const CartFeatures c = DescribeCart(info);
   auto textOrNull = [](const std::string& t) {

@@ -70,6 +70,14 @@ std::vector<std::string> FeatureLines(const CartFeatures& c) {
 
 }  // namespace
 
+std::string MatchText(const std::optional<DatabaseMatch>& match) {
+  if (!match) return "not found";
+  std::string text = PrintableName(match->Name);
+  if (!match->Verified) text += " (CRC-32 only)";
+  if (match->BadDump) text += " (bad dump)";
+  return text;
+}
+
 std::vector<std::string> WindowRowsAsText(const std::vector<InfoLine>& lines) {
   std::map<int, std::u32string> rows;
   for (const InfoLine& line : lines) {
@@ -110,6 +118,8 @@ std::vector<std::string> InfoText(const FileReport& r) {
                       ? ", right"
                       : ", wrong: the image sums to " + Hex(f.ComputedChecksum, 4, true)));
   text.push_back("       CRC32: " + Hex(f.Crc32, 8, false));
+  text.push_back("       SHA-1: " + Sha1Text(f.Hashes.Image.Sha1));
+  if (r.DatabasesRead) text.push_back("    Database: " + MatchText(r.Match));
   for (std::string& line : FeatureLines(DescribeCart(r.Info))) text.push_back(std::move(line));
   return text;
 }

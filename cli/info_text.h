@@ -15,6 +15,10 @@ namespace vornis {
 // is never cut at the window's edge, and the file name shows as PrintableName.
 std::vector<std::string> WindowRowsAsText(const std::vector<InfoLine>& lines);
 
+// The Database line's value: the matched name (as PrintableName), " (CRC-32 only)" when no
+// SHA-1 vouched for it, " (bad dump)" when the database says so; "not found" for no match.
+std::string MatchText(const std::optional<DatabaseMatch>& match);
+
 // Every line `info` prints for the file; none for a file that could not be read.
 std::vector<std::string> InfoText(const FileReport& report);
 

@@ -12,14 +12,15 @@ namespace {
 
 constexpr std::string_view Synopsis =
     "Usage: vornis [DIR]\n"
-    "       vornis info [--json] [-r] FILE...\n"
+    "       vornis info [--json] [-r] [--dat PATH]... [--no-dat] FILE...\n"
     "       vornis convert --to smc|mgd|rom|sfc [--force] [--output-dir DIR] [-r] FILE...\n"
+    "       vornis rename [--dat PATH]... [-n|--dry-run] FILE...\n"
     "       vornis --help | --version\n";
 
 constexpr std::string_view Details =
     "\n"
     "Without a command, browse DIR (the current directory when none is given) on the\n"
-    "full screen.\n"
+    "full screen; --dat and --no-dat before DIR choose what F3 matches against.\n"
     "\n"
     "  info FILE...          what each FILE holds, as the information window shows it\n"
     "      --json            one JSON array, one object per FILE\n"
@@ -31,11 +32,17 @@ constexpr std::string_view Details =
     "  -f, --force           replace a file that already has the target's name\n"
     "  -o, --output-dir DIR  write the copies into DIR instead of next to each FILE\n"
     "  -r, --recursive       a FILE that is a folder: every image under it\n"
+    "  rename FILE...        rename each FILE the databases know to its matched name\n"
+    "  -n, --dry-run         print what would be renamed and change nothing\n"
+    "      --dat PATH        match against PATH (a database, or a folder of them)\n"
+    "                        instead of ~/.local/share/vornis/dat/ and the MAME lists\n"
+    "      --no-dat          match against no database\n"
     "  -h, --help            this text\n"
     "  -V, --version         the program's version\n"
     "\n"
     "Exit status: 0 when every FILE was handled, 1 when one was not (not an image,\n"
-    "unreadable, not written, refused), 2 for a usage error. See vornis(1).\n";
+    "unreadable, not written, refused, not matched, a database unreadable), 2 for a\n"
+    "usage error. See vornis(1).\n";
 
 void Write(std::FILE* to, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), to);
@@ -55,6 +62,12 @@ void PrintUsageError(std::string_view message) {
 
 void PrintFileError(std::string_view name, std::string_view reason) {
   PrintError(PrintableName(name) + ": " + std::string(reason));
+}
+
+void PrintDatabaseError(const DatabaseError& error) {
+  std::string where = PrintableName(error.Path);
+  if (error.Line > 0) where += ":" + std::to_string(error.Line);
+  PrintError(where + ": " + PrintableName(error.Reason));
 }
 
 void PrintError(std::string_view message) {

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "db/database.h"
+
 namespace vornis {
 
 constexpr std::string_view ProgramName = "vornis";
@@ -16,6 +18,9 @@ void PrintHelp();
 void PrintUsageError(std::string_view message);
 // "vornis: NAME: reason" on standard error; the name goes through PrintableName.
 void PrintFileError(std::string_view name, std::string_view reason);
+// "vornis: FILE:LINE: reason" (or "vornis: FILE: reason" without a line) on standard error;
+// the name and the reason, which may quote the database, go through PrintableName.
+void PrintDatabaseError(const DatabaseError& error);
 // "vornis: message" on standard error.
 void PrintError(std::string_view message);
 

@@ -15,8 +15,9 @@ namespace vornis {
 std::string PrintableName(std::string_view nameBytes);
 
 // JSON text (valid UTF-8, its strings' C0 controls escaped) with DEL and every code point
-// beyond ASCII that IsUnsafeInOutput names, which JSON may carry raw, written as \uXXXX instead: the same JSON, and nothing in it acts on a terminal or a log
-// viewer. Such code points can only stand in strings, where the escape means the same.
+// beyond ASCII that IsUnsafeInOutput names, which JSON may carry raw, written as \uXXXX instead:
+// the same JSON, and nothing in it acts on a terminal or a log viewer. Such code points can only
+// stand in strings, where the escape means the same.
 std::string JsonWithoutControls(std::string_view json);
 
 // Code page 437 bytes as their glyphs in UTF-8, as the screen shows them.

@@ -53,9 +53,10 @@ expect() {
   fi
 }
 
-expect 'vornis ' 'convert info roms'
-expect 'vornis -' '--help --version -V -h'
-expect 'vornis info -' '--help --json --recursive -h -r'
+expect 'vornis ' 'convert info rename roms'
+expect 'vornis -' '--dat --help --no-dat --version -V -h'
+expect 'vornis info -' '--dat --help --json --no-dat --recursive -h -r'
+expect 'vornis rename -' '--dat --dry-run --help -h -n'
 expect 'vornis info --json ' 'a.smc roms'
 expect 'vornis convert --' '--force --help --output-dir= --recursive --to= (nospace)'
 expect 'vornis convert -' '--force --help --output-dir= --recursive --to= -f -h -o -r -t (nospace)'

@@ -210,7 +210,9 @@ TEST(CliInfo, ChipsRegionSpeedAndMakerFollowTheWindowAndTheJson) {
 
   const std::vector<std::string> window = WindowRows("EXT.SFC", ext.Size);
   EXPECT_EQ(window[3], "    ROM Name: \uFF7D\uFF70\uFF8A\uFF9F\uFF70 FX");
-  const test::ProgramOutput run = test::RunVornis({"info", "EXT.SFC", "OLD.SMC"}, dir.Path());
+  // No database: the CRC-32 is followed by the SHA-1 alone.
+  const test::ProgramOutput run =
+      test::RunVornis({"info", "--no-dat", "EXT.SFC", "OLD.SMC"}, dir.Path());
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   const std::vector<std::string> out = Lines(run.Out);
   const auto crc = std::find_if(
@@ -218,7 +220,8 @@ TEST(CliInfo, ChipsRegionSpeedAndMakerFollowTheWindowAndTheJson) {
   ASSERT_NE(crc, out.end());
   EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 9),
             std::vector<std::string>(window.begin(), window.begin() + 9));
-  const std::vector<std::string> extLines(crc + 1, crc + 10);
+  EXPECT_TRUE(crc[1].starts_with("       SHA-1: "));
+  const std::vector<std::string> extLines(crc + 2, crc + 11);
   EXPECT_EQ(extLines, (std::vector<std::string>{
                           "       Chips: SuperFX", "      Memory: RAM, battery",
                           "      Region: USA (01)", "       Video: NTSC", "       Speed: FastROM",
@@ -227,7 +230,7 @@ TEST(CliInfo, ChipsRegionSpeedAndMakerFollowTheWindowAndTheJson) {
   const auto oldCrc = std::find_if(
       crc + 1, out.end(), [](const std::string& l) { return l.starts_with("       CRC32:"); });
   ASSERT_NE(oldCrc, out.end());
-  EXPECT_EQ(std::vector<std::string>(oldCrc + 1, out.end()),
+  EXPECT_EQ(std::vector<std::string>(oldCrc + 2, out.end()),
             (std::vector<std::string>{"       Chips: none", "      Memory: none",
                                       "      Region: USA (01)", "       Video: NTSC",
                                       "       Speed: SlowROM", "    Licensee: Capcom (08)"}));

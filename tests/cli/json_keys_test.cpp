@@ -47,6 +47,7 @@ bool HasType(const nlohmann::json& value, const std::string& documented) {
   if (type == "number") return value.is_number_integer();
   if (type == "boolean") return value.is_boolean();
   if (type == "array") return value.is_array();
+  if (type == "object") return value.is_object();
   return false;
 }
 

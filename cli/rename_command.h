@@ -1,0 +1,17 @@
+#pragma once
+// `vornis rename [--dat PATH]... [-n|--dry-run] FILE...`
+
+#include <string>
+#include <vector>
+
+#include "db/database_set.h"
+
+namespace vornis {
+
+// Renames each file the databases know to the matched name and its own extension, in its own
+// folder, printing "OLD -> NEW"; never over an existing file. With dryRun, prints the same and
+// changes nothing. The exit status: 0 when every file was renamed (or already had its name)
+// and every database could be read, else 1.
+int RunRename(const std::vector<std::string>& files, bool dryRun, DatabaseSet& databases);
+
+}  // namespace vornis

@@ -1,0 +1,283 @@
+// Saying which game an image is, through the real program: `info` with databases, `rename`,
+// where the databases come from, and what a hostile or broken database cannot do.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "db/image_hashes.h"
+#include "tests/cli/program_output.h"
+#include "tests/support/dat_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis {
+namespace {
+
+using test::DatRomText;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The line of out that starts with label, or "" when none does.
+std::string LineOf(const std::string& out, const std::string& label) {
+  for (const std::string& line : Lines(out))
+    if (line.starts_with(label)) return line;
+  return {};
+}
+
+// A small image, headered or not, and its hashes without the copier header.
+struct Made {
+  mkimage::ImageRecipe Recipe;
+  Hashes Image;
+};
+
+Made MakeImage(const std::string& name, bool header, std::uint8_t version = 0) {
+  Made m{mkimage::RealImage(CartMapping::LoROM, 4, header), {}};
+  m.Recipe.Version = version;
+  m.Recipe = mkimage::WithTrueChecksum(m.Recipe);
+  EXPECT_TRUE(mkimage::WriteImage(name, m.Recipe));
+  const std::vector<std::uint8_t> bytes = mkimage::ImageBytes(m.Recipe);
+  ImageHasher hasher;
+  hasher.Feed(std::span(bytes).subspan(header ? 512 : 0));
+  m.Image = hasher.Finish().Image;
+  return m;
+}
+
+DatRomText RomOf(const Hashes& h, bool sha1 = true) {
+  return DatRomText{h.Size, Crc32Text(h.Crc32),
+                    sha1 ? std::optional(Sha1Text(h.Sha1)) : std::nullopt};
+}
+
+TEST(CliIdentify, InfoTellsTheHashesAndTheMatch) {
+  test::TempDir dir;
+  const Made plain = MakeImage("PLAIN.SFC", false, 1);
+  const Made headered = MakeImage("COPIER.SMC", true, 2);
+  const Made unknown = MakeImage("UNKNOWN.SFC", false, 3);
+  ASSERT_TRUE(dir.AddFile("games.dat", test::ClrMameProDat({{"Copier Game (Europe)",
+                                                             {RomOf(headered.Image, false)}}})));
+  ASSERT_TRUE(dir.AddFile(
+      "list.xml", test::SoftwareListDat({{"Plain Game (USA)", {RomOf(plain.Image)}, "plaing"}})));
+
+  const test::ProgramOutput text = test::RunVornis(
+      {"info", "--dat", "games.dat", "--dat", "list.xml", "PLAIN.SFC", "COPIER.SMC", "UNKNOWN.SFC"},
+      dir.Path());
+  EXPECT_EQ(text.ExitCode, 0) << text.Err;
+  EXPECT_EQ(text.Err, "");
+  // After the CRC-32: the SHA-1 of the image without its copier header, then the match.
+  const std::vector<std::string> lines = Lines(text.Out);
+  std::vector<std::string> tail;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].starts_with("       CRC32: "))
+      tail.insert(tail.end(), lines.begin() + static_cast<std::ptrdiff_t>(i),
+                  lines.begin() + static_cast<std::ptrdiff_t>(std::min(i + 3, lines.size())));
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "       CRC32: " + Crc32Text(plain.Image.Crc32),
+                      "       SHA-1: " + Sha1Text(plain.Image.Sha1),
+                      "    Database: Plain Game (USA)",
+                      "       CRC32: " + Crc32Text(headered.Image.Crc32),
+                      "       SHA-1: " + Sha1Text(headered.Image.Sha1),
+                      "    Database: Copier Game (Europe) (CRC-32 only)",
+                      "       CRC32: " + Crc32Text(unknown.Image.Crc32),
+                      "       SHA-1: " + Sha1Text(unknown.Image.Sha1),
+                      "    Database: not found",
+                  }));
+
+  const test::ProgramOutput json =
+      test::RunVornis({"info", "--json", "--dat", "list.xml", "--dat", "games.dat", "PLAIN.SFC",
+                       "COPIER.SMC", "UNKNOWN.SFC"},
+                      dir.Path());
+  EXPECT_EQ(json.ExitCode, 0) << json.Err;
+  const nlohmann::json all = nlohmann::json::parse(json.Out);
+  EXPECT_EQ(all[0]["sha1"], Sha1Text(plain.Image.Sha1));
+  EXPECT_EQ(all[0]["match"], nlohmann::json::parse(R"j({"name": "Plain Game (USA)",
+      "database": "list.xml", "status": "verified", "set": "plaing",
+      "publisher": "Vornis Soft", "year": "1994", "slot": "lorom", "matches": 1})j"));
+  EXPECT_EQ(all[1]["match"], nlohmann::json::parse(R"j({"name": "Copier Game (Europe)",
+      "database": "games.dat", "status": "crc32", "matches": 1})j"));
+  EXPECT_TRUE(all[2]["match"].is_null());
+
+  // --no-dat: the hashes still, no Database line.
+  const test::ProgramOutput none = test::RunVornis({"info", "--no-dat", "PLAIN.SFC"}, dir.Path());
+  EXPECT_EQ(none.ExitCode, 0);
+  EXPECT_NE(LineOf(none.Out, "       SHA-1: "), "");
+  EXPECT_EQ(LineOf(none.Out, "    Database: "), "");
+  EXPECT_EQ(test::RunVornis({"info", "--no-dat", "--dat", "x", "PLAIN.SFC"}, dir.Path()).ExitCode,
+            2);
+}
+
+TEST(CliIdentify, ABrokenDatabaseIsNamedWithItsLineAndTheRestGoOn) {
+  test::TempDir dir;
+  const Made a = MakeImage("A.SFC", false, 1);
+  const Made b = MakeImage("B.SFC", false, 2);
+  ASSERT_TRUE(dir.AddFile("good.dat", test::LogiqxDat({{"Game A", {RomOf(a.Image)}}})));
+  std::string cut = test::ClrMameProDat({{"Game B", {RomOf(b.Image)}}});
+  cut.resize(cut.find("sha1"));
+  ASSERT_TRUE(dir.AddFile("cut.dat", cut));
+  ASSERT_TRUE(dir.AddDir("dats"));
+  ASSERT_TRUE(dir.AddFile("dats/notes.txt", "not a database\n"));
+
+  const test::ProgramOutput run =
+      test::RunVornis({"info", "--dat", "cut.dat", "--dat", "good.dat", "--dat", "dats", "--dat",
+                       "gone.dat", "A.SFC", "B.SFC"},
+                      dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err,
+            "vornis: cut.dat:9: the file ends inside the rom block begun at line 9\n"
+            "vornis: dats/notes.txt: not a database (Logiqx XML, ClrMamePro text or a MAME "
+            "software list)\n"
+            "vornis: gone.dat: No such file or directory\n");
+  EXPECT_EQ(LineOf(run.Out, "    Database: "), "    Database: Game A");
+  EXPECT_NE(run.Out.find("    Database: not found"), std::string::npos);  // B: its DAT is cut
+}
+
+// Names from a database are outside input: shown escaped, never a path, JSON valid whatever
+// they hold.
+TEST(CliIdentify, AHostileDatabaseNameNeverActsNorBecomesAPath) {
+  test::TempDir dir;
+  struct Case {
+    std::string name;     // in the DAT
+    std::string shown;    // on the Database line
+    std::string refusal;  // what rename says
+  };
+  const Case cases[] = {
+      {"Title\x1b]0;owned\x07 (USA)", "Title\\x1b]0;owned\\x07 (USA)",
+       "it holds a control character"},
+      {"../../escaped", "../../escaped", "it holds a \"/\""},
+      {"..", "..", "it is \".\" or \"..\""},
+      {"sub/dir", "sub/dir", "it holds a \"/\""},
+      {"Bidi \xE2\x80\xAE"
+       "cfs.exe",
+       "Bidi \\xe2\\x80\\xaecfs.exe", "it holds a control character"},
+  };
+  int version = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const Made m = MakeImage("GAME.SFC", false, static_cast<std::uint8_t>(++version));
+    ASSERT_TRUE(dir.AddFile("evil.dat", test::ClrMameProDat({{c.name, {RomOf(m.Image)}}})));
+    const std::vector<std::string> before = test::Entries();
+
+    const test::ProgramOutput info =
+        test::RunVornis({"info", "--dat", "evil.dat", "GAME.SFC"}, dir.Path());
+    EXPECT_EQ(LineOf(info.Out, "    Database: "), "    Database: " + c.shown);
+    EXPECT_EQ(info.Out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(info.Out.find('\x07'), std::string::npos);
+    const test::ProgramOutput json =
+        test::RunVornis({"info", "--json", "--dat", "evil.dat", "GAME.SFC"}, dir.Path());
+    EXPECT_EQ(nlohmann::json::parse(json.Out)[0]["match"]["name"], c.name);
+    EXPECT_EQ(json.Out.find('\x1b'), std::string::npos);
+
+    for (const char* dry : {"-n", "--dry-run", ""}) {
+      std::vector<std::string> args{"rename", "--dat", "evil.dat", "GAME.SFC"};
+      if (*dry) args.insert(args.begin() + 1, dry);
+      const test::ProgramOutput rename = test::RunVornis(args, dir.Path());
+      EXPECT_EQ(rename.ExitCode, 1);
+      EXPECT_EQ(rename.Out, "");
+      EXPECT_EQ(rename.Err, "vornis: GAME.SFC: not renamed: the database's name " + c.shown +
+                                " is refused: " + c.refusal + "\n");
+      EXPECT_EQ(test::Entries(), before);
+    }
+  }
+}
+
+TEST(CliIdentify, RenameToTheMatchedName) {
+  test::TempDir dir;
+  const Made a = MakeImage("a.sfc", false, 1);
+  const Made b = MakeImage("b.smc", true, 2);
+  const Made c = MakeImage("c.sfc", false, 3);
+  const Made d = MakeImage("d.sfc", false, 4);
+  ASSERT_TRUE(dir.AddDir("sub"));
+  const Made e = MakeImage("sub/e", false, 5);
+  const Made lost = MakeImage("lost.sfc", false, 6);
+  ASSERT_TRUE(dir.AddFile("games.dat", test::LogiqxDat({{"Alpha (USA)", {RomOf(a.Image)}},
+                                                        {"Beta (Japan)", {RomOf(b.Image)}},
+                                                        {"Taken", {RomOf(c.Image)}},
+                                                        {"Delta", {RomOf(d.Image)}},
+                                                        {"Epsilon", {RomOf(e.Image)}}})));
+  ASSERT_TRUE(dir.AddFile("Taken.sfc", "someone else's file"));
+  const std::vector<std::string> args{"--dat", "games.dat", "a.sfc",   "b.smc",
+                                      "c.sfc", "sub/e",     "lost.sfc"};
+  const std::string out =
+      "a.sfc -> Alpha (USA).sfc\n"
+      "b.smc -> Beta (Japan).smc\n"
+      "sub/e -> sub/Epsilon\n";
+  const std::string err =
+      "vornis: c.sfc: not renamed: Taken.sfc already exists\n"
+      "vornis: lost.sfc: no match in the databases\n";
+
+  // -n: said, nothing changed.
+  const std::vector<std::string> before = test::Entries();
+  std::vector<std::string> dry{"rename", "-n"};
+  dry.insert(dry.end(), args.begin(), args.end());
+  const test::ProgramOutput preview = test::RunVornis(dry, dir.Path());
+  EXPECT_EQ(preview.ExitCode, 1);
+  EXPECT_EQ(preview.Out, out);
+  EXPECT_EQ(preview.Err, err);
+  EXPECT_EQ(test::Entries(), before);
+
+  std::vector<std::string> real{"rename"};
+  real.insert(real.end(), args.begin(), args.end());
+  const test::ProgramOutput run = test::RunVornis(real, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, out);
+  EXPECT_EQ(run.Err, err);
+  EXPECT_TRUE(dir.Exists("Alpha (USA).sfc"));
+  EXPECT_TRUE(dir.Exists("Beta (Japan).smc"));
+  EXPECT_TRUE(dir.Exists("sub/Epsilon"));
+  EXPECT_FALSE(dir.Exists("a.sfc"));
+  EXPECT_TRUE(dir.Exists("c.sfc"));
+  EXPECT_EQ(dir.Read("Taken.sfc"),
+            std::vector<std::uint8_t>(std::string_view("someone else's file").begin(),
+                                      std::string_view("someone else's file").end()));
+  EXPECT_EQ(dir.Read("Beta (Japan).smc"), mkimage::ImageBytes(b.Recipe));
+
+  // Two files of one name in a batch: the second is refused, in -n as for real; a file with
+  // its name already is left alone.
+  const test::ProgramOutput twice = test::RunVornis(
+      {"rename", "-n", "--dat", "games.dat", "d.sfc", "d.sfc", "Alpha (USA).sfc"}, dir.Path());
+  EXPECT_EQ(twice.Out, "d.sfc -> Delta.sfc\nAlpha (USA).sfc: already so named\n");
+  EXPECT_EQ(twice.Err, "vornis: d.sfc: not renamed: Delta.sfc already exists\n");
+}
+
+// Without --dat: the files of $XDG_DATA_HOME/vornis/dat/, by name, the first one winning.
+TEST(CliIdentify, TheDefaultFolder) {
+  test::TempDir dir;
+  const Made a = MakeImage("A.SFC", false, 1);
+  ASSERT_TRUE(dir.AddDir("data"));
+  ASSERT_TRUE(dir.AddDir("data/vornis"));
+  ASSERT_TRUE(dir.AddDir("data/vornis/dat"));
+  ASSERT_TRUE(
+      dir.AddFile("data/vornis/dat/2.dat", test::LogiqxDat({{"Second", {RomOf(a.Image)}}})));
+  ASSERT_TRUE(
+      dir.AddFile("data/vornis/dat/1.dat", test::ClrMameProDat({{"First", {RomOf(a.Image)}}})));
+  ASSERT_TRUE(dir.AddFile("data/vornis/dat/.hidden", "ignored"));
+
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string keep = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", dir.PathOf("data").c_str(), 1);
+  const test::ProgramOutput run = test::RunVornis({"info", "--json", "A.SFC"}, dir.Path());
+  const test::ProgramOutput named =
+      test::RunVornis({"info", "--dat", "data/vornis/dat/2.dat", "A.SFC"}, dir.Path());
+  if (saved)
+    ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  const nlohmann::json match = nlohmann::json::parse(run.Out)[0]["match"];
+  EXPECT_EQ(match["name"], "First");
+  EXPECT_EQ(match["database"], "1.dat");
+  EXPECT_EQ(match["matches"], 2);
+  EXPECT_EQ(LineOf(named.Out, "    Database: "), "    Database: Second");
+}
+
+}  // namespace
+}  // namespace vornis
