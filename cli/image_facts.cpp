@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cart/checksum.h"
+#include "common/posix_io.h"
 #include "common/read_at.h"
 
 namespace vornis {
@@ -74,14 +75,12 @@ const char* MappingName(CartMapping m) {
 
 std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts,
                            const HashPlan& plan) {
-  int fd = -1;
+  UniqueFd fd;
   do {
-    fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::strerror(errno);
-  std::string reason = ReadFacts(fd, info, facts, plan);
-  ::close(fd);  // read only: nothing to lose
-  return reason;
+    fd.Reset(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  } while (!fd && errno == EINTR);
+  if (!fd) return std::strerror(errno);
+  return ReadFacts(fd.Get(), info, facts, plan);  // read only: closing loses nothing
 }
 
 }  // namespace vornis

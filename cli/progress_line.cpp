@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/posix_io.h"
 #include "common/utf8.h"
 #include "convert/progress_cells.h"
 
@@ -14,13 +15,9 @@ namespace {
 // Room for the name, so that the line never wraps on an 80-column terminal.
 constexpr std::size_t LabelColumns = 40;
 
-void WriteAll(const std::string& text) {
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (n <= 0) return;  // a progress line is worth no error of its own
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+// A progress line is worth no error of its own.
+void WriteLine(const std::string& text) {
+  WriteAll(STDERR_FILENO, text.data(), text.size());
 }
 
 // The last LabelColumns characters of a printable name, "..." in front when it was cut.
@@ -46,7 +43,7 @@ std::size_t Columns(const std::string& text) {
 ProgressLine::ProgressLine(std::string label) : label_(Shortened(label)) {}
 
 ProgressLine::~ProgressLine() {
-  if (drawn_ > 0) WriteAll("\r" + std::string(drawn_, ' ') + "\r");
+  if (drawn_ > 0) WriteLine("\r" + std::string(drawn_, ' ') + "\r");
 }
 
 void ProgressLine::Begin() {
@@ -65,7 +62,7 @@ void ProgressLine::Draw() {
                      std::string(static_cast<std::size_t>(cells - filled), '.') + "] " +
                      std::to_string(std::max(cell_, 0) * 100 / LastProgressCell) + "%";
   drawn_ = std::max(drawn_, Columns(line));
-  WriteAll("\r" + line);
+  WriteLine("\r" + line);
 }
 
 }  // namespace vornis

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "common/file_error.h"
+#include "common/file_identity.h"
+#include "common/posix_io.h"
 #include "convert/safe_writer.h"
 #include "convert/target_name.h"
 
@@ -20,10 +22,6 @@ constexpr std::int64_t CopierBlockSize = 8192;
 
 // Permission bits a copy may take over from its source: never set-user-ID and the like.
 constexpr mode_t CopiedModeBits = 0777;
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // The target's path: see ConvertPlacement::TargetDir.
 std::string TargetPath(const ConvertRequest& request, const ConvertPlacement& placement) {
@@ -53,9 +51,6 @@ class Conversion {
       : request_(request), progress_(progress), placement_(placement) {
     result_.TargetName = TargetPath(request, placement);
   }
-  ~Conversion() {
-    if (source_ >= 0) ::close(source_);
-  }
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
 
@@ -81,7 +76,7 @@ class Conversion {
   const ConvertPlacement& placement_;
   ConvertResult result_;
   TempFileWriter target_;
-  int source_ = -1;
+  UniqueFd source_;
   struct stat sourceStat_ {};
   std::int64_t headerWritten_ = 0;  // bytes written before the data
   std::int64_t dataLength_ = 0;     // bytes of data the copy must find
@@ -108,9 +103,9 @@ bool Conversion::OpenSource() {
   if (::stat(name, &named) != 0) return FailErrno(errno, SiteOpenSource);
   if (!IsProbedFile(named, request_.Source)) return Refuse(ConvertOutcome::RefusedNotProbedFile);
   // Non-blocking, so a FIFO put in the image's place after that look cannot hang the open.
-  source_ = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (source_ < 0) return FailErrno(errno, SiteOpenSource);
-  if (::fstat(source_, &sourceStat_) != 0) return FailErrno(errno, SiteStatSource);
+  source_.Reset(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!source_) return FailErrno(errno, SiteOpenSource);
+  if (::fstat(source_.Get(), &sourceStat_) != 0) return FailErrno(errno, SiteStatSource);
   if (!IsProbedFile(sourceStat_, request_.Source) || sourceStat_.st_size > request_.Source.Size)
     return Refuse(ConvertOutcome::RefusedNotProbedFile);
   // Cut short since the probe: copying it would leave a short image that looks finished.
@@ -143,7 +138,8 @@ bool Conversion::CheckTarget() {
 
 bool Conversion::WriteHeader() {
   if (request_.From == FormatSuperMagicom) {
-    if (::lseek(source_, CopierHeaderSize, SEEK_SET) < 0) return FailErrno(errno, SiteSkipHeader);
+    if (::lseek(source_.Get(), CopierHeaderSize, SEEK_SET) < 0)
+      return FailErrno(errno, SiteSkipHeader);
   } else if (request_.To == FormatSuperMagicom) {
     std::uint8_t header[CopierHeaderSize];
     BuildCopierHeader(dataLength_, header);
@@ -167,7 +163,8 @@ bool Conversion::Copy() {
     std::int64_t have = 0;
     bool atEnd = false;
     while (have < want) {
-      const ssize_t n = ::read(source_, buffer.get() + have, static_cast<std::size_t>(want - have));
+      const ssize_t n =
+          ::read(source_.Get(), buffer.get() + have, static_cast<std::size_t>(want - have));
       if (n < 0) {
         if (errno == EINTR) continue;
         return FailErrno(errno, SiteReadSource);
@@ -216,10 +213,8 @@ ConvertResult Conversion::Run() {
   progress_.Begin();
   if (!Copy()) return result_;
 
-  const int source = source_;
-  source_ = -1;
-  if (::close(source) != 0 && errno != EINTR) {
-    FailErrno(errno, SiteCloseSource);
+  if (const int closeErr = source_.Close()) {
+    FailErrno(closeErr, SiteCloseSource);
   } else if (const int err = target_.Finish()) {
     FailErrno(err, SiteFinishTarget);
   } else if (const int commitErr = target_.Commit(result_.TargetName, placement_.ReplaceTarget)) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <random>
 
+#include "common/file_identity.h"
+#include "common/posix_io.h"
 #include "common/program_exit.h"
 
 namespace vornis {
@@ -43,7 +45,7 @@ bool CanBeNamed(int fd) {
   struct stat viaFd {
   }, viaProc{};
   return ::fstat(fd, &viaFd) == 0 && ::stat(ProcPath(fd).c_str(), &viaProc) == 0 &&
-         viaFd.st_dev == viaProc.st_dev && viaFd.st_ino == viaProc.st_ino;
+         SameFile(viaFd, viaProc);
 }
 
 }  // namespace
@@ -58,13 +60,12 @@ int TempFileWriter::Create(mode_t mode, const std::string& dir) {
   // Where the file system allows it, the copy has no name at all until it is complete: a
   // failure or a signal then leaves nothing behind, even in a directory that has meanwhile
   // become read-only.
-  const int unnamed = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (unnamed >= 0) {
-    if (CanBeNamed(unnamed)) {
-      fd_ = unnamed;
+  UniqueFd unnamed(::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (unnamed) {
+    if (CanBeNamed(unnamed.Get())) {
+      fd_ = std::move(unnamed);
       return 0;
     }
-    ::close(unnamed);
   } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
     return errno;
   }
@@ -76,7 +77,7 @@ int TempFileWriter::CreateNamed(mode_t mode) {
     std::string name = TempPath();
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
-      fd_ = fd;
+      fd_.Reset(fd);
       path_ = std::move(name);
       RegisterTempFile(path_);
       return 0;
@@ -87,17 +88,8 @@ int TempFileWriter::CreateNamed(mode_t mode) {
 }
 
 int TempFileWriter::WriteAll(const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t w = ::write(fd_, data, size);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (w == 0) return ENOSPC;
-    data += w;
-    size -= static_cast<std::size_t>(w);
-    written_ += w;
-  }
+  if (const int err = vornis::WriteAll(fd_.Get(), data, size)) return err;
+  written_ += static_cast<std::int64_t>(size);
   return 0;
 }
 
@@ -105,26 +97,23 @@ void TempFileWriter::StartWriteback() {
   if (written_ == writtenBack_) return;
   // Only a head start for the flush in Finish, which reports any error: a file system that
   // cannot do this simply leaves all the work to it.
-  ::sync_file_range(fd_, writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
+  ::sync_file_range(fd_.Get(), writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
   writtenBack_ = written_;
 }
 
 int TempFileWriter::Finish() {
-  if (SyncFailed(::fsync(fd_))) return errno;
+  if (SyncFailed(::fsync(fd_.Get()))) return errno;
   // An unnamed file stays open until Commit names it.
   return path_.empty() ? 0 : Close();
 }
 
 int TempFileWriter::Close() {
-  const int fd = fd_;
-  fd_ = -1;
   // The descriptor is gone after close whatever it says, so EINTR is not retried.
-  if (::close(fd) != 0 && errno != EINTR) return errno;
-  return 0;
+  return fd_.Close();
 }
 
 int TempFileWriter::GiveName() {
-  const std::string link = ProcPath(fd_);
+  const std::string link = ProcPath(fd_.Get());
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
     std::string name = TempPath();
     if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -154,7 +143,7 @@ int TempFileWriter::MoveOnto(const std::string& targetName, bool replace) {
 }
 
 int TempFileWriter::Commit(const std::string& targetName, bool replace) {
-  if (fd_ >= 0) {
+  if (fd_) {
     // The unnamed file gets a hidden name of its own only now, just before the rename.
     if (const int err = GiveName()) return err;
     if (const int err = Close()) return err;
@@ -163,19 +152,13 @@ int TempFileWriter::Commit(const std::string& targetName, bool replace) {
   ForgetTempFile();
   path_.clear();
 
-  const int dir = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return errno;
-  const int synced = ::fsync(dir);
-  const int err = errno;
-  ::close(dir);
-  return synced != 0 && err != EINVAL ? err : 0;
+  const UniqueFd dir(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return errno;
+  return SyncFailed(::fsync(dir.Get())) ? errno : 0;
 }
 
 void TempFileWriter::Abandon() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  fd_.Reset();
   if (!path_.empty()) {
     ::unlink(path_.c_str());
     ForgetTempFile();

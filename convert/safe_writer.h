@@ -14,6 +14,8 @@
 
 #include <sys/types.h>
 
+#include "common/posix_io.h"
+
 namespace vornis {
 
 class TempFileWriter {
@@ -51,7 +53,7 @@ class TempFileWriter {
   int GiveName();
   int Close();
 
-  int fd_ = -1;
+  UniqueFd fd_;
   std::int64_t written_ = 0;      // bytes stored so far
   std::int64_t writtenBack_ = 0;  // of which writeback has been started
   std::string path_;              // empty while the file has no name, or when there is no file

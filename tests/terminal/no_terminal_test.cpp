@@ -7,21 +7,20 @@
 
 #include <string>
 
+#include "common/posix_io.h"
+
 namespace vornis {
 namespace {
 
 TEST(TerminalConsole, WithoutATerminalThereIsNoConsoleAndTheReasonSaysSo) {
-  const int savedIn = ::dup(STDIN_FILENO);
-  ASSERT_GE(savedIn, 0);
-  const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(null, 0);
-  ASSERT_EQ(::dup2(null, STDIN_FILENO), STDIN_FILENO);
-  ::close(null);
+  const UniqueFd savedIn(::dup(STDIN_FILENO));
+  ASSERT_TRUE(savedIn);
+  const ScopeGuard putBack([&] { ::dup2(savedIn.Get(), STDIN_FILENO); });
+  const UniqueFd null(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(null);
+  ASSERT_EQ(::dup2(null.Get(), STDIN_FILENO), STDIN_FILENO);
   std::string error;
-  const bool opened = OpenTerminalConsole(error) != nullptr;
-  ::dup2(savedIn, STDIN_FILENO);
-  ::close(savedIn);
-  EXPECT_FALSE(opened);
+  EXPECT_EQ(OpenTerminalConsole(error), nullptr);
   EXPECT_EQ(error, "standard input and output must be a terminal");
 }
 

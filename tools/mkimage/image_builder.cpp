@@ -9,6 +9,7 @@
 
 #include "cart/checksum.h"
 #include "cart/header_place.h"
+#include "common/posix_io.h"
 
 namespace vornis::mkimage {
 namespace {
@@ -118,24 +119,6 @@ std::vector<std::uint8_t> ImageBytes(const ImageRecipe& recipe) {
   return out;
 }
 
-namespace {
-
-bool WriteAll(int fd, const std::uint8_t* p, std::size_t n, std::int64_t at) {
-  while (n > 0) {
-    const ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(at));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-    at += w;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool WriteImage(const std::string& path, const ImageRecipe& recipe) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -149,7 +132,7 @@ bool WriteImage(const std::string& path, const ImageRecipe& recipe) {
           std::min<std::int64_t>(to - p, static_cast<std::int64_t>(block.size()));
       for (std::int64_t i = 0; i < n; ++i)
         block[static_cast<std::size_t>(i)] = ImageByte(recipe, p + i);
-      ok = WriteAll(fd, block.data(), static_cast<std::size_t>(n), p);
+      ok = WriteAllAt(fd, block.data(), static_cast<std::size_t>(n), p) == 0;
       p += n;
     }
   };
@@ -169,7 +152,7 @@ bool WriteImage(const std::string& path, const ImageRecipe& recipe) {
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  const bool ok = WriteAll(fd, bytes.data(), bytes.size(), 0);
+  const bool ok = WriteAllAt(fd, bytes.data(), bytes.size(), 0) == 0;
   return ::close(fd) == 0 && ok;
 }
 

@@ -13,6 +13,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/file_identity.h"
+#include "common/posix_io.h"
+
 namespace vornis {
 namespace {
 
@@ -52,7 +55,7 @@ bool IsRoot(int dirFd) {
   struct stat self {
   }, parent{};
   if (fstatat(dirFd, ".", &self, 0) != 0 || fstatat(dirFd, "..", &parent, 0) != 0) return false;
-  return self.st_dev == parent.st_dev && self.st_ino == parent.st_ino;
+  return SameFile(self, parent);
 }
 
 struct DirCloser {
@@ -64,8 +67,9 @@ struct DirCloser {
 DirListing ReadDirectory(std::string_view mask, int attrMask) {
   DirListing out;
   const std::string pattern = AllNames(mask) ? std::string() : std::string(mask);
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd owned(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int fd = owned.Get();
+  if (!owned) {
     out.Error = errno;
     // A directory one may enter but not read still has a way back out.
     if (!IsRoot(AT_FDCWD)) {
@@ -78,13 +82,12 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(::fcntl(fd, F_DUPFD_CLOEXEC, 0)));
   if (!dir) {
     out.Error = errno;
-    ::close(fd);
     return out;
   }
   const std::uint8_t hidden =
       static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~attrMask);
 
-  out.Entries = EntryTable(fd, me);
+  out.Entries = EntryTable(owned.Release(), me);
   EntryTable& table = out.Entries;
   // A directory removed while it is listed reads as empty, ".." included, yet its parent can
   // still be reached: the way out is listed whatever readdir returns.

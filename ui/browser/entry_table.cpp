@@ -24,33 +24,6 @@ constexpr std::size_t Batch = 1024;
 
 EntryTable::EntryTable(int dirFd, Identity me) : dirFd_(dirFd), me_(std::move(me)) {}
 
-EntryTable::~EntryTable() {
-  if (dirFd_ >= 0) ::close(dirFd_);
-}
-
-EntryTable::EntryTable(EntryTable&& other) noexcept
-    : dirFd_(std::exchange(other.dirFd_, -1)),
-      me_(std::move(other.me_)),
-      chunks_(std::move(other.chunks_)),
-      chunkUsed_(std::exchange(other.chunkUsed_, 0)),
-      name_(std::move(other.name_)),
-      attr_(std::move(other.attr_)),
-      pages_(std::move(other.pages_)) {}
-
-EntryTable& EntryTable::operator=(EntryTable&& other) noexcept {
-  if (this != &other) {
-    if (dirFd_ >= 0) ::close(dirFd_);
-    dirFd_ = std::exchange(other.dirFd_, -1);
-    me_ = std::move(other.me_);
-    chunks_ = std::move(other.chunks_);
-    chunkUsed_ = std::exchange(other.chunkUsed_, 0);
-    name_ = std::move(other.name_);
-    attr_ = std::move(other.attr_);
-    pages_ = std::move(other.pages_);
-  }
-  return *this;
-}
-
 bool EntryTable::AddName(std::string_view name) {
   const std::size_t need = name.size() + 1;
   if (need > ChunkSize || name_.size() >= UINT32_MAX - 1) return false;
@@ -130,7 +103,7 @@ void EntryTable::Store(std::size_t i, const EntryStat& d) {
 
 void EntryTable::LookAt(std::size_t i) {
   // An entry gone since the directory was read keeps what the directory said it was.
-  const std::optional<EntryStat> d = LookAtEntry(dirFd_, Name(i), me_);
+  const std::optional<EntryStat> d = LookAtEntry(dirFd_.Get(), Name(i), me_);
   Store(i, d ? *d : EntryStat{0, PackDosTime(0), KnownAttr(i)});
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/file_entry.h"
+#include "common/posix_io.h"
 #include "ui/browser/entry_stat.h"
 
 namespace vornis {
@@ -22,9 +23,8 @@ class EntryTable {
   // Stats later names relative to dirFd, which the table then owns (-1: none, every entry is
   // described when it is added).
   EntryTable(int dirFd, Identity me);
-  ~EntryTable();
-  EntryTable(EntryTable&& other) noexcept;
-  EntryTable& operator=(EntryTable&& other) noexcept;
+  EntryTable(EntryTable&& other) noexcept = default;
+  EntryTable& operator=(EntryTable&& other) noexcept = default;
   EntryTable(const EntryTable&) = delete;
   EntryTable& operator=(const EntryTable&) = delete;
 
@@ -68,7 +68,7 @@ class EntryTable {
   bool AddName(std::string_view name);
   void DescribeRange(std::size_t from, std::size_t to);
 
-  int dirFd_ = -1;
+  UniqueFd dirFd_;
   Identity me_;
   std::vector<std::unique_ptr<char[]>> chunks_;  // the names, NUL-terminated, 1 MiB a chunk
   std::size_t chunkUsed_ = 0;

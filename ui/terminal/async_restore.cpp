@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "common/posix_io.h"
+
 namespace vornis {
 namespace {
 
@@ -18,17 +20,8 @@ termios outModes_{};
 volatile std::sig_atomic_t armed_ = 0;
 
 void GiveBack() {
-  std::size_t done = 0;
-  while (done < length_) {
-    const ssize_t n = ::write(outFd_, bytes_ + done, length_ - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // the terminal is gone; nothing more to give back
-    }
-  }
+  // A terminal that is gone takes nothing more; the modes are set all the same.
+  WriteAll(outFd_, bytes_, length_);
   ::tcsetattr(outFd_, TCSANOW, &outModes_);
   if (inFd_ != outFd_) ::tcsetattr(inFd_, TCSANOW, &inModes_);
 }

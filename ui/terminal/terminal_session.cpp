@@ -20,6 +20,7 @@
 // curses defines move() as a macro, which would take std::move with it.
 #undef move
 
+#include "common/posix_io.h"
 #include "common/program_exit.h"
 #include "common/signals.h"
 #include "ui/terminal/async_restore.h"
@@ -31,15 +32,6 @@ namespace vornis {
 namespace {
 
 TerminalSession* active = nullptr;
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 std::int64_t NowMs() {
   using namespace std::chrono;
@@ -117,10 +109,9 @@ std::string UseUtf8Locale() {
 // followed by others that overwrite errno, so a full file table is found by trying one more.
 std::string NewtermFailure(int error, const char* termType) {
   if (error == ENOMEM) return "not enough memory to set up the terminal";
-  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (probe < 0 && (errno == EMFILE || errno == ENFILE))
+  const UniqueFd probe(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (!probe && (errno == EMFILE || errno == ENFILE))
     return std::string("cannot set up the terminal: ") + std::strerror(errno);
-  if (probe >= 0) ::close(probe);
   return "the terminal type \"" + Printable(termType) + "\" is not known";
 }
 
@@ -156,21 +147,18 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
     if (inFd != outFd) ::tcsetattr(inFd, TCSADRAIN, &inModes);
   };
 
-  const int outCopy = ::dup(outFd);
-  const int inCopy = ::dup(inFd);
-  std::FILE* outFile = outCopy >= 0 ? ::fdopen(outCopy, "w") : nullptr;
-  std::FILE* inFile = inCopy >= 0 ? ::fdopen(inCopy, "r") : nullptr;
+  // Each copy is the stream's once fdopen took it, and closed with the stream.
+  UniqueFd outCopy(::dup(outFd));
+  UniqueFd inCopy(::dup(inFd));
+  std::FILE* outFile = outCopy ? ::fdopen(outCopy.Get(), "w") : nullptr;
+  if (outFile) outCopy.Release();
+  std::FILE* inFile = inCopy ? ::fdopen(inCopy.Get(), "r") : nullptr;
+  if (inFile) inCopy.Release();
   if (!outFile || !inFile) {
     error = std::string("cannot use the terminal: ") + std::strerror(errno);
     DisarmAsyncRestore();
-    if (outFile)
-      std::fclose(outFile);
-    else if (outCopy >= 0)
-      ::close(outCopy);
-    if (inFile)
-      std::fclose(inFile);
-    else if (inCopy >= 0)
-      ::close(inCopy);
+    if (outFile) std::fclose(outFile);
+    if (inFile) std::fclose(inFile);
     return nullptr;
   }
   errno = 0;
@@ -284,7 +272,9 @@ void TerminalSession::Send(const std::string& bytes) {
   // Straight to the terminal: curses has sent all it had by every place this is called (after
   // its set-up, a refresh or an endwin), and its putp would go to stdout's buffer here.
   std::fflush(outFile_);
-  WriteAll(outFd_, Unpadded(bytes));
+  const std::string unpadded = Unpadded(bytes);
+  // A terminal that is gone takes nothing; its hang-up is noticed on the input side.
+  WriteAll(outFd_, unpadded.data(), unpadded.size());
 }
 
 void TerminalSession::Suspend() {
