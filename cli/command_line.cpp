@@ -248,8 +248,10 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
                                    {"version", no_argument, nullptr, 'V'},
                                    {"dat", required_argument, nullptr, DatOption},
                                    {"no-dat", no_argument, nullptr, NoDatOption},
+                                   {"no-mouse", no_argument, nullptr, 'm'},
                                    {nullptr, 0, nullptr, 0}};
   DatabaseOptions databases;
+  bool mouse = true;
   optind = 0;
   // "+": the first word that is not an option ends them, so a directory may be named "-x"
   // after "--".
@@ -260,6 +262,9 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
         return Help();
       case 'V':
         return Version();
+      case 'm':
+        mouse = false;
+        break;
       default:
         return OptionError(c, argv, Options);
     }
@@ -274,6 +279,7 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
   CommandLineOutcome outcome{true, 0, {}};
   if (!rest.empty()) outcome = EnterDirectory(argv[optind]);
   outcome.Databases = std::move(databases);
+  outcome.Mouse = mouse;
   return outcome;
 }
 

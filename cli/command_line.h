@@ -11,6 +11,7 @@ struct CommandLineOutcome {
   bool RunFullScreen = false;  // true: start the full-screen program; the directory is set
   int ExitCode = 0;            // otherwise: end with this
   DatabaseOptions Databases;   // for the full-screen program: --dat and --no-dat
+  bool Mouse = true;           // clicks and the wheel reach the full-screen program
 };
 
 // Exit codes of the commands.

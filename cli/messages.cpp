@@ -11,7 +11,7 @@ namespace vornis {
 namespace {
 
 constexpr std::string_view Synopsis =
-    "Usage: vornis [DIR]\n"
+    "Usage: vornis [--no-mouse] [DIR]\n"
     "       vornis info [--json] [-r] [--dat PATH]... [--no-dat] FILE...\n"
     "       vornis convert --to smc|mgd|rom|sfc [--force] [--output-dir DIR] [-r] FILE...\n"
     "       vornis rename [--dat PATH]... [-n|--dry-run] FILE...\n"
@@ -22,6 +22,7 @@ constexpr std::string_view Details =
     "Without a command, browse DIR (the current directory when none is given) on the\n"
     "full screen; --dat and --no-dat before DIR choose what F3 matches against.\n"
     "\n"
+    "      --no-mouse        leave the terminal's mouse reporting off\n"
     "  info FILE...          what each FILE holds, as the information window shows it\n"
     "      --json            one JSON array, one object per FILE\n"
     "  convert FILE...       write each image in another copier layout, telling\n"

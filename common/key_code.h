@@ -9,6 +9,9 @@ using KeyCode = int;
 constexpr KeyCode KeyNone = 0;
 constexpr KeyCode KeyCtrlC = 3;
 constexpr KeyCode KeyBackspace = 8;
+constexpr KeyCode KeyCtrlN = 14;
+constexpr KeyCode KeyCtrlP = 16;
+constexpr KeyCode KeyCtrlR = 18;
 constexpr KeyCode KeyTab = 9;
 constexpr KeyCode KeyEnter = 13;
 constexpr KeyCode KeyEsc = 27;
@@ -20,6 +23,7 @@ constexpr KeyCode Extended(int scan) {
 
 constexpr KeyCode KeyShiftTab = Extended(0x0F);  // 271
 constexpr KeyCode KeyF1 = Extended(0x3B);        // 315
+constexpr KeyCode KeyF2 = Extended(0x3C);        // 316
 constexpr KeyCode KeyF5 = Extended(0x3F);        // 319
 constexpr KeyCode KeyF10 = Extended(0x44);       // 324
 constexpr KeyCode KeyHome = Extended(0x47);      // 327
@@ -50,6 +54,24 @@ constexpr KeyCode KeyAlt(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return KeyNone;
   return Extended(scans[letter - 'A']);
+}
+
+// Input that is no key of the PC keyboard, numbered above every scan code: a bracketed paste
+// (its text is the console's LastPaste) and a mouse report (the console's LastMouse).
+constexpr KeyCode KeyPaste = 0x1000;
+constexpr KeyCode KeyMouse = 0x1001;
+
+// A character beyond ASCII typed as text: TextKeyBase plus its code point. ASCII characters
+// stay their own codes.
+constexpr KeyCode TextKeyBase = 0x1000000;
+constexpr KeyCode KeyText(char32_t codePoint) {
+  return TextKeyBase + static_cast<KeyCode>(codePoint);
+}
+constexpr bool IsTextKey(KeyCode key) {
+  return key >= TextKeyBase + 0x80 && key <= TextKeyBase + 0x10FFFF;
+}
+constexpr char32_t TextOf(KeyCode key) {
+  return static_cast<char32_t>(key - TextKeyBase);
 }
 
 }  // namespace vornis

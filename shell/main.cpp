@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   vornis::ProgramEnd end;
   {
     std::string error;
-    auto console = vornis::OpenTerminalConsole(error);
+    auto console = vornis::OpenTerminalConsole(error, outcome.Mouse);
     if (!console) {
       std::fprintf(stderr, "vornis: %s\n", error.c_str());
       return 1;

@@ -10,7 +10,6 @@
 #include "ui/display_adapter.h"
 #include "ui/keyboard_input.h"
 #include "ui/look_settings.h"
-#include "ui/mouse_service.h"
 #include "ui/screen_writer.h"
 
 namespace vornis {
@@ -31,8 +30,6 @@ ProgramEnd Run() {
   ScreenWriter::ClearScreen();
   MarqueeText = MarqueeAdvert;
   KeyboardInput::InstallIdleRoutine(&MarqueeTick);
-  KeyboardInput::SetMouseInputMode(0);
-  MouseService::LimitMouseArea(80, 25, 80, 25);
   if (!DisplayAdapter::IsColourDisplay()) {
     DisplayAdapter::SetMonochromeMode(true);
     RestoreLookDefaults();

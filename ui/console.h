@@ -2,7 +2,10 @@
 // The one seam between the toolkit and a terminal. Kept to the few calls the program needs:
 // the terminal console implements it on ncursesw, tests use the scripted console.
 
+#include <string>
+
 #include "common/key_code.h"
+#include "ui/mouse_event.h"
 #include "ui/screen.h"
 
 namespace vornis {
@@ -18,6 +21,9 @@ class Console {
   virtual bool WaitForKey(int timeoutMs) = 0;
   // Takes the key that WaitForKey reported ready.
   virtual KeyCode TakeKey() = 0;
+  // The text of the last KeyPaste taken, and the report of the last KeyMouse taken.
+  virtual const std::string& LastPaste() const = 0;
+  virtual const MouseEvent& LastMouse() const = 0;
   // Drops every key typed ahead: the queue of decoded keys and the input not read yet.
   virtual void FlushInput() = 0;
   // True when the terminal can show colour (the basis of the display test).

@@ -1,6 +1,7 @@
 #include "ui/keyboard_input.h"
 
 #include "common/program_exit.h"
+#include "ui/mouse_service.h"
 #include "ui/toolkit.h"
 
 namespace vornis {
@@ -12,7 +13,19 @@ void InstallIdleRoutine(IdleRoutine routine) {
   Toolkit::Current().Idle = routine ? routine : &EmptyIdleRoutine;
 }
 
-KeyCode ReadKey() {
+namespace {
+
+// Whether a key taken is one for this reader.
+bool Wanted(KeyCode key, bool text) {
+  if (key == KeyNone) return false;
+  if (key == KeyPaste) return text;
+  if (key != KeyMouse) return true;
+  const Toolkit& tk = Toolkit::Current();
+  const MouseEvent& e = Toolkit::TheConsole().LastMouse();
+  return tk.MouseInput && tk.MouseArea.Contains(e.X, e.Y);
+}
+
+KeyCode Read(bool text) {
   Console& console = Toolkit::TheConsole();
   for (;;) {
     Toolkit::Current().Idle();
@@ -27,9 +40,31 @@ KeyCode ReadKey() {
     if (ready) {
       const KeyCode key = console.TakeKey();
       if (key == KeyCtrlC) throw CtrlBreakEnd();
-      if (key != KeyNone) return key;
+      if (Wanted(key, text)) return key;
     }
   }
+}
+
+}  // namespace
+
+KeyCode ReadKey() {
+  return Read(false);
+}
+
+KeyCode ReadTextKey() {
+  return Read(true);
+}
+
+const std::string& LastPaste() {
+  return Toolkit::TheConsole().LastPaste();
+}
+
+const MouseEvent& LastMouse() {
+  return Toolkit::TheConsole().LastMouse();
+}
+
+bool KeyWaiting() {
+  return Toolkit::TheConsole().WaitForKey(0);
 }
 
 bool TakeWaitingCtrlC() {
@@ -46,7 +81,9 @@ void FlushKeys() {
   Toolkit::TheConsole().FlushInput();
 }
 
-void SetMouseInputMode(int /*mode*/) {}
+void SetMouseInputMode(int mode) {
+  Toolkit::Current().MouseInput = mode != 0;
+}
 
 }  // namespace KeyboardInput
 
@@ -58,3 +95,11 @@ void Delay(int ms) {
 }
 
 }  // namespace vornis
+
+namespace vornis::MouseService {
+
+void LimitMouseArea(int x1, int y1, int x2, int y2) {
+  Toolkit::Current().MouseArea = {x1, y1, x2, y2};
+}
+
+}  // namespace vornis::MouseService

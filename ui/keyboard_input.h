@@ -4,7 +4,10 @@
 // least once, also when a key is already waiting. Every toolkit component that waits for a
 // key reads through here.
 
+#include <string>
+
 #include "common/key_code.h"
+#include "ui/mouse_event.h"
 
 namespace vornis {
 
@@ -16,7 +19,15 @@ namespace KeyboardInput {
 // typed-ahead keys is presented once, after its last key). Ctrl+C (Ctrl-Break) ends the program
 // with exit code 255: the wait throws CtrlBreakEnd() (common/program_exit.h), for the shell to
 // catch once.
+// A paste is dropped whole; a mouse report is KeyMouse (LastMouse says what it was) unless the
+// mouse is off or the report lies outside the mouse area.
 KeyCode ReadKey();
+// ReadKey for a place that takes text: a paste is KeyPaste, its text in LastPaste.
+KeyCode ReadTextKey();
+const std::string& LastPaste();
+const MouseEvent& LastMouse();
+// Whether a key is waiting, without waiting, idle routine or present.
+bool KeyWaiting();
 void InstallIdleRoutine(IdleRoutine routine);
 // The toolkit's own routine, which does nothing.
 void EmptyIdleRoutine();
@@ -25,7 +36,7 @@ void FlushKeys();
 // Takes the keys already waiting, without waiting, idle routine or present, and drops them;
 // true when a Ctrl+C was among them. For work that reads no keys but must stop on Ctrl+C.
 bool TakeWaitingCtrlC();
-// 0: ignore the mouse. The reader never polls a mouse in any mode on this platform.
+// 0: ignore the mouse; any other mode: take its reports (the start-up setting).
 void SetMouseInputMode(int mode);
 
 }  // namespace KeyboardInput

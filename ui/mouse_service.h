@@ -1,12 +1,10 @@
 #pragma once
-// The mouse. No mouse reporting is ever switched on in the terminal, so clicks never reach the
-// program and there is no pointer to confine.
+// The mouse: the terminal's reports reach the key reader as KeyMouse. The mouse area is where
+// they count; a report outside it is dropped before any component sees it.
 
 namespace vornis::MouseService {
 
-inline bool DriverPresent() {
-  return false;
-}
-inline void LimitMouseArea(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) {}
+// Reports are taken only within columns x1..x2, rows y1..y2 (the whole screen until set).
+void LimitMouseArea(int x1, int y1, int x2, int y2);
 
 }  // namespace vornis::MouseService

@@ -21,6 +21,7 @@ struct Rect {
   int X1, Y1, X2, Y2;  // inclusive screen positions
   int Width() const { return X2 - X1 + 1; }
   int Height() const { return Y2 - Y1 + 1; }
+  bool Contains(int x, int y) const { return x >= X1 && x <= X2 && y >= Y1 && y <= Y2; }
   bool operator==(const Rect&) const = default;
 };
 

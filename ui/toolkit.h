@@ -43,6 +43,9 @@ class Toolkit {
   bool ForcedMonochrome = false;
   // The set of colours and keys in force (RestoreLookDefaults).
   const LookSettings* Look = &ColourLook();
+  // Mouse reports taken (SetMouseInputMode) and the cells they count in (LimitMouseArea).
+  bool MouseInput = true;
+  Rect MouseArea{1, 1, ScreenWidth, ScreenHeight};
 
  private:
   Console& console_;

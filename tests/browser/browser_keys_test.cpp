@@ -123,7 +123,7 @@ TEST_F(BrowserKeys, EndingKeys) {
   }
 }
 
-TEST_F(BrowserKeys, EnterGoesIntoADirectoryInReadingOrderAndBackUp) {
+TEST_F(BrowserKeys, EnterGoesIntoADirectoryInTheChosenOrderAndBackUp) {
   MakeDir("inner");
   MakeFile("z.bin");
   ASSERT_EQ(chdir("inner"), 0);
@@ -138,11 +138,13 @@ TEST_F(BrowserKeys, EnterGoesIntoADirectoryInReadingOrderAndBackUp) {
   char* cwd = getcwd(nullptr, 0);
   EXPECT_EQ(std::string(cwd), Dir() + "/inner");
   std::free(cwd);
-  // Unsorted: the parent, the subdirectory, then the files as the file system gave them.
+  // In the order the sort dialog shows, by name: directories and files mixed.
   EXPECT_EQ(b.CurrentEntry().Name, "..");
   const Screen& s = Toolkit::TheScreen();
   EXPECT_EQ(NameAt(s, 0, ListTop), "../");
-  EXPECT_EQ(NameAt(s, 1, ListTop), "deeper/");
+  EXPECT_EQ(NameAt(s, 1, ListTop), "a.smc");
+  EXPECT_EQ(NameAt(s, 2, ListTop), "b.smc");
+  EXPECT_EQ(NameAt(s, 3, ListTop), "deeper/");
   EXPECT_NE(s.RowText(2).find(Dir() + "/inner/*"), std::string::npos) << s.RowText(2);
 
   tk.Console.Push(KeyEnter);  // ".." is highlighted

@@ -191,19 +191,19 @@ TEST_F(BrowserSortDialog, CancelKeepsOrderHighlightAndScreen) {
   }
 }
 
-TEST_F(BrowserSortDialog, OkSortsPutsTheHighlightFirstAndIsRememberedAcrossDirectories) {
+TEST_F(BrowserSortDialog, OkSortsPutsTheHighlightFirstAndHoldsInEveryDirectoryEntered) {
   tk.Console.Push({KeyRight, KeyRight, 'S', 'E', 'D', 'O'});
   EXPECT_FALSE(BrowseUntilDone(b));
   EXPECT_EQ(Listed(), (std::vector<std::string>{"a.zzz", "c.mmm", "b.aaa", "sub/", "../"}));
   EXPECT_EQ(b.CurrentEntry().Name, "a.zzz");
   EXPECT_EQ(Toolkit::TheScreen().At(3, 3).Attr, CurrentLook().ListHighlight);
 
-  // Into sub and back: the list comes in the order of reading, and the dialog still opens on
-  // extension, descending, so F10 alone sorts that way again.
+  // Into sub and back: the list comes in the order the dialog shows, extension descending, and
+  // F10 alone sorts that way again.
   tk.Console.Push({KeyRight, KeyRight, KeyRight, KeyEnter, KeyRight, KeyEnter});
   EXPECT_FALSE(BrowseUntilDone(b));
-  EXPECT_EQ(Listed()[0], "../");  // the parent first, then sub, then the files
-  EXPECT_EQ(Listed()[1], "sub/");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"a.zzz", "c.mmm", "b.aaa", "sub/", "../"}));
+  EXPECT_EQ(b.CurrentEntry().Name, "a.zzz");
   tk.Console.Push({'S', KeyF10});
   EXPECT_FALSE(BrowseUntilDone(b));
   EXPECT_EQ(Listed(), (std::vector<std::string>{"a.zzz", "c.mmm", "b.aaa", "sub/", "../"}));

@@ -13,7 +13,7 @@ TEST(CliUsage, HelpAndVersionAnswerOnStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
     const test::ProgramOutput run = test::RunVornis({option});
     EXPECT_EQ(run.ExitCode, 0) << option;
-    EXPECT_TRUE(run.Out.starts_with("Usage: vornis [DIR]\n")) << run.Out;
+    EXPECT_TRUE(run.Out.starts_with("Usage: vornis [--no-mouse] [DIR]\n")) << run.Out;
     EXPECT_NE(
         run.Out.find("convert --to smc|mgd|rom|sfc [--force] [--output-dir DIR] [-r] FILE..."),
         std::string::npos);

@@ -37,7 +37,7 @@ TEST_F(E2eHostileNames, AreListedAsGlyphsAndLeaveTheTerminalAlone) {
     const TerminalScreen& t = s->Screen();
     EXPECT_EQ(t.Title(), "") << when;
     EXPECT_TRUE(t.AltScreen()) << when;
-    EXPECT_EQ(t.MouseMode(), 0) << when;
+    EXPECT_EQ(t.MouseMode(), TerminalScreen::MouseDrags) << when;  // the program's own reporting
     EXPECT_FALSE(t.ReverseVideo()) << when;
     EXPECT_TRUE(MainScreenShown(t)) << when << "\n" << t.Dump();
     EXPECT_EQ(RunAttr(t, 12, 24, 55), 19) << when;

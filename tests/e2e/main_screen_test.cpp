@@ -33,6 +33,7 @@ TEST_F(E2eMainScreen, ShowsStatusLineFrameCaptionBackgroundAndTheNames) {
   // Sorted by name; directories marked and mixed in.
   EXPECT_EQ(ListedOrder(t, Labels), Labels) << s->Dump();
   EXPECT_TRUE(t.AltScreen());
+  EXPECT_EQ(t.MouseMode(), TerminalScreen::MouseDrags);
 }
 
 TEST_F(E2eMainScreen, EscEndsWithZeroAndTheTerminalAsItWas) {
@@ -44,6 +45,7 @@ TEST_F(E2eMainScreen, EscEndsWithZeroAndTheTerminalAsItWas) {
   EXPECT_EQ(status->Code, 0);
   const TerminalScreen& t = s->Screen();
   EXPECT_FALSE(t.AltScreen());
+  EXPECT_EQ(t.MouseMode(), 0);
   EXPECT_TRUE(t.CursorVisible());
   const auto modes = s->Termios();
   ASSERT_TRUE(modes);
@@ -62,6 +64,7 @@ TEST_F(E2eMainScreen, CtrlCEndsWith255AndACaretCOnTheMainScreen) {
   EXPECT_EQ(status->Code, 255);
   const TerminalScreen& t = s->Screen();
   EXPECT_FALSE(t.AltScreen());
+  EXPECT_EQ(t.MouseMode(), 0);
   EXPECT_TRUE(t.CursorVisible());
   EXPECT_EQ(t.Text(1, 1, 3), "^C ") << t.Dump();
   EXPECT_EQ(t.CursorRow(), 2) << "a line end after ^C";
@@ -94,6 +97,7 @@ TEST_F(E2eMainScreen, AFileErrorEndsWithTheRuntimeErrorLine) {
   EXPECT_EQ(status->Code, 5);
   const TerminalScreen& t = s->Screen();
   EXPECT_FALSE(t.AltScreen());
+  EXPECT_EQ(t.MouseMode(), 0);
   EXPECT_TRUE(t.CursorVisible());
   std::string all;
   for (int row = 1; row <= 25; ++row) all += t.RowText(row) + "\n";

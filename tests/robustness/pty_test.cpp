@@ -68,7 +68,7 @@ bool WritingTheCopy(pid_t pid, const std::string& dir) {
 bool TerminalGivenBack(const PtySession& s) {
   const auto modes = s.Termios();
   return modes && (modes->c_lflag & (ECHO | ICANON)) == (ECHO | ICANON) &&
-         !s.Screen().AltScreen() && s.Screen().CursorVisible();
+         !s.Screen().AltScreen() && s.Screen().CursorVisible() && s.Screen().MouseMode() == 0;
 }
 
 // Waits for the marquee's next step: the program writes row 1 after whatever it drew before,
@@ -129,7 +129,7 @@ TEST(PtyNames, NamesThatCouldSteerTheTerminalLeaveItAsItWas) {
   const TerminalScreen& t = s.Screen();
   EXPECT_EQ(t.Title(), "");
   EXPECT_TRUE(t.AltScreen());
-  EXPECT_EQ(t.MouseMode(), 0);
+  EXPECT_EQ(t.MouseMode(), TerminalScreen::MouseDrags);  // the program's own reporting
   EXPECT_FALSE(t.ReverseVideo());
   EXPECT_EQ(t.Bells(), 0);
   EXPECT_FALSE(t.CursorVisible());

@@ -37,10 +37,12 @@ std::size_t ScriptedConsole::Pending() const {
 
 KeyCode ScriptedConsole::TakeKey() {
   if (keys_.empty()) return KeyNone;
-  const KeyCode k = keys_.front();
+  Item item = std::move(keys_.front());
   keys_.pop_front();
   shownSinceTake_ = false;
-  return k;
+  if (item.Key == KeyPaste) lastPaste_ = std::move(item.Paste);
+  if (item.Key == KeyMouse) lastMouse_ = item.Mouse;
+  return item.Key;
 }
 
 void ScriptedConsole::FlushInput() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
+#include <string>
 
 #include "tests/support/screen_print.h"
 #include "ui/console.h"
@@ -26,18 +27,29 @@ class ScriptedConsole : public Console {
   void Present(const Screen& screen) override;
   bool WaitForKey(int timeoutMs) override;
   KeyCode TakeKey() override;
+  const std::string& LastPaste() const override { return lastPaste_; }
+  const MouseEvent& LastMouse() const override { return lastMouse_; }
   void FlushInput() override;
   bool CanShowColour() const override { return colour_; }
 
   void SetColour(bool colour) { colour_ = colour; }
   // Keys the user types one at a time: each arrives once the program has taken the one before
   // and shown the screen since, as a user answers what is shown.
-  void Push(KeyCode key) { script_.push_back({{key}, false}); }
+  void Push(KeyCode key) { script_.push_back({{Item{key}}, false}); }
   void Push(std::initializer_list<KeyCode> keys) {
-    for (KeyCode k : keys) script_.push_back({{k}, false});
+    for (KeyCode k : keys) Push(k);
+  }
+  // A bracketed paste of text, and a mouse report, each arriving as one key does.
+  void PushPaste(std::string text) { script_.push_back({{Item{KeyPaste, std::move(text)}}, false}); }
+  void PushMouse(const MouseEvent& event) {
+    script_.push_back({{Item{KeyMouse, {}, event}}, false});
   }
   // Keys typed at once, ahead of the program: FlushInput drops what is left of them.
-  void PushTogether(std::initializer_list<KeyCode> keys) { script_.push_back({keys, true}); }
+  void PushTogether(std::initializer_list<KeyCode> keys) {
+    Group g{{}, true};
+    for (KeyCode k : keys) g.Keys.push_back(Item{k});
+    script_.push_back(std::move(g));
+  }
   // Keys typed ahead and not yet taken, plus those still to be typed.
   std::size_t Pending() const;
 
@@ -57,12 +69,19 @@ class ScriptedConsole : public Console {
   long long WaitedMs() const { return waitedMs_; }
 
  private:
+  struct Item {
+    KeyCode Key = KeyNone;
+    std::string Paste = {};
+    MouseEvent Mouse = {};
+  };
   bool colour_;
-  std::deque<KeyCode> keys_;  // typed ahead
+  std::deque<Item> keys_;  // typed ahead
   struct Group {
-    std::deque<KeyCode> Keys;
+    std::deque<Item> Keys;
     bool TypedAhead;
   };
+  std::string lastPaste_;
+  MouseEvent lastMouse_;
   std::deque<Group> script_;
   bool shownSinceTake_ = true;
   Screen presented_;

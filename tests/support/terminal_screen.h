@@ -100,6 +100,7 @@ class TerminalScreen {
   const std::string& Title() const { return title_; }
   const std::string& IconName() const { return iconName_; }
   int MouseMode() const { return mouse_; }        // 0: no mouse reporting
+  static constexpr int MouseDrags = 2;            // presses, releases and drags reported
   bool ReverseVideo() const { return reverse_; }  // the whole screen in reverse (DECSCNM)
   int Bells() const { return bells_; }
 

@@ -140,9 +140,9 @@ TEST(KeyDecoder, WhatHasNoCodeIsDroppedWholeAndNeverReadAsKeys) {
       {"\x1b["
        "e",
        {}},  // Alt+[ then e: one CSI, final byte e
-      {"\xc3\xa9\xe2\x82\xac"
+      {"\xc2\x85\xc0\xaf\xed\xa0\x80\xf5\x81\x81"
        "f",
-       {'f'}},  // UTF-8 beyond ASCII
+       {'f'}},  // a C1 control, an overlong form, a surrogate, a lead past U+10FFFF
       {"\xff\x80"
        "g",
        {'g'}},  // not UTF-8 at all
@@ -210,19 +210,39 @@ TEST(KeyDecoder, StringsTheTerminalSendsBackAreSwallowedWhole) {
   EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'C'});
 }
 
-TEST(KeyDecoder, PastedTextIsDroppedWhole) {
-  const KeyCase cases[] = {
+TEST(KeyDecoder, TextBeyondAsciiIsTextKeysAndAPasteIsOneKeyWithItsText) {
+  EXPECT_EQ(DecodeAll("\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xae"
+                      "f"),
+            (std::vector<KeyCode>{KeyText(0xE9), KeyText(0x20AC), KeyText(0x1F3AE), 'f'}));
+  EXPECT_EQ(DecodeAll("\x0e\x10\x12"), (std::vector<KeyCode>{KeyCtrlN, KeyCtrlP, KeyCtrlR}));
+
+  struct PasteCase {
+    std::string_view Bytes;
+    std::vector<KeyCode> Keys;
+    std::string Text;
+  };
+  const PasteCase cases[] = {
       {"\x1b[200~cat notes\r\x1b[201~"
        "x",
-       {'x'}},
+       {KeyPaste, 'x'},
+       "cat notes\r"},
       // Escapes inside a paste are text too; only the end mark ends it.
-      {"\x1b[200~\x1bOA\x1b[201\x1b\x1b[20~C\x1b[201~\x1bOB", {KeyDown}},
+      {"\x1b[200~\x1bOA\x1b[201\x1b\x1b[20~C\x1b[201~\x1bOB",
+       {KeyPaste, KeyDown},
+       "\x1bOA\x1b[201\x1b\x1b[20~C"},
       {"\x1b[201~"
        "y",
-       {'y'}},  // an end mark without a start is an unknown CSI
+       {'y'},
+       ""},  // an end mark without a start is an unknown CSI
   };
-  for (const KeyCase& c : cases)
-    EXPECT_EQ(DecodeAll(c.Bytes), c.Keys) << testing::PrintToString(c.Bytes);
+  for (const PasteCase& c : cases) {
+    KeyDecoder decoder(Xterm256Table());
+    decoder.Feed(c.Bytes, 1000);
+    decoder.Advance(1000 + DefaultEscDelayMs);
+    EXPECT_EQ(decoder.TakeKey(), c.Keys[0]) << testing::PrintToString(c.Bytes);
+    EXPECT_EQ(decoder.LastPaste(), c.Text) << testing::PrintToString(c.Bytes);
+    EXPECT_EQ(Drain(decoder), std::vector<KeyCode>(c.Keys.begin() + 1, c.Keys.end()));
+  }
 
   // A paste arriving in pieces, with pauses longer than the Esc delay, and the end mark split.
   KeyDecoder decoder(Xterm256Table());
@@ -233,7 +253,26 @@ TEST(KeyDecoder, PastedTextIsDroppedWhole) {
   EXPECT_FALSE(decoder.HasKey());
   EXPECT_EQ(decoder.Deadline(), 500 + HeldInputQuietMs + 1);  // only a quiet second ends it
   decoder.Feed("01~z", 1000);
-  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'z'});
+  EXPECT_EQ(Drain(decoder), (std::vector<KeyCode>{KeyPaste, 'z'}));
+  EXPECT_EQ(decoder.LastPaste(), "cat notes\r");
+
+  // Keys dropped while a paste comes drop the paste too; the next one is whole again.
+  decoder.Feed("\x1b[200~drop", 1100);
+  decoder.DropKeys();
+  decoder.Feed("ped\x1b[201~\x1b[200~kept\x1b[201~", 1100);
+  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{KeyPaste});
+  EXPECT_EQ(decoder.LastPaste(), "kept");
+}
+
+TEST(KeyDecoder, CtrlCIsTheNextKeyWhateverCameBeforeIt) {
+  KeyDecoder decoder(Xterm256Table());
+  const std::string typed(100000, 'a');
+  for (std::size_t at = 0; at < typed.size(); at += 256)
+    decoder.Feed(std::string_view(typed).substr(at, 256), 0);
+  decoder.Feed("\x1b[<0;3;4M\x1b[200~x\x1b[201~\x03"
+               "b",
+               0);
+  EXPECT_EQ(Drain(decoder), (std::vector<KeyCode>{KeyCtrlC, 'b'}));
 }
 
 TEST(KeyDecoder, EightBitFormsAndMouseReportsAreSwallowedWhole) {
@@ -324,7 +363,8 @@ TEST(KeyDecoder, AStringOrPasteThatNeverEndsHoldsNoKeyForLong) {
           0);
       EXPECT_EQ(Drain(flood), std::vector<KeyCode>{KeySuspend});
       flood.Feed(std::string(PasteEnd) + "x", 0);
-      EXPECT_EQ(Drain(flood), std::vector<KeyCode>{'x'});
+      EXPECT_EQ(Drain(flood), (std::vector<KeyCode>{KeyPaste, 'x'}));  // the paste's beginning
+      EXPECT_EQ(flood.LastPaste(), std::string(MaxPasteKept, 'C'));
     }
   }
 }
@@ -344,7 +384,13 @@ TEST(KeyDecoder, HugeInputCostsLinearTime) {
     for (std::size_t at = 0; at < input.size(); at += 256)
       decoder.Feed(std::string_view(input).substr(at, 256), 0);
     decoder.Advance(DefaultEscDelayMs);
-    EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'a'}) << input.substr(0, 12);
+    std::vector<KeyCode> keys = Drain(decoder);
+    if (input.starts_with(PasteStart)) {
+      // A paste keeps only the beginning of its text.
+      EXPECT_EQ(decoder.LastPaste(), text.substr(0, MaxPasteKept));
+      keys.erase(keys.begin());
+    }
+    EXPECT_EQ(keys, std::vector<KeyCode>{'a'}) << input.substr(0, 12);
   }
 
   // A long CSI cut off and then quiet ends as a short one does: what follows is a key.
@@ -403,13 +449,59 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
   decoder.Feed("A", 20);
   EXPECT_EQ(decoder.TakeKey(), KeyUp);
 
-  // A UTF-8 character split in two is still dropped whole.
+  // A UTF-8 character split in two is still one character.
   decoder.Feed("\xe2\x82", 30);
   decoder.Feed(
       "\xac"
       "z",
       31);
-  EXPECT_EQ(Drain(decoder), std::vector<KeyCode>{'z'});
+  EXPECT_EQ(Drain(decoder), (std::vector<KeyCode>{KeyText(0x20AC), 'z'}));
+}
+
+TEST(KeyDecoder, SgrMouseReportsArePressesAndWheelTurnsNeverKeys) {
+  struct MouseCase {
+    std::string_view Bytes;
+    bool Report;  // one KeyMouse, then 'z'; otherwise 'z' alone
+    MouseEvent Event;
+  };
+  const MouseCase cases[] = {
+      {"\x1b[<0;12;5Mz", true, {MouseAction::Press, 1, 12, 5, false}},
+      {"\x1b[<2;80;25Mz", true, {MouseAction::Press, 3, 80, 25, false}},
+      {"\x1b[<16;3;4Mz", true, {MouseAction::Press, 1, 3, 4, false}},  // with Ctrl held
+      {"\x1b[<64;7;8Mz", true, {MouseAction::WheelUp, 1, 7, 8, false}},
+      {"\x1b[<65;7;8Mz", true, {MouseAction::WheelDown, 1, 7, 8, false}},
+      {"\x1b[<0;12;5mz", false, {}},    // a release
+      {"\x1b[<32;12;5Mz", false, {}},   // a drag
+      {"\x1b[<66;7;8Mz", false, {}},    // the wheel sideways
+      {"\x1b[<0;0;5Mz", false, {}},     // no such cell
+      {"\x1b[<0;5Mz", false, {}},       // too few numbers
+      {"\x1b[<0;1;2;3Mz", false, {}},   // too many
+      {"\x1b[<0;99999999;2Mz", false, {}},  // no terminal is that wide
+  };
+  for (const MouseCase& c : cases) {
+    KeyDecoder decoder(Xterm256Table());
+    decoder.Feed(c.Bytes, 1000);
+    const std::vector<KeyCode> want =
+        c.Report ? std::vector<KeyCode>{KeyMouse, 'z'} : std::vector<KeyCode>{'z'};
+    EXPECT_EQ(Drain(decoder), want) << testing::PrintToString(c.Bytes);
+    if (c.Report) {
+      EXPECT_EQ(decoder.LastMouse(), c.Event) << testing::PrintToString(c.Bytes);
+    }
+  }
+
+  // Two left presses on one cell within the time are a double click; a third starts again; a
+  // press elsewhere or too late is single.
+  KeyDecoder decoder(Xterm256Table());
+  auto press = [&](int x, std::int64_t at) {
+    decoder.Feed("\x1b[<0;" + std::to_string(x) + ";3M\x1b[<0;" + std::to_string(x) + ";3m", at);
+    EXPECT_EQ(decoder.TakeKey(), KeyMouse);
+    return decoder.LastMouse().Double;
+  };
+  EXPECT_FALSE(press(5, 0));
+  EXPECT_TRUE(press(5, DoubleClickMs));
+  EXPECT_FALSE(press(5, DoubleClickMs + 10));
+  EXPECT_FALSE(press(6, DoubleClickMs + 20));
+  EXPECT_FALSE(press(6, 3 * DoubleClickMs));
 }
 
 TEST(KeyDecoder, HowReadsSplitTheInputNeverChangesTheKeys) {

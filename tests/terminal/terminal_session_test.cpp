@@ -84,6 +84,9 @@ void ExpectShows(const PtyTerminal& pty, const Screen& screen, int top, int left
   }
 }
 
+constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
 TEST(TerminalSession, RunsInTheAlternateScreenAndGivesTheTerminalBack) {
   PtyTerminal pty(25, 80);
   termios before{};
@@ -98,6 +101,7 @@ TEST(TerminalSession, RunsInTheAlternateScreenAndGivesTheTerminalBack) {
   EXPECT_FALSE(pty.CursorVisible);
   EXPECT_NE(pty.Output().find("\x1b[?1h\x1b="), std::string::npos) << "keypad transmit is off";
   EXPECT_NE(pty.Output().find("\x1b[?2004h"), std::string::npos) << "bracketed paste is off";
+  EXPECT_NE(pty.Output().find(MouseOn), std::string::npos) << "mouse reporting is off";
   termios during{};
   ::tcgetattr(pty.Slave(), &during);
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -110,6 +114,7 @@ TEST(TerminalSession, RunsInTheAlternateScreenAndGivesTheTerminalBack) {
   EXPECT_NE(pty.Output().find("\x1b[?1l\x1b>", sent), std::string::npos)
       << "keypad transmit left on";
   EXPECT_NE(pty.Output().find("\x1b[?2004l", sent), std::string::npos) << "bracketed paste left on";
+  EXPECT_NE(pty.Output().find(MouseOff, sent), std::string::npos) << "mouse reporting left on";
   termios after{};
   ::tcgetattr(pty.Slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -135,6 +140,7 @@ TEST(TerminalSession, SignalRestoreGivesTheTerminalBackWithoutCurses) {
   EXPECT_FALSE(pty.AltScreen);
   EXPECT_TRUE(pty.CursorVisible);
   EXPECT_NE(pty.Output().rfind("\x1b[?1l\x1b>"), std::string::npos) << "keypad transmit left on";
+  EXPECT_NE(pty.Output().rfind(MouseOff), std::string::npos) << "mouse reporting left on";
   termios after{};
   ::tcgetattr(pty.Slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -171,6 +177,7 @@ TEST(TerminalSession, ContinueSetsEveryModeAgainAndRedrawsTheWholeScreen) {
   const std::string after = pty.Output().substr(sent);
   EXPECT_NE(after.find("\x1b[?1h\x1b="), std::string::npos) << "keypad transmit not set again";
   EXPECT_NE(after.find("\x1b[?2004h"), std::string::npos) << "bracketed paste not set again";
+  EXPECT_NE(after.find(MouseOn), std::string::npos) << "mouse reporting not set again";
   termios now{};
   ::tcgetattr(pty.Slave(), &now);
   EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), 0u);

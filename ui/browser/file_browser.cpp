@@ -42,6 +42,7 @@ struct FileBrowser::State {
   std::u32string Prompt;  // what the message line says while a search runs
   KeyCode Ending = KeyEsc;
   SortOrder DialogChoice;  // the sort dialog opens on the last order the user chose
+  SortOrder Order{SortKey::Natural, false};  // the order the list is in
   bool MultiSelect = false;
   std::string Mask = "*";
   int AttrMask = 63;
@@ -54,6 +55,7 @@ struct FileBrowser::State {
   void Reframe(const Rect& r, FrameStyle style);
   void WindowKey(KeyCode key);
   bool EnterDirectory(const FileEntry& e);
+  void ReadAgain();
   KeyCode Search();
 };
 
@@ -147,10 +149,36 @@ void FileBrowser::State::WindowKey(KeyCode key) {
 bool FileBrowser::State::EnterDirectory(const FileEntry& e) {
   if (chdir(e.Name.c_str()) != 0) return false;
   ReadList();
+  // The order the sort dialog shows is the order the list is in.
+  Order = DialogChoice;
+  List.Sort(Order);
   Window.SetTitle(TitleForWidth(Window.Outer().Width()));
   Window.DrawFrameOnly();
   DrawContents();
   return true;
+}
+
+// The directory read again in the list's order; the highlight stays on the name it was on while
+// that is still there, else on the place it was at.
+void FileBrowser::State::ReadAgain() {
+  const std::size_t place = Cursor.Current;
+  const std::size_t top = Cursor.Top;
+  const std::string name = List.Empty() ? std::string() : std::string(List.NameAt(place));
+  ReadList();
+  List.Sort(Order);
+  std::size_t at = place;
+  for (std::size_t i = 0; i < List.Size(); ++i) {
+    if (!List.IsPlaceholder(i) && List.NameAt(i) == name) {
+      at = i;
+      break;
+    }
+  }
+  Cursor.Count = List.Size();
+  Cursor.Top = top;
+  Cursor.Select(at);
+  Window.SetTitle(TitleForWidth(Window.Outer().Width()));
+  Window.DrawFrameOnly();
+  DrawContents();
 }
 
 namespace {
@@ -172,31 +200,56 @@ std::u32string SearchPrompt(std::string_view text, bool found, int width) {
 
 }  // namespace
 
-// Each character typed moves the highlight to the first entry from where the search began
-// whose name holds the text; Backspace takes the last character back. Enter and Esc end the
-// search where it stands. Any other key ends it too and is handed back for the browser to do.
+// Each character typed (or pasted) moves the highlight to the first entry from where the search
+// began whose name holds the text; Backspace takes the last character back; Ctrl+N and Ctrl+P
+// go on to the next and the previous entry holding it, and the search goes on from there.
+// Enter and Esc end the search where it stands. Any other key ends it too and is handed back
+// for the browser to do. Keys typed ahead are taken first and the list searched once for them
+// all, so a flood of typing costs time in proportion to it, not to its square.
 KeyCode FileBrowser::State::Search() {
-  const std::size_t origin = Cursor.Current;
-  std::string text;
+  std::size_t origin = Cursor.Current;
+  SearchText text;
   bool found = true;
+  bool stale = false;  // the text changed since the list was last searched
   KeyCode ending = KeyNone;
+  auto settle = [&] {
+    if (!stale) return;
+    const std::optional<std::size_t> at = FindName(List, text.Bytes(), origin);
+    found = at.has_value() || text.Empty();
+    Cursor.Select(at.value_or(text.Empty() ? origin : Cursor.Current));
+    stale = false;
+  };
   for (;;) {
-    Prompt = SearchPrompt(text, found, Window.Interior().Width());
-    DrawContents();
-    const KeyCode key = KeyboardInput::ReadKey();
+    if (!KeyboardInput::KeyWaiting()) settle();
+    if (!stale) {
+      Prompt = SearchPrompt(text.Bytes(), found, Window.Interior().Width());
+      DrawContents();
+    }
+    const KeyCode key = KeyboardInput::ReadTextKey();
     if (key == KeyEnter || key == KeyEsc) break;
+    if (key == KeyCtrlN || key == KeyCtrlP) {
+      settle();
+      if (text.Empty() || List.Empty()) continue;
+      const std::size_t n = List.Size();
+      const bool back = key == KeyCtrlP;
+      const std::optional<std::size_t> at =
+          FindName(List, text.Bytes(), (Cursor.Current + (back ? n - 1 : 1)) % n, back);
+      found = at.has_value();
+      if (at) Cursor.Select(origin = *at);
+      continue;
+    }
     if (key == KeyBackspace) {
-      if (!text.empty()) text.pop_back();
-    } else if (key >= 0x20 && key < 0x7F) {
-      text.push_back(static_cast<char>(key));
+      stale = text.Backspace() || stale;
+    } else if ((key >= 0x20 && key < 0x7F) || IsTextKey(key)) {
+      stale = text.Add(IsTextKey(key) ? TextOf(key) : static_cast<char32_t>(key)) || stale;
+    } else if (key == KeyPaste) {
+      stale = text.AddPasted(KeyboardInput::LastPaste()) || stale;
     } else {
       ending = key;
       break;
     }
-    const std::optional<std::size_t> at = FindName(List, text, origin);
-    found = at.has_value() || text.empty();
-    Cursor.Select(at.value_or(text.empty() ? origin : Cursor.Current));
   }
+  settle();
   Prompt.clear();
   DrawContents();
   return ending;
@@ -217,10 +270,12 @@ void FileBrowser::LoadDirectory(std::string_view mask, int attrMask) {
   s_->Mask = std::string(mask);
   s_->AttrMask = attrMask;
   s_->ReadList();
+  s_->Order = {SortKey::Natural, false};
 }
 
 void FileBrowser::SortList(SortOrder order) {
   s_->List.Sort(order);
+  s_->Order = order;
 }
 
 void FileBrowser::SetCaption(std::u32string caption) {
@@ -275,6 +330,7 @@ void FileBrowser::Browse() {
       SortOrder choice = s.DialogChoice;
       if (RunSortDialog(choice)) {
         s.DialogChoice = choice;
+        s.Order = choice;
         s.List.Sort(choice);
         s.Cursor.Top = 0;
         s.Cursor.Select(0);
@@ -287,6 +343,8 @@ void FileBrowser::Browse() {
       s.WindowKey(key);
     } else if (key == '/') {
       pending = s.Search();
+    } else if (key == KeyCtrlR) {
+      s.ReadAgain();
     }
     // Every other key, Space and the tagging keys among them, does nothing.
   }

@@ -53,7 +53,11 @@ bool KeyDecoder::Unsettled() const {
 }
 
 void KeyDecoder::Advance(std::int64_t nowMs) {
-  if (Held() && nowMs > lastByteMs_ + HeldInputQuietMs) EndHeld();
+  if (Held() && nowMs > lastByteMs_ + HeldInputQuietMs) {
+    const bool paste = mode_ == Mode::Paste;
+    EndHeld();
+    if (paste) FinishPaste();
+  }
   if (!Unsettled() || nowMs < lastByteMs_ + escDelayMs_) return;
   // A quiet line ends a long CSI as it ends a short one, and an ESC in a string was its end.
   if (mode_ == Mode::StringEsc || mode_ == Mode::LongCsi) mode_ = Mode::Keys;
@@ -70,11 +74,21 @@ KeyCode KeyDecoder::TakeKey() {
   if (keys_.empty()) return KeyNone;
   const KeyCode key = keys_.front();
   keys_.pop_front();
+  if (key == KeyMouse) {
+    lastMouse_ = mice_.front();
+    mice_.pop_front();
+  } else if (key == KeyPaste) {
+    lastPaste_ = std::move(pastes_.front());
+    pastes_.pop_front();
+  }
   return key;
 }
 
 void KeyDecoder::Clear() {
   keys_.clear();
+  mice_.clear();
+  pastes_.clear();
+  paste_.clear();
   pending_.clear();
   pos_ = 0;
   EndHeld();
@@ -102,6 +116,9 @@ void KeyDecoder::OpenString(StringEnd end, std::size_t consumed) {
 
 void KeyDecoder::DropKeys() {
   keys_.clear();
+  mice_.clear();
+  pastes_.clear();
+  if (mode_ == Mode::Paste) pasteDropped_ = true;
   // Outside Keys mode Drain has consumed every byte; in it, what is left is an unfinished key.
   pending_.clear();
   pos_ = 0;
@@ -120,8 +137,74 @@ void KeyDecoder::Drain(bool timedOut) {
 }
 
 void KeyDecoder::Emit(KeyCode code, std::size_t consumed) {
+  if (code == KeyCtrlC) {
+    keys_.clear();
+    mice_.clear();
+    pastes_.clear();
+  }
   if (code != KeyNone) keys_.push_back(code);
   pos_ += consumed;
+}
+
+// A paste has ended: its text goes out as one KeyPaste, unless the keys were dropped meanwhile.
+void KeyDecoder::FinishPaste() {
+  if (!pasteDropped_) {
+    pastes_.push_back(std::move(paste_));
+    keys_.push_back(KeyPaste);
+  }
+  paste_.clear();
+  pasteDropped_ = false;
+}
+
+void KeyDecoder::KeepPasted(std::string_view bytes) {
+  if (pasteDropped_ || paste_.size() >= MaxPasteKept) return;
+  paste_.append(bytes.substr(0, MaxPasteKept - paste_.size()));
+}
+
+// params is what stands between "ESC [ <" and the final M (pressed) or m (released).
+void KeyDecoder::EmitMouse(std::string_view params, char final, std::size_t consumed) {
+  int value[3] = {0, 0, 0};
+  int n = 0;
+  bool valid = !params.empty();
+  for (std::size_t i = 0; i < params.size() && valid; ++i) {
+    const char c = params[i];
+    if (c == ';') {
+      valid = ++n <= 2;
+    } else if (c >= '0' && c <= '9' && value[n] < 100000) {
+      value[n] = value[n] * 10 + (c - '0');
+    } else {
+      valid = false;
+    }
+  }
+  if (!valid || n != 2 || value[1] < 1 || value[2] < 1 || final != 'M') {
+    Emit(KeyNone, consumed);  // a release, or no report at all
+    return;
+  }
+  const int b = value[0];
+  MouseEvent e;
+  e.X = value[1];
+  e.Y = value[2];
+  if (b & 64) {
+    if ((b & 3) > 1) {
+      Emit(KeyNone, consumed);  // the wheel tilted sideways
+      return;
+    }
+    e.Action = (b & 3) == 0 ? MouseAction::WheelUp : MouseAction::WheelDown;
+  } else if ((b & 32) || (b & 3) == 3 || (b & 128)) {
+    Emit(KeyNone, consumed);  // a drag, or a button beyond the third
+    return;
+  } else {
+    e.Button = (b & 3) + 1;
+    if (e.Button == 1) {
+      e.Double = lastPressMs_ >= 0 && lastByteMs_ - lastPressMs_ <= DoubleClickMs &&
+                 lastPress_.X == e.X && lastPress_.Y == e.Y;
+      // A third press starts the count again.
+      lastPressMs_ = e.Double ? -1 : lastByteMs_;
+      lastPress_ = e;
+    }
+  }
+  mice_.push_back(e);
+  Emit(KeyMouse, consumed);
 }
 
 void KeyDecoder::Skip() {
@@ -161,14 +244,18 @@ void KeyDecoder::Skip() {
     case Mode::Paste: {
       const std::string_view end(PasteEnd);
       for (; i < rest.size() && mode_ == Mode::Paste; ++i) {
-        // The mark's first byte occurs in it only once, so a mismatch restarts at 0 or 1.
+        // The mark's first byte occurs in it only once, so a mismatch restarts at 0 or 1; the
+        // bytes taken for the start of a mark were text after all.
         if (rest[i] == end[pasteEndSeen_]) {
           if (++pasteEndSeen_ == end.size()) EndHeld();
         } else {
+          KeepPasted(end.substr(0, pasteEndSeen_));
           pasteEndSeen_ = rest[i] == Esc ? 1 : 0;
           HeldByte(static_cast<unsigned char>(rest[i]));
+          if (pasteEndSeen_ == 0) KeepPasted(rest.substr(i, 1));
         }
       }
+      if (mode_ == Mode::Keys) FinishPaste();
       break;
     }
     case Mode::LongCsi:
@@ -202,6 +289,8 @@ KeyDecoder::Step KeyDecoder::DecodeOne(bool timedOut) {
     code = KeyBackspace;
   } else if (b == 0x03) {
     code = KeyCtrlC;
+  } else if (b == 0x0E || b == 0x10 || b == 0x12) {
+    code = b;  // Ctrl+N, Ctrl+P, Ctrl+R
   } else if (b == 0x1A) {
     code = KeySuspend;
   } else if (b >= 0x20 && b <= 0x7E) {
@@ -293,6 +382,10 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(std::size_t introLen, bool timedOut) {
     return Step::Done;
   }
   if (IsFinal(static_cast<unsigned char>(have[i]))) {
+    if (!ss3 && i > introLen && have[introLen] == '<') {
+      EmitMouse(have.substr(introLen + 1, i - introLen - 1), have[i], i + 1);
+      return Step::Done;
+    }
     if (have.substr(0, i + 1) == PasteStart) {
       EndHeld();
       mode_ = Mode::Paste;
@@ -331,18 +424,28 @@ KeyDecoder::Step KeyDecoder::DecodeUtf8(bool timedOut) {
       return Step::Done;
     }
   }
+  char32_t cp = lead & (0x7F >> len);
   for (std::size_t i = 1; i < len; ++i) {
     if (pos_ + i >= pending_.size()) {
       if (!timedOut) return Step::NeedMore;
       Emit(KeyNone, i);
       return Step::Done;
     }
-    if ((static_cast<unsigned char>(pending_[pos_ + i]) & 0xC0) != 0x80) {
+    const auto b = static_cast<unsigned char>(pending_[pos_ + i]);
+    // The second byte's range also rules out overlong forms, surrogates and values past U+10FFFF.
+    const bool inRange = i > 1 || (lead == 0xE0   ? b >= 0xA0
+                                   : lead == 0xED ? b < 0xA0
+                                   : lead == 0xF0 ? b >= 0x90
+                                   : lead == 0xF4 ? b < 0x90
+                                                  : true);
+    if ((b & 0xC0) != 0x80 || !inRange) {
       Emit(KeyNone, i);
       return Step::Done;
     }
+    cp = (cp << 6) | (b & 0x3F);
   }
-  Emit(KeyNone, len);
+  // C1 controls are no text.
+  Emit(cp >= 0xA0 ? KeyText(cp) : KeyNone, len);
   return Step::Done;
 }
 

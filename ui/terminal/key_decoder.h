@@ -6,10 +6,15 @@
 //
 // Rules: a known sequence gives its code; an unknown escape sequence (CSI ... final byte, or
 // SS3 and one byte) is swallowed whole; a string the terminal sends back (OSC, DCS, APC, PM,
-// SOS: ESC ] P _ ^ X, then anything up to BEL or ESC \) is swallowed whole, and so is pasted
-// text between the bracketed-paste marks; Esc and a letter is Alt + that letter; Esc alone is
-// Esc once nothing followed it within the delay; CR and LF are Enter, DEL and BS Backspace;
-// printable ASCII is itself; UTF-8 beyond ASCII and every key without a code are dropped.
+// SOS: ESC ] P _ ^ X, then anything up to BEL or ESC \) is swallowed whole; pasted text
+// between the bracketed-paste marks gives one KeyPaste, its text kept up to MaxPasteKept
+// bytes; an SGR mouse report (CSI < b ; x ; y M or m) gives KeyMouse for a press or a wheel
+// turn and nothing else; Esc and a letter is Alt + that letter; Esc alone is Esc once nothing
+// followed it within the delay; CR and LF are Enter, DEL and BS Backspace; Ctrl+N, Ctrl+P and
+// Ctrl+R are their codes; printable ASCII is itself; a UTF-8 character from U+00A0 on is
+// KeyText of it; every key without a code is dropped. Ctrl+C goes before every key still
+// queued, which it drops, as a terminal's interrupt flushes its input: whatever came first, it
+// is the next key read.
 // The 8-bit forms of CSI and of the string openers, raw (9B, 9D ...) or as UTF-8 (C2 9B,
 // C2 9D ...), are read as their 7-bit forms, a string opened so ending also at the matching ST
 // (9C, C2 9C); an X10 mouse report (ESC [ M and three bytes) is swallowed whole; ESC ] is a
@@ -27,6 +32,7 @@
 #include <vector>
 
 #include "common/key_code.h"
+#include "ui/mouse_event.h"
 
 namespace vornis {
 
@@ -45,6 +51,11 @@ constexpr KeyCode KeySuspend = 0x1A;
 // Bracketed paste: the terminal sends these around pasted text once the program asks for it.
 inline constexpr const char* PasteStart = "\x1b[200~";
 inline constexpr const char* PasteEnd = "\x1b[201~";
+
+// The most of one paste's text that is kept; the rest is dropped as it comes.
+constexpr std::size_t MaxPasteKept = 4096;
+// Two left presses on one cell this close together are a double click.
+constexpr int DoubleClickMs = 400;
 
 // A CSI or SS3 longer than this is no key: the rest of it is skipped as it arrives, never kept.
 constexpr std::size_t MaxSequenceLength = 64;
@@ -72,6 +83,10 @@ class KeyDecoder {
   // The key TakeKey would give, left in place; KeyNone when there is none.
   KeyCode NextKey() const { return keys_.empty() ? KeyNone : keys_.front(); }
   KeyCode TakeKey();
+  // The text of the last KeyPaste taken; the report of the last KeyMouse taken, in the
+  // terminal's cells counted from 1.
+  const std::string& LastPaste() const { return lastPaste_; }
+  const MouseEvent& LastMouse() const { return lastMouse_; }
   // Drops decoded keys and any unfinished sequence.
   void Clear();
   // Drops decoded keys and an unfinished key, but a terminal's string or a paste that has begun
@@ -107,6 +122,10 @@ class KeyDecoder {
   // Something that a quiet line settles: undecoded bytes, or a mode that time ends.
   bool Unsettled() const;
   void Emit(KeyCode code, std::size_t consumed);
+  // A complete SGR mouse report: the key it gives, if any.
+  void EmitMouse(std::string_view params, char final, std::size_t consumed);
+  void KeepPasted(std::string_view bytes);
+  void FinishPaste();
   void Drain(bool timedOut);
   std::string_view Rest() const { return std::string_view(pending_).substr(pos_); }
 
@@ -122,6 +141,14 @@ class KeyDecoder {
   std::size_t heldBytes_ = 0;  // bytes of the current string or paste so far
   std::int64_t lastByteMs_ = 0;
   std::deque<KeyCode> keys_;
+  std::deque<MouseEvent> mice_;     // one for each KeyMouse in keys_
+  std::deque<std::string> pastes_;  // one for each KeyPaste in keys_
+  std::string paste_;               // the paste being read
+  bool pasteDropped_ = false;       // the paste being read began before the keys were dropped
+  MouseEvent lastMouse_;
+  std::string lastPaste_;
+  std::int64_t lastPressMs_ = -1;  // the last single left press, for double clicks
+  MouseEvent lastPress_;
 };
 
 // ESCDELAY as a user sets it: digits only, within reason; otherwise the default.

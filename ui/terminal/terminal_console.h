@@ -10,7 +10,7 @@ namespace vornis {
 
 // Starts the terminal (alternate screen, keypad on, echo off) and installs the signal handlers;
 // the terminal is given back when the console goes. Null when no terminal can be had, with the
-// reason in error.
-std::unique_ptr<Console> OpenTerminalConsole(std::string& error);
+// reason in error. With mouse, the terminal reports clicks and the wheel.
+std::unique_ptr<Console> OpenTerminalConsole(std::string& error, bool mouse = true);
 
 }  // namespace vornis

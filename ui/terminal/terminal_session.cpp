@@ -121,7 +121,7 @@ TerminalSession::TerminalSession(int inFd, int outFd, KeyDecoder decoder)
     : inFd_(inFd), outFd_(outFd), decoder_(std::move(decoder)) {}
 
 std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, const char* termType,
-                                                       std::string& error) {
+                                                       std::string& error, bool mouse) {
   if (active) {
     error = "the terminal is already in use";
     return nullptr;
@@ -226,6 +226,13 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
     session->pasteOff_ = "\x1b[?2004l";
   }
   session->Send(session->pasteOn_);
+  // Clicks and the wheel as SGR reports (1006), for presses (1000) and drags (1002), which the
+  // decoder reads whatever their coordinates; a terminal without them ignores the modes.
+  if (mouse && Capability("cup").starts_with("\x1b[")) {
+    session->mouseOn_ = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+    session->mouseOff_ = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+  }
+  session->Send(session->mouseOn_);
   // A row that moved left by one (the title scroll, on every tick) is sent as delete-character
   // and the new cell. Not on a terminal that needs a delete mode, nor on one where moving the
   // cursor with colours set is unsafe, since the cursor moves with the new cell's colours set.
@@ -240,7 +247,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
 
   ArmAsyncRestore(inFd, inModes, outFd, outModes,
                   Unpadded(Capability("sgr0") + Capability("cnorm") + Capability("rmkx") +
-                           session->pasteOff_ + Capability("rmcup")) +
+                           session->mouseOff_ + session->pasteOff_ + Capability("rmcup")) +
                       session->clearOnGiveBack_);
   InstallJobControlHandlers();
   active = session.get();
@@ -259,6 +266,7 @@ void TerminalSession::Close() {
   if (!open_) return;
   open_ = false;
   DisarmAsyncRestore();
+  Send(mouseOff_);
   Send(pasteOff_);
   curs_set(1);
   endwin();
@@ -290,6 +298,7 @@ void TerminalSession::Resume() {
   Send(Capability("smcup"));
   keypad(stdscr, TRUE);
   Send(pasteOn_);
+  Send(mouseOn_);
   // The shell shows the cursor; curses, not knowing, would not hide it again.
   curs_set(1);
   cursorShown_ = true;
@@ -503,6 +512,15 @@ void TerminalSession::DropBlindKeys() {
 KeyCode TerminalSession::TakeKey() {
   DropBlindKeys();
   const KeyCode key = decoder_.TakeKey();
+  if (key == KeyMouse) {
+    // Terminal cells to the screen's; a report beside the screen, or under the notice that the
+    // terminal is too small, is no click on anything.
+    mouse_ = decoder_.LastMouse();
+    mouse_.X -= originX_;
+    mouse_.Y -= originY_;
+    if (tooSmall_ || !Screen::Contains(mouse_.X, mouse_.Y)) return KeyNone;
+    return key;
+  }
   if (key != KeySuspend) return key;
   Suspend();
   return KeyNone;

@@ -33,13 +33,17 @@ class TerminalSession final : public Console {
   // Starts curses on the terminal (alternate screen, keypad on, echo off, raw input) and
   // installs the restore hooks and signal handlers. Null with a reason in error on failure,
   // before anything was sent to the terminal.
+  // With mouse, the terminal reports clicks and the wheel (SGR reporting) while the session has
+  // it.
   static std::unique_ptr<TerminalSession> Open(int inFd, int outFd, const char* termType,
-                                               std::string& error);
+                                               std::string& error, bool mouse = true);
   ~TerminalSession() override;
 
   void Present(const Screen& screen) override;
   bool WaitForKey(int timeoutMs) override;
   KeyCode TakeKey() override;
+  const std::string& LastPaste() const override { return decoder_.LastPaste(); }
+  const MouseEvent& LastMouse() const override { return mouse_; }
   void FlushInput() override;
   bool CanShowColour() const override { return depth_ != ColourDepth::Monochrome; }
 
@@ -96,6 +100,9 @@ class TerminalSession final : public Console {
   bool open_ = false;
   std::string pasteOn_;  // bracketed paste on and off, or empty
   std::string pasteOff_;
+  std::string mouseOn_;  // mouse reporting on and off, or empty
+  std::string mouseOff_;
+  MouseEvent mouse_;  // the last report, in the screen's cells
   std::string clearOnGiveBack_;  // the clear, on a terminal without an alternate screen
   std::string deleteChar_;       // delete one character, or empty where it cannot be used
 
