@@ -7,6 +7,7 @@
 
 #include "cart/info_lines.h"
 #include "shell/screen_probe.h"
+#include "ui/any_key.h"
 #include "ui/cp437.h"
 #include "ui/display_adapter.h"
 #include "ui/display_name.h"
@@ -66,8 +67,7 @@ std::optional<ProgramEnd> ShowInfo(FileEntry entry) {
   if (std::optional<ProgramEnd> end = EndOnFileError(probe)) return end;
   Write(InfoProbeLines(entry, probe.IsImage(), CartInfo));
 
-  while (KeyboardInput::ReadKey() == KeyNone) {
-  }
+  WaitForAnyKey(InfoWindow);
 
   InfoWindow.Remove();
   ScreenWriter::CursorToOrigin();

@@ -63,10 +63,6 @@ const MouseEvent& LastMouse() {
   return Toolkit::TheConsole().LastMouse();
 }
 
-bool KeyWaiting() {
-  return Toolkit::TheConsole().WaitForKey(0);
-}
-
 bool TakeWaitingCtrlC() {
   Console& console = Toolkit::TheConsole();
   bool ctrlC = false;

@@ -26,8 +26,6 @@ KeyCode ReadKey();
 KeyCode ReadTextKey();
 const std::string& LastPaste();
 const MouseEvent& LastMouse();
-// Whether a key is waiting, without waiting, idle routine or present.
-bool KeyWaiting();
 void InstallIdleRoutine(IdleRoutine routine);
 // The toolkit's own routine, which does nothing.
 void EmptyIdleRoutine();

@@ -46,6 +46,11 @@ int ToolkitWindow::TitleRoom() const {
   return std::max(0, outer_.Width() - 4);
 }
 
+bool ToolkitWindow::OnCloseIcon(int x, int y) const {
+  return closeIcon_ && outer_.Width() >= 6 && y == outer_.Y1 && x >= outer_.X1 + 2 &&
+         x <= outer_.X1 + 4;
+}
+
 void ToolkitWindow::DrawFrameOnly() {
   ScreenWriter::DrawFrameAbsolute(outer_, style_, frameAttr_);
   const bool icon = closeIcon_ && outer_.Width() >= 6;

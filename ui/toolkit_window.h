@@ -41,6 +41,8 @@ class ToolkitWindow {
   bool IsShown() const { return shown_; }
 
   Rect Outer() const { return outer_; }
+  // Whether the cell is the close icon (shown only with the icon on and room for it).
+  bool OnCloseIcon(int x, int y) const;
   Rect Interior() const { return {outer_.X1 + 1, outer_.Y1 + 1, outer_.X2 - 1, outer_.Y2 - 1}; }
   std::uint8_t FrameColour() const { return frameAttr_; }
   std::uint8_t InteriorColour() const { return interiorAttr_; }

@@ -123,6 +123,41 @@ TEST_F(BrowserKeys, EndingKeys) {
   }
 }
 
+TEST_F(BrowserKeys, CtrlRReadsTheDirectoryAgainInItsOrderKeepingTheHighlightsName) {
+  MakeFile("b.smc", 30);
+  MakeFile("d.smc", 10);
+  SetUpBrowser(b);
+  // By size, descending: b.smc, d.smc, then the parent; the highlight onto d.smc.
+  tk.Console.Push({'S', 'S', 'D', 'O', KeyRight});
+  EXPECT_FALSE(BrowseUntilDone(b));
+  ASSERT_EQ(b.CurrentEntry().Name, "d.smc");
+
+  MakeFile("c.smc", 20);  // shows only after a read
+  tk.Console.Push(KeyCtrlR);
+  EXPECT_FALSE(BrowseUntilDone(b));
+  const Screen& s = Toolkit::TheScreen();
+  EXPECT_EQ(NameAt(s, 0, ListTop), "b.smc");
+  EXPECT_EQ(NameAt(s, 1, ListTop), "c.smc");
+  EXPECT_EQ(NameAt(s, 2, ListTop), "d.smc");
+  EXPECT_EQ(b.CurrentEntry().Name, "d.smc");
+  EXPECT_EQ(s.At(ColumnX(2), ListTop).Attr, CurrentLook().ListHighlight);
+
+  // The highlighted name gone: the highlight keeps its place.
+  ASSERT_EQ(std::remove("d.smc"), 0);
+  tk.Console.Push(KeyCtrlR);
+  EXPECT_FALSE(BrowseUntilDone(b));
+  EXPECT_EQ(NameAt(s, 2, ListTop), "../");
+  EXPECT_EQ(b.CurrentEntry().Name, "..");
+
+  // Everything else gone: the "No Files" line leads, the highlight stays on the parent.
+  ASSERT_EQ(std::remove("b.smc"), 0);
+  ASSERT_EQ(std::remove("c.smc"), 0);
+  tk.Console.Push(KeyCtrlR);
+  EXPECT_FALSE(BrowseUntilDone(b));
+  EXPECT_EQ(NameAt(s, 0, ListTop), "No Files");
+  EXPECT_EQ(b.CurrentEntry().Name, "..");
+}
+
 TEST_F(BrowserKeys, EnterGoesIntoADirectoryInTheChosenOrderAndBackUp) {
   MakeDir("inner");
   MakeFile("z.bin");

@@ -86,5 +86,125 @@ TEST_F(BrowserSearch, AfterTheSearchTheKeysAreTheBrowsersAgain) {
   EXPECT_EQ(b.EndingKey(), KeyEsc);
 }
 
+// Names beyond ASCII, a paste, and the next and previous match.
+class BrowserSearchText : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    // By name: "..", "Mario Kart.sfc", "Pokémon Ø.sfc", "Super Mario World.sfc", "pokÉmon.smc".
+    MakeFile("Pok\xc3\xa9mon \xc3\x98.sfc");
+    MakeFile("pok\xc3\x89mon.smc");
+    MakeFile("Super Mario World.sfc");
+    MakeFile("Mario Kart.sfc");
+  }
+  test::ToolkitFixture tk;
+};
+
+TEST_F(BrowserSearchText, AnyTextIsFoundAsciiCaseFoldedTheRestExactly) {
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;
+    std::string paste;  // pasted after the keys, when not empty
+    const char* current;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a character beyond ASCII",
+       {'/', KeyText(0xE9)},
+       "",
+       "Pok\xc3\xa9mon \xc3\x98.sfc",
+       " /\xc3\xa9 "},
+      {"exact beyond ASCII: É is not é",
+       {'/', KeyText(0xC9)},
+       "",
+       "pok\xc3\x89mon.smc",
+       " /\xc3\x89 "},
+      {"ASCII around it still folded",
+       {'/', 'P', 'O', 'K', KeyText(0xC9)},
+       "",
+       "pok\xc3\x89mon.smc",
+       " /POK\xc3\x89 "},
+      {"Backspace takes the whole character",
+       {'/', 'o', KeyText(0xD8), KeyBackspace},
+       "",
+       "Mario Kart.sfc",
+       " /o "},
+      {"a paste is text", {'/'}, "mon \xc3\x98", "Pok\xc3\xa9mon \xc3\x98.sfc", " /mon \xc3\x98 "},
+      {"a paste adds to what was typed", {'/', 'w'}, "orld", "Super Mario World.sfc", " /world "},
+      {"controls and broken bytes in a paste are left out",
+       {'/'},
+       "Ka\r\n\x1b\xff\x80rt",
+       "Mario Kart.sfc",
+       " /Kart "},
+      {"Ctrl+N goes to the next match",
+       {'/', 'm', 'a', 'r', 'i', 'o', KeyCtrlN},
+       "",
+       "Super Mario World.sfc",
+       " /mario "},
+      {"Ctrl+N goes round past the end",
+       {'/', 'm', 'a', 'r', 'i', 'o', KeyCtrlN, KeyCtrlN},
+       "",
+       "Mario Kart.sfc",
+       " /mario "},
+      {"Ctrl+P goes back round past the start",
+       {'/', 'm', 'a', 'r', 'i', 'o', KeyCtrlP},
+       "",
+       "Super Mario World.sfc",
+       " /mario "},
+      {"typing goes on from the match Ctrl+N found",
+       {'/', 'm', 'a', 'r', 'i', 'o', KeyCtrlN, ' '},
+       "",
+       "Super Mario World.sfc",
+       " /mario  "},
+      {"Ctrl+N without a match", {'/', 'q', KeyCtrlN}, "", "..", " /q  (not found) "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileBrowser b;
+    SetUpBrowser(b);
+    for (KeyCode k : c.keys) tk.Console.Push(k);
+    if (!c.paste.empty()) tk.Console.PushPaste(c.paste);
+    EXPECT_FALSE(BrowseUntilDone(b));
+    EXPECT_EQ(b.CurrentEntry().Name, c.current);
+    const std::string message = Toolkit::TheScreen().Text(2, 79, MessageRow);
+    EXPECT_TRUE(message.starts_with(c.message)) << message;
+    b.Dispose();
+  }
+}
+
+TEST_F(BrowserSearchText, APasteOutsideASearchIsDropped) {
+  FileBrowser b;
+  SetUpBrowser(b);
+  tk.Console.PushPaste("C");  // would convert if it were a key
+  tk.Console.Push(KeyRight);
+  EXPECT_FALSE(BrowseUntilDone(b));
+  EXPECT_EQ(b.CurrentEntry().Name, "Mario Kart.sfc");
+}
+
+TEST_F(BrowserSearchText, TheTextStopsAtTheLongestNameAndTheRestIsIgnored) {
+  // No name is longer than 255 bytes, so neither is the text: what is typed beyond it is
+  // dropped, Backspace then works on what was kept, and Enter still ends the search.
+  const std::string name(230, 'a');
+  MakeFile(name);
+  FileBrowser b;
+  SetUpBrowser(b);
+  tk.Console.Push('/');
+  for (int i = 0; i < 300; ++i) tk.Console.Push('a');
+  for (int i = 0; i < 45; ++i) tk.Console.Push(KeyBackspace);
+  EXPECT_FALSE(BrowseUntilDone(b));
+  EXPECT_EQ(b.CurrentEntry().Name, name);  // 210 letters, found
+  const std::string message = Toolkit::TheScreen().Text(2, 79, MessageRow);
+  EXPECT_EQ(message.find("not found"), std::string::npos) << message;
+
+  // Typed ahead all at once, the search is the same.
+  FileBrowser again;
+  SetUpBrowser(again);
+  tk.Console.Push('/');
+  for (int i = 0; i < 255; ++i) tk.Console.PushTogether({'a'});
+  tk.Console.PushTogether({KeyText(0xE9), KeyBackspace, KeyEnter});
+  EXPECT_FALSE(BrowseUntilDone(again));
+  EXPECT_EQ(again.CurrentEntry().Name, name);  // the last match of 254 letters typed
+}
+
 }  // namespace
 }  // namespace vornis::browser_test

@@ -28,5 +28,25 @@ TEST_F(E2eSearch, SlashFindsByNameAndEscEndsOnlyTheSearch) {
   EXPECT_EQ(status->Code, 0);
 }
 
+TEST_F(E2eSearch, TypedAndPastedTextBeyondAsciiFindsTheName) {
+  ASSERT_TRUE(dir.AddFile("Pok\xc3\xa9mon \xe2\x98\x85.sfc", "x"));
+  ASSERT_TRUE(dir.AddFile("Pokemon.sfc", "x"));
+  Start();
+  auto message = [](const TerminalScreen& t) { return TextAt(t, 2, 22, 40); };
+  s->Type("/\xc3\xa9");  // typed é, as the terminal sends it
+  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) {
+    return message(t).starts_with(" /\xc3\xa9 ");
+  })) << Explain(*s, "the typed character on the message line");
+  // A paste goes into the text, the star included.
+  s->SendRaw("\x1b[200~mon \xe2\x98\x85\x1b[201~");
+  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) {
+    return message(t).starts_with(" /\xc3\xa9mon \xe2\x98\x85 ");
+  })) << Explain(*s, "the pasted text on the message line");
+  s->Press(Key::Enter);
+  EXPECT_TRUE(s->WaitFor([&](const TerminalScreen& t) {
+    return message(t).starts_with(" Pok\xc3\xa9mon \xe2\x98\x85.sfc ");
+  })) << Explain(*s, "the search ended on the name");
+}
+
 }  // namespace
 }  // namespace vornis::e2e

@@ -269,6 +269,34 @@ TEST(InfoWindow, ScreenComesBackAndKeysTypedAheadAreDropped) {
   EXPECT_TRUE(test::SameScreen(before, after));
 }
 
+TEST(InfoWindow, TheCloseIconOrAClickOutsideClosesItOtherClicksAndTheWheelDoNot) {
+  test::TempDir dir;
+  test::ToolkitFixture tk;
+  mkimage::WriteImage("GAME.SMC", mkimage::ImageOfMbit(8, true));
+  // The window spans columns 25-65, rows 10-21; its icon [■] stands at columns 27-29 of row 10.
+  struct Case {
+    const char* what;
+    MouseEvent click;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"the close icon", {MouseAction::Press, 1, 28, 10}, true},
+      {"the icon's bracket", {MouseAction::Press, 1, 27, 10}, true},
+      {"outside, left of it", {MouseAction::Press, 1, 24, 15}, true},
+      {"outside, below it", {MouseAction::Press, 3, 40, 22}, true},
+      {"inside", {MouseAction::Press, 1, 40, 15}, false},
+      {"the frame beside the icon", {MouseAction::Press, 1, 31, 10}, false},
+      {"the wheel outside", {MouseAction::WheelDown, 1, 5, 5}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tk.Console.PushMouse(c.click);
+    if (!c.closes) tk.Console.Push('x');
+    ShowInfo(EntryFor("GAME.SMC", 1048576 + 512));
+    EXPECT_EQ(tk.Console.Pending(), 0u);
+  }
+}
+
 TEST(InfoWindow, EntriesThatAreNoFilesAreNotImages) {
   test::TempDir dir;
   test::ToolkitFixture tk;

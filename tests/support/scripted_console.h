@@ -40,7 +40,9 @@ class ScriptedConsole : public Console {
     for (KeyCode k : keys) Push(k);
   }
   // A bracketed paste of text, and a mouse report, each arriving as one key does.
-  void PushPaste(std::string text) { script_.push_back({{Item{KeyPaste, std::move(text)}}, false}); }
+  void PushPaste(std::string text) {
+    script_.push_back({{Item{KeyPaste, std::move(text)}}, false});
+  }
   void PushMouse(const MouseEvent& event) {
     script_.push_back({{Item{KeyMouse, {}, event}}, false});
   }

@@ -269,9 +269,10 @@ TEST(KeyDecoder, CtrlCIsTheNextKeyWhateverCameBeforeIt) {
   const std::string typed(100000, 'a');
   for (std::size_t at = 0; at < typed.size(); at += 256)
     decoder.Feed(std::string_view(typed).substr(at, 256), 0);
-  decoder.Feed("\x1b[<0;3;4M\x1b[200~x\x1b[201~\x03"
-               "b",
-               0);
+  decoder.Feed(
+      "\x1b[<0;3;4M\x1b[200~x\x1b[201~\x03"
+      "b",
+      0);
   EXPECT_EQ(Drain(decoder), (std::vector<KeyCode>{KeyCtrlC, 'b'}));
 }
 
@@ -470,12 +471,12 @@ TEST(KeyDecoder, SgrMouseReportsArePressesAndWheelTurnsNeverKeys) {
       {"\x1b[<16;3;4Mz", true, {MouseAction::Press, 1, 3, 4, false}},  // with Ctrl held
       {"\x1b[<64;7;8Mz", true, {MouseAction::WheelUp, 1, 7, 8, false}},
       {"\x1b[<65;7;8Mz", true, {MouseAction::WheelDown, 1, 7, 8, false}},
-      {"\x1b[<0;12;5mz", false, {}},    // a release
-      {"\x1b[<32;12;5Mz", false, {}},   // a drag
-      {"\x1b[<66;7;8Mz", false, {}},    // the wheel sideways
-      {"\x1b[<0;0;5Mz", false, {}},     // no such cell
-      {"\x1b[<0;5Mz", false, {}},       // too few numbers
-      {"\x1b[<0;1;2;3Mz", false, {}},   // too many
+      {"\x1b[<0;12;5mz", false, {}},        // a release
+      {"\x1b[<32;12;5Mz", false, {}},       // a drag
+      {"\x1b[<66;7;8Mz", false, {}},        // the wheel sideways
+      {"\x1b[<0;0;5Mz", false, {}},         // no such cell
+      {"\x1b[<0;5Mz", false, {}},           // too few numbers
+      {"\x1b[<0;1;2;3Mz", false, {}},       // too many
       {"\x1b[<0;99999999;2Mz", false, {}},  // no terminal is that wide
   };
   for (const MouseCase& c : cases) {

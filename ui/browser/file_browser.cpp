@@ -204,32 +204,23 @@ std::u32string SearchPrompt(std::string_view text, bool found, int width) {
 // began whose name holds the text; Backspace takes the last character back; Ctrl+N and Ctrl+P
 // go on to the next and the previous entry holding it, and the search goes on from there.
 // Enter and Esc end the search where it stands. Any other key ends it too and is handed back
-// for the browser to do. Keys typed ahead are taken first and the list searched once for them
-// all, so a flood of typing costs time in proportion to it, not to its square.
+// for the browser to do. The text has a limit, and a key that cannot change it costs nothing,
+// so a flood of typing costs time in proportion to its length.
 KeyCode FileBrowser::State::Search() {
   std::size_t origin = Cursor.Current;
   SearchText text;
   bool found = true;
-  bool stale = false;  // the text changed since the list was last searched
   KeyCode ending = KeyNone;
-  auto settle = [&] {
-    if (!stale) return;
-    const std::optional<std::size_t> at = FindName(List, text.Bytes(), origin);
-    found = at.has_value() || text.Empty();
-    Cursor.Select(at.value_or(text.Empty() ? origin : Cursor.Current));
-    stale = false;
-  };
-  for (;;) {
-    if (!KeyboardInput::KeyWaiting()) settle();
-    if (!stale) {
+  for (bool changed = true;;) {
+    if (changed) {
       Prompt = SearchPrompt(text.Bytes(), found, Window.Interior().Width());
       DrawContents();
     }
     const KeyCode key = KeyboardInput::ReadTextKey();
     if (key == KeyEnter || key == KeyEsc) break;
     if (key == KeyCtrlN || key == KeyCtrlP) {
-      settle();
-      if (text.Empty() || List.Empty()) continue;
+      changed = !text.Empty() && !List.Empty();
+      if (!changed) continue;
       const std::size_t n = List.Size();
       const bool back = key == KeyCtrlP;
       const std::optional<std::size_t> at =
@@ -239,17 +230,20 @@ KeyCode FileBrowser::State::Search() {
       continue;
     }
     if (key == KeyBackspace) {
-      stale = text.Backspace() || stale;
+      changed = text.Backspace();
     } else if ((key >= 0x20 && key < 0x7F) || IsTextKey(key)) {
-      stale = text.Add(IsTextKey(key) ? TextOf(key) : static_cast<char32_t>(key)) || stale;
+      changed = text.Add(IsTextKey(key) ? TextOf(key) : static_cast<char32_t>(key));
     } else if (key == KeyPaste) {
-      stale = text.AddPasted(KeyboardInput::LastPaste()) || stale;
+      changed = text.AddPasted(KeyboardInput::LastPaste());
     } else {
       ending = key;
       break;
     }
+    if (!changed) continue;
+    const std::optional<std::size_t> at = FindName(List, text.Bytes(), origin);
+    found = at.has_value() || text.Empty();
+    Cursor.Select(at.value_or(text.Empty() ? origin : Cursor.Current));
   }
-  settle();
   Prompt.clear();
   DrawContents();
   return ending;

@@ -102,7 +102,7 @@ class TerminalSession final : public Console {
   std::string pasteOff_;
   std::string mouseOn_;  // mouse reporting on and off, or empty
   std::string mouseOff_;
-  MouseEvent mouse_;  // the last report, in the screen's cells
+  MouseEvent mouse_;             // the last report, in the screen's cells
   std::string clearOnGiveBack_;  // the clear, on a terminal without an alternate screen
   std::string deleteChar_;       // delete one character, or empty where it cannot be used
 
