@@ -54,7 +54,7 @@ expect() {
 }
 
 expect 'vornis ' 'convert info rename roms'
-expect 'vornis -' '--dat --help --no-dat --version -V -h'
+expect 'vornis -' '--dat --help --no-dat --no-mouse --version -V -h'
 expect 'vornis info -' '--dat --help --json --no-dat --recursive -h -r'
 expect 'vornis rename -' '--dat --dry-run --help -h -n'
 expect 'vornis info --json ' 'a.smc roms'
