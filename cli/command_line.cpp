@@ -121,19 +121,22 @@ CommandLineOutcome Info(int argc, char** argv) {
 }
 
 CommandLineOutcome Rename(int argc, char** argv) {
-  static const option Options[] = {{"dry-run", no_argument, nullptr, 'n'},
-                                   {"help", no_argument, nullptr, 'h'},
-                                   {"dat", required_argument, nullptr, DatOption},
-                                   {"no-dat", no_argument, nullptr, NoDatOption},
-                                   {nullptr, 0, nullptr, 0}};
+  static const option Options[] = {
+      {"dry-run", no_argument, nullptr, 'n'},        {"recursive", no_argument, nullptr, 'r'},
+      {"help", no_argument, nullptr, 'h'},           {"dat", required_argument, nullptr, DatOption},
+      {"no-dat", no_argument, nullptr, NoDatOption}, {nullptr, 0, nullptr, 0}};
   bool dryRun = false;
+  bool recursive = false;
   DatabaseOptions databases;
   optind = 0;
-  for (int c; (c = getopt_long(argc, argv, ":nh", Options, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":nrh", Options, nullptr)) != -1;) {
     if (TakeDatOption(c, databases)) continue;
     switch (c) {
       case 'n':
         dryRun = true;
+        break;
+      case 'r':
+        recursive = true;
         break;
       case 'h':
         return Help();
@@ -148,7 +151,7 @@ CommandLineOutcome Rename(int argc, char** argv) {
   if (files.empty()) return UsageError("rename: no FILE given");
   InstallCommandSignalHandlers();
   DatabaseSet set(std::move(databases));
-  return End(RunRename(files, dryRun, set));
+  return End(RunRename(files, dryRun, recursive, set));
 }
 
 // The layouts --to names, in either case: the three of the conversion dialog, and "sfc", a

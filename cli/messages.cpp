@@ -14,7 +14,7 @@ constexpr std::string_view Synopsis =
     "Usage: vornis [--no-mouse] [DIR]\n"
     "       vornis info [--json] [-r] [--dat PATH]... [--no-dat] FILE...\n"
     "       vornis convert --to smc|mgd|rom|sfc [--force] [--output-dir DIR] [-r] FILE...\n"
-    "       vornis rename [--dat PATH]... [-n|--dry-run] FILE...\n"
+    "       vornis rename [--dat PATH]... [-n|--dry-run] [-r] FILE...\n"
     "       vornis --help | --version\n";
 
 constexpr std::string_view Details =

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "cli/file_report.h"
+#include "cli/file_walk.h"
 #include "cli/matched_name.h"
 #include "cli/messages.h"
 #include "cli/printable.h"
@@ -47,11 +48,13 @@ void PrintRenamed(const std::string& from, const std::string& to) {
   std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-// One file; false when it was not renamed (and said why).
-bool RenameOne(const std::string& name, bool dryRun, DatabaseSet& databases,
+// One file; false when it was not renamed (and said why). A file found in a folder that is no
+// image is passed over.
+bool RenameOne(const std::string& name, bool named, bool dryRun, DatabaseSet& databases,
                std::set<std::string>& planned) {
   const FileReport report = ReportOn(name, &databases);
   for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
+  if (!named && report.Kind == FileKind::NotAnImage) return true;
   if (report.Kind != FileKind::Image) {
     PrintFileError(name, report.Error);
     return false;
@@ -103,11 +106,18 @@ bool RenameOne(const std::string& name, bool dryRun, DatabaseSet& databases,
 
 }  // namespace
 
-int RunRename(const std::vector<std::string>& files, bool dryRun, DatabaseSet& databases) {
+int RunRename(const std::vector<std::string>& files, bool dryRun, bool recursive,
+              DatabaseSet& databases) {
   int status = 0;
   std::set<std::string> planned;
-  for (const std::string& name : files)
-    if (!RenameOne(name, dryRun, databases, planned)) status = 1;
+  WalkFiles(files, WalkOptions{recursive, {}}, [&](const WalkedFile& file) {
+    if (!file.Error.empty()) {
+      PrintFileError(file.Path, file.Error);
+      status = 1;
+    } else if (!RenameOne(file.Path, file.Named, dryRun, databases, planned)) {
+      status = 1;
+    }
+  });
   if (databases.HadErrors()) status = 1;
   if (!FinishOutput()) status = 1;
   return status;

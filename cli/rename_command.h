@@ -1,5 +1,5 @@
 #pragma once
-// `vornis rename [--dat PATH]... [-n|--dry-run] FILE...`
+// `vornis rename [--dat PATH]... [-n|--dry-run] [-r|--recursive] FILE...`
 
 #include <string>
 #include <vector>
@@ -11,7 +11,9 @@ namespace vornis {
 // Renames each file the databases know to the matched name and its own extension, in its own
 // folder, printing "OLD -> NEW"; never over an existing file. With dryRun, prints the same and
 // changes nothing. The exit status: 0 when every file was renamed (or already had its name)
-// and every database could be read, else 1.
-int RunRename(const std::vector<std::string>& files, bool dryRun, DatabaseSet& databases);
+// and every database could be read, else 1. With recursive, a FILE that is a folder stands for
+// the images under it; files found there that are not images are passed over.
+int RunRename(const std::vector<std::string>& files, bool dryRun, bool recursive,
+              DatabaseSet& databases);
 
 }  // namespace vornis

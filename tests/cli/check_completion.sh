@@ -56,7 +56,7 @@ expect() {
 expect 'vornis ' 'convert info rename roms'
 expect 'vornis -' '--dat --help --no-dat --no-mouse --version -V -h'
 expect 'vornis info -' '--dat --help --json --no-dat --recursive -h -r'
-expect 'vornis rename -' '--dat --dry-run --help -h -n'
+expect 'vornis rename -' '--dat --dry-run --help --recursive -h -n -r'
 expect 'vornis info --json ' 'a.smc roms'
 expect 'vornis convert --' '--force --help --output-dir= --recursive --to= (nospace)'
 expect 'vornis convert -' '--force --help --output-dir= --recursive --to= -f -h -o -r -t (nospace)'

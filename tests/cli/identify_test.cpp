@@ -247,6 +247,33 @@ TEST(CliIdentify, RenameToTheMatchedName) {
   EXPECT_EQ(twice.Err, "vornis: d.sfc: not renamed: Delta.sfc already exists\n");
 }
 
+TEST(CliIdentify, RenameWalksAFolderWithR) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.AddDir("roms"));
+  ASSERT_TRUE(dir.AddDir("roms/sub"));
+  const Made a = MakeImage("roms/a.sfc", false, 1);
+  const Made e = MakeImage("roms/sub/e.smc", true, 2);
+  MakeImage("roms/lost.sfc", false, 3);
+  ASSERT_TRUE(dir.AddFile("roms/notes.txt", "not an image\n"));
+  ASSERT_TRUE(dir.AddFile(
+      "games.dat", test::LogiqxDat({{"Alpha", {RomOf(a.Image)}}, {"Epsilon", {RomOf(e.Image)}}})));
+
+  const test::ProgramOutput plain =
+      test::RunVornis({"rename", "--dat", "games.dat", "roms"}, dir.Path());
+  EXPECT_EQ(plain.ExitCode, 1);
+  EXPECT_EQ(plain.Err, "vornis: roms: is a folder (use -r)\n");
+
+  // The images under it in byte order; the file that is no image passed over, the image no
+  // database knows named.
+  const test::ProgramOutput run =
+      test::RunVornis({"rename", "-r", "--dat", "games.dat", "roms"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "roms/a.sfc -> roms/Alpha.sfc\nroms/sub/e.smc -> roms/sub/Epsilon.smc\n");
+  EXPECT_EQ(run.Err, "vornis: roms/lost.sfc: no match in the databases\n");
+  EXPECT_TRUE(dir.Exists("roms/Alpha.sfc"));
+  EXPECT_TRUE(dir.Exists("roms/sub/Epsilon.smc"));
+}
+
 // Without --dat: the files of $XDG_DATA_HOME/vornis/dat/, by name, the first one winning.
 TEST(CliIdentify, TheDefaultFolder) {
   test::TempDir dir;
