@@ -1,9 +1,10 @@
 // Makes the large directories the benchmarks list: COUNT entries, all but a few of them empty
 // files with distinct sizes, times and extensions (so that each sort order gives a different
 // list), and three small cartridge images. Sizes are made with ftruncate, so the files take no
-// disk space. A directory already complete is left as it is.
+// disk space. With --realistic the names are shaped as a collection's are, and a few hundred
+// of the entries are subdirectories. A directory already complete is left as it is.
 //
-// Usage: vornis-bench-mkdir DIR COUNT
+// Usage: vornis-bench-mkdir [--realistic] DIR COUNT
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,8 +29,10 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool realistic = argc == 4 && std::strcmp(argv[1], "--realistic") == 0;
+  if (realistic) ++argv, --argc;
   if (argc != 3) {
-    std::fputs("usage: vornis-bench-mkdir DIR COUNT\n", stderr);
+    std::fputs("usage: vornis-bench-mkdir [--realistic] DIR COUNT\n", stderr);
     return 2;
   }
   const std::string dir = argv[1];
@@ -45,9 +48,16 @@ int main(int argc, char** argv) {
   if (::stat(stamp.c_str(), &st) == 0) return 0;
   if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return Fail(dir);
 
-  const auto files = static_cast<std::size_t>(count - vornis::bench::ImageCount);
+  const std::size_t dirs =
+      realistic ? vornis::bench::RealisticDirCount(static_cast<std::size_t>(count)) : 0;
+  for (std::size_t k = 0; k < dirs; ++k) {
+    const std::string path = dir + "/" + vornis::bench::RealisticDirName(k);
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return Fail(path);
+  }
+  const auto files = static_cast<std::size_t>(count - vornis::bench::ImageCount) - dirs;
   for (std::size_t i = 0; i < files; ++i) {
-    const std::string path = dir + "/" + vornis::bench::FileName(i);
+    const std::string path =
+        dir + "/" + (realistic ? vornis::bench::RealisticName(i) : vornis::bench::FileName(i));
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Fail(path);
     if (::ftruncate(fd, vornis::bench::FileSize(i, files)) != 0) return Fail(path);

@@ -77,6 +77,16 @@ else
   say "no tmpfs at /dev/shm: the tmpfs cases are skipped"
 fi
 
+# Names as a collection has them, on the disk and on the tmpfs, and an empty directory.
+mkdir -p "$data/empty"
+for where in "$data" ${tmpfs:+"$tmpfs"}; do
+  for count in $counts; do
+    [ "$count" -ge 100000 ] || continue
+    [ -e "$where/real-$count.complete" ] || say "making $count realistic names in $where"
+    "$build/bench/vornis-bench-mkdir" --realistic "$where/real-$count" "$count"
+  done
+done
+
 table=$build/bench-table.md
 "$build/bench/vornis-bench" --program "$build/vornis" --floor "$build/bench/vornis-bench-floor" \
   --timer "$build/bench/vornis-bench-timer" --converter "$build/bench/vornis-bench-convert" \

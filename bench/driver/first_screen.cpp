@@ -12,7 +12,24 @@ constexpr int NnnStatusRow = 25;
 constexpr int NnnLastListRow = 23;
 constexpr std::size_t NnnListRows = 21;
 
+// Anything but blanks and the frame's double line.
+bool HoldsText(std::string row) {
+  const std::string frame = "\u2551";
+  for (std::size_t at; (at = row.find(frame)) != std::string::npos;) row.erase(at, frame.size());
+  return row.find_first_not_of(' ') != std::string::npos;
+}
+
 }  // namespace
+
+bool VornisFirstScreenOfAny(const e2e::TerminalScreen& screen) {
+  return screen.RowText(24).find(StatusLineText) != std::string::npos &&
+         HoldsText(screen.RowText(LastListRow)) &&
+         screen.RowText(MessageRow).find("<DIR>") != std::string::npos;
+}
+
+bool NnnFirstScreenOfAny(const e2e::TerminalScreen& screen, int count) {
+  return NnnAt(screen, 0, count) && HoldsText(screen.RowText(NnnLastListRow));
+}
 
 bool VornisFirstScreen(const e2e::TerminalScreen& screen) {
   return screen.RowText(24).find(StatusLineText) != std::string::npos &&

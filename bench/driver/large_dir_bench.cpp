@@ -2,6 +2,8 @@
 // way in the same terminal, a plain long listing and the two floors (read, stat every entry and
 // sort; read with the directory's file types, sort and stat only the first page); and peak memory.
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -67,13 +69,18 @@ struct DirFigures {
 };
 
 // One directory: an untimed round first, so every program meets a warm cache, then the reps.
-std::string MeasureDir(const Config& config, int count, int reps, DirFigures& f) {
-  const std::string dir = LargeDir(config, count);
-  const auto vornisShown = [](const e2e::TerminalScreen& s) { return VornisFirstScreen(s); };
-  const auto nnnShown = [count](const e2e::TerminalScreen& s) { return NnnFirstScreen(s, count); };
+// Realistic names have a first page the driver does not work out, so any name will do there.
+std::string MeasureDir(const Config& config, const std::string& dir, int count, bool realistic,
+                       int reps, DirFigures& f) {
+  const auto vornisShown = [realistic](const e2e::TerminalScreen& s) {
+    return realistic ? VornisFirstScreenOfAny(s) : VornisFirstScreen(s);
+  };
+  const auto nnnShown = [count, realistic](const e2e::TerminalScreen& s) {
+    return realistic ? NnnFirstScreenOfAny(s, count) : NnnFirstScreen(s, count);
+  };
   // A long listing of a million entries takes as long as everything else together; it says
   // nothing the smaller ones do not.
-  const bool withLs = count < Million;
+  const bool withLs = count < Million && !realistic;
   std::string error;
   for (int rep = -1; rep < reps; ++rep) {
     const auto a = TimeToScreen(config.Program, dir, vornisShown, error);
@@ -119,7 +126,7 @@ void MeasureLargeDirectories(const Config& config, Report& report) {
       continue;
     }
     DirFigures f;
-    const std::string error = MeasureDir(config, count,
+    const std::string error = MeasureDir(config, LargeDir(config, count), count, false,
                                          config.Reps(count == Million   ? 3
                                                      : count == 100'000 ? 5
                                                                         : 7),
@@ -186,6 +193,115 @@ void MeasureLargeDirectories(const Config& config, Report& report) {
                 "",
                 {},
                 {}});
+  }
+}
+
+namespace {
+
+// The bytes the names of a realistic directory take, each with its terminating zero.
+double RealisticNameBytes(int count) {
+  const auto dirs = RealisticDirCount(static_cast<std::size_t>(count));
+  const std::size_t files = static_cast<std::size_t>(count - ImageCount) - dirs;
+  double bytes = 0;
+  for (std::size_t k = 0; k < dirs; ++k)
+    bytes += static_cast<double>(RealisticDirName(k).size() + 1);
+  for (std::size_t i = 0; i < files; ++i) bytes += static_cast<double>(RealisticName(i).size() + 1);
+  for (int k = 0; k < ImageCount; ++k) bytes += static_cast<double>(ImageName(k).size() + 1);
+  return bytes;
+}
+
+}  // namespace
+
+void MeasureRealisticNames(const Config& config, Report& report) {
+  report.Section("Realistic names (a collection's shapes, median 37 bytes, 300 subdirectories)");
+  // The empty directory first: the program's own memory, and the start-up to compare with nnn.
+  const std::string empty = config.DataDir + "/empty";
+  DirFigures e;
+  std::string error;
+  {
+    const auto vornisShown = [](const e2e::TerminalScreen& s) {
+      return s.RowText(24).find(StatusLineText) != std::string::npos &&
+             s.RowText(MessageRow).find("No matching files found") != std::string::npos;
+    };
+    const auto nnnShown = [](const e2e::TerminalScreen& s) { return NnnAt(s, -1, 0); };
+    for (int rep = -1; rep < config.Reps(15) && error.empty(); ++rep) {
+      const auto a = TimeToScreen(config.Program, empty, vornisShown, error);
+      std::optional<StartFigures> b;
+      if (a && !config.Nnn.empty()) b = TimeToScreen(config.Nnn, empty, nnnShown, error);
+      if (rep < 0 || !a) continue;
+      e.Own.push_back(a->Ms);
+      e.OwnPeak.push_back(static_cast<double>(a->PeakKiB));
+      if (b) e.Nnn.push_back(b->Ms);
+    }
+  }
+  if (!error.empty()) {
+    report.Failed("Empty directory to the first screen", error);
+  } else if (!e.Nnn.empty()) {
+    const double m = Median(e.Own), n = Median(e.Nnn);
+    report.Add(Limited("Empty directory to the first screen", Ms(m), "nnn " + Ms(n), Ratio(m, n),
+                       "<= 1.0 x nnn", m, n));
+  }
+  const double base = e.OwnPeak.empty() ? 0 : Median(e.OwnPeak);
+
+  struct Place {
+    const char* Label;
+    std::string Dir;
+  };
+  std::vector<Place> places = {{"on disk", config.DataDir}};
+  if (!config.TmpfsDir.empty()) places.push_back({"on tmpfs", config.TmpfsDir});
+  for (const Place& place : places) {
+    std::map<int, double> perEntry;
+    for (const int count : {100'000, Million}) {
+      const std::string label = Count(count) + " entries, " + place.Label;
+      const std::string dir = place.Dir + "/real-" + std::to_string(count);
+      if (count == Million && config.Quick) {
+        report.Skipped("First screen, realistic names, " + label, "not in a quick run");
+        continue;
+      }
+      struct stat st {};
+      if (::stat((dir + ".complete").c_str(), &st) != 0) {
+        report.Skipped("First screen, realistic names, " + label, "no such directory was made");
+        continue;
+      }
+      DirFigures f;
+      error = MeasureDir(config, dir, count, true, config.Reps(count == Million ? 3 : 5), f);
+      if (!error.empty()) {
+        report.Failed("First screen, realistic names, " + label, error);
+        continue;
+      }
+      const double m = Median(f.Own), fl = Median(f.Floor);
+      perEntry[count] = m / count;
+      if (!f.Nnn.empty()) {
+        const double n = Median(f.Nnn);
+        report.Add(Limited("First screen, realistic names, " + label, Ms(m), "nnn " + Ms(n),
+                           Ratio(m, n), "<= 0.25 x nnn", m, 0.25 * n));
+      }
+      report.Add(Limited("First screen, realistic names, " + label + ", against the floor", Ms(m),
+                         "read, stat all, sort " + Ms(fl), Ratio(m, fl), "<= 1.2 x the floor", m,
+                         1.2 * fl));
+      if (count == Million && place.Dir == config.DataDir) {
+        const double peak = Median(f.OwnPeak);
+        if (!f.NnnPeak.empty()) {
+          const double n = Median(f.NnnPeak);
+          report.Add(Limited("Peak memory, realistic names, " + label, MiB(peak), "nnn " + MiB(n),
+                             Ratio(peak, n), "<= 0.5 x nnn", peak, 0.5 * n));
+        }
+        // Over what the program takes on an empty directory.
+        const double names = RealisticNameBytes(count) / 1024;
+        const double limit = names + 24.0 * count / 1024;
+        report.Add(Limited("Peak memory over the empty directory's, realistic names, " + label,
+                           MiB(peak - base), "names " + MiB(names) + " + 24 B an entry",
+                           Ratio(peak - base, limit), "<= the names + 24 B an entry", peak - base,
+                           limit));
+      }
+    }
+    if (perEntry.count(100'000) && perEntry.count(Million)) {
+      const double small = perEntry[100'000], large = perEntry[Million];
+      report.Add(Limited(std::string("Time per entry, realistic names, ") + place.Label,
+                         Fixed(large * 1000, 2) + " us at 1,000,000",
+                         Fixed(small * 1000, 2) + " us at 100,000", Ratio(large, small),
+                         "flat (<= 1.2 x)", large, 1.2 * small));
+    }
   }
 }
 

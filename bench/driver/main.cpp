@@ -3,7 +3,7 @@
 //
 // Usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE
 //                     [--nnn PATH] [--tmpfs DIR] [--quick]
-//                     [--only idle|keys|burst|dirs|sort|sort1m|convert]...
+//                     [--only idle|keys|burst|dirs|names|sort|sort1m|convert]...
 
 #include <sys/stat.h>
 
@@ -22,7 +22,7 @@ int Usage() {
   std::fputs(
       "usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE\n"
       "                    [--nnn PATH] [--tmpfs DIR] [--quick]\n"
-      "                    [--only idle|keys|burst|dirs|sort|sort1m|convert]...\n",
+      "                    [--only idle|keys|burst|dirs|names|sort|sort1m|convert]...\n",
       stderr);
   return 2;
 }
@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     section(config, report);
   };
   run("dirs", vornis::bench::MeasureLargeDirectories);
+  run("names", vornis::bench::MeasureRealisticNames);
   run("sort1m", vornis::bench::MeasureMillionSorts);
   run("convert", vornis::bench::MeasureConversion);
   run("burst", vornis::bench::MeasureKeyBurst);

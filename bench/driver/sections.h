@@ -13,6 +13,7 @@ void MeasureIdle(const Config& config, Report& report);
 void MeasureKeyLatency(const Config& config, Report& report);
 void MeasureKeyBurst(const Config& config, Report& report);
 void MeasureLargeDirectories(const Config& config, Report& report);
+void MeasureRealisticNames(const Config& config, Report& report);
 void MeasureSortAndMoves(const Config& config, Report& report);
 void MeasureMillionSorts(const Config& config, Report& report);
 void MeasureConversion(const Config& config, Report& report);

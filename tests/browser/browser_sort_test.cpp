@@ -145,6 +145,47 @@ TEST(BrowserSort, ExtensionOrderAroundTheKeysFourBytes) {
   EXPECT_EQ(Names(list), wantNames);
 }
 
+// Seeded names that share long beginnings and differ anywhere in them, in the bytes around
+// "a", "z", "A" and "Z", in bytes above 0x7F and in case, by name and by extension, against
+// the order written out plainly: the comparison that works on eight bytes at a time and skips
+// what the key already told must order them as byte-by-byte folding does.
+TEST(BrowserSort, NameAndExtensionOrdersOfLongSharedBeginnings) {
+  const std::string bytes = "aAzZ`{@[.x9 _\x7f\x80\xc3\xe1\xfa";
+  const std::string stems[] = {"", "Super Bowling Tribe (", "super bowling tribe (",
+                               "Super Bowling Tribes", "Alpha.Beta.Gamma.Delta"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  std::vector<FileEntry> entries;
+  for (int k = 0; k < 3000; ++k) {
+    std::string name = stems[next() % std::size(stems)];
+    const std::size_t extra = next() % 24;
+    for (std::size_t i = 0; i < extra; ++i) name += bytes[next() % bytes.size()];
+    if (name.empty() || name == "." || name == "..") name = "n";
+    entries.push_back({name, AttrArchive, 0, 0, static_cast<std::int32_t>(entries.size() + 1)});
+  }
+  auto fold = [](std::string_view v) {
+    std::string out(v);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+  };
+  for (const SortKey key : {SortKey::Name, SortKey::Ext}) {
+    SCOPED_TRACE(static_cast<int>(key));
+    std::vector<FileEntry> want = entries;
+    std::sort(want.begin(), want.end(), [&](const FileEntry& a, const FileEntry& b) {
+      NameParts pa = SplitName(a.Name), pb = SplitName(b.Name);
+      if (key == SortKey::Ext) std::swap(pa.Base, pa.Ext), std::swap(pb.Base, pb.Ext);
+      return std::tuple(fold(pa.Base), fold(pa.Ext), pa.Base, pa.Ext, a.Seq) <
+             std::tuple(fold(pb.Base), fold(pb.Ext), pb.Base, pb.Ext, b.Seq);
+    });
+    FileList list;
+    list.Assign(entries);
+    list.Sort({key, false});
+    std::vector<std::string> wantNames;
+    for (const FileEntry& e : want) wantNames.push_back(e.Name);
+    EXPECT_EQ(Names(list), wantNames);
+  }
+}
+
 TEST(BrowserSort, NoFilesLineStaysFirst) {
   FileList list;
   list.Assign({NoFilesPlaceholder(), {"..", AttrDirectory, 0, 0, 2}});
