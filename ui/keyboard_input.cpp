@@ -1,10 +1,25 @@
 #include "ui/keyboard_input.h"
 
+#include <chrono>
+#include <utility>
+
 #include "common/program_exit.h"
 #include "ui/mouse_service.h"
 #include "ui/toolkit.h"
 
 namespace vornis {
+namespace {
+
+// One step of the background work; false when there was none to do.
+bool RunBackgroundStep() {
+  Toolkit& t = Toolkit::Current();
+  if (!t.Background) return false;
+  if (!t.Background()) t.Background = nullptr;
+  return true;
+}
+
+}  // namespace
+
 namespace KeyboardInput {
 
 void EmptyIdleRoutine() {}
@@ -26,16 +41,27 @@ bool Wanted(KeyCode key, bool text) {
 }
 
 KeyCode Read(bool text) {
+  Toolkit& t = Toolkit::Current();
   Console& console = Toolkit::TheConsole();
   for (;;) {
-    Toolkit::Current().Idle();
+    t.Idle();
+    if (!t.KeysAside.empty()) {
+      const KeyCode key = t.KeysAside.front();
+      t.KeysAside.pop_front();
+      if (key == KeyCtrlC) throw CtrlBreakEnd();
+      if (Wanted(key, text)) return key;
+      continue;
+    }
     // Keys already typed are taken without a frame each: the screen is presented once no
     // input is left. With nothing to do between tests, the test may as well wait: an idle
     // program then sleeps in the terminal's input wait instead of spinning.
     bool ready = console.WaitForKey(0);
     if (!ready) {
       Toolkit::Present();
-      ready = Toolkit::Current().Idle == &EmptyIdleRoutine && console.WaitForKey(-1);
+      const bool noIdle = t.Idle == &EmptyIdleRoutine;
+      // An idle routine pauses in Delay, which does the background work itself.
+      if (noIdle && RunBackgroundStep()) continue;
+      ready = noIdle && console.WaitForKey(-1);
     }
     if (ready) {
       const KeyCode key = console.TakeKey();
@@ -64,8 +90,10 @@ const MouseEvent& LastMouse() {
 }
 
 bool TakeWaitingCtrlC() {
+  Toolkit& t = Toolkit::Current();
   Console& console = Toolkit::TheConsole();
   bool ctrlC = false;
+  for (const KeyCode key : std::exchange(t.KeysAside, {})) ctrlC = ctrlC || key == KeyCtrlC;
   while (console.WaitForKey(0)) {
     const KeyCode key = console.TakeKey();
     if (key == KeyCtrlC) ctrlC = true;
@@ -73,8 +101,26 @@ bool TakeWaitingCtrlC() {
   return ctrlC;
 }
 
+bool CtrlCWaiting() {
+  Toolkit& t = Toolkit::Current();
+  Console& console = Toolkit::TheConsole();
+  while (console.WaitForKey(0)) {
+    const KeyCode key = console.TakeKey();
+    // A mouse report is only good while the console still holds its place: it is dropped.
+    if (key != KeyNone && key != KeyMouse) t.KeysAside.push_back(key);
+  }
+  for (const KeyCode key : t.KeysAside)
+    if (key == KeyCtrlC) return true;
+  return false;
+}
+
 void FlushKeys() {
+  Toolkit::Current().KeysAside.clear();
   Toolkit::TheConsole().FlushInput();
+}
+
+void SetBackgroundWork(std::function<bool()> step) {
+  Toolkit::Current().Background = std::move(step);
 }
 
 void SetMouseInputMode(int mode) {
@@ -84,9 +130,22 @@ void SetMouseInputMode(int mode) {
 }  // namespace KeyboardInput
 
 void Delay(int ms) {
+  Toolkit& t = Toolkit::Current();
   Console& console = Toolkit::TheConsole();
-  if (console.WaitForKey(0)) return;  // a key ends the pause; the frame waits for the last one
+  // A key ends the pause; the frame waits for the last one.
+  if (!t.KeysAside.empty() || console.WaitForKey(0)) return;
   Toolkit::Present();
+  if (t.Background) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    while (RunBackgroundStep()) {
+      if (console.WaitForKey(0)) return;
+      if (Clock::now() >= end) return;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return;
+    ms = static_cast<int>(left);
+  }
   console.WaitForKey(ms);
 }
 

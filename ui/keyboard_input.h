@@ -3,6 +3,12 @@
 // before every test for a key, with no pause of its own; so every read runs the routine at
 // least once, also when a key is already waiting. Every toolkit component that waits for a
 // key reads through here.
+//
+// Background work runs in the same waits: once the screen is presented and while no key is
+// waiting, one small step at a time with a test for a key after each, so a key is taken as
+// soon as the step under way is done, and the program still sleeps once the work is over.
+
+#include <functional>
 
 #include <string>
 
@@ -31,6 +37,13 @@ void InstallIdleRoutine(IdleRoutine routine);
 void EmptyIdleRoutine();
 // Drops every key typed ahead.
 void FlushKeys();
+// Work for the waits: step() does a little of it and answers whether any is left; once it
+// answers no it is dropped. Replaces the work set before; an empty function ends it.
+void SetBackgroundWork(std::function<bool()> step);
+// Looks at the keys already waiting, without waiting, idle routine or present: true when a
+// Ctrl+C is among them. Every key stays to be read, in order. For work that reads no keys,
+// must stop on Ctrl+C and must not lose what the user typed meanwhile.
+bool CtrlCWaiting();
 // Takes the keys already waiting, without waiting, idle routine or present, and drops them;
 // true when a Ctrl+C was among them. For work that reads no keys but must stop on Ctrl+C.
 bool TakeWaitingCtrlC();
@@ -41,7 +54,8 @@ void SetMouseInputMode(int mode);
 
 // The run-time library's pause: presents the screen and waits up to ms milliseconds, ending
 // early when a key arrives (the key stays to be read); with a key already waiting it ends at
-// once and presents nothing. Never a busy wait.
+// once and presents nothing. Never a busy wait; background work fills the pause while any is
+// left.
 void Delay(int ms);
 
 }  // namespace vornis

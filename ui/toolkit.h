@@ -6,6 +6,8 @@
 // toolkit, the one every toolkit function (WriteTextAt, ReadKey, ...) works on, so those
 // functions take no context. Only the toolkit's own services touch the state below.
 
+#include <deque>
+#include <functional>
 #include <vector>
 
 #include "ui/console.h"
@@ -39,6 +41,10 @@ class Toolkit {
   bool ScreenCoordinates = false;
   // Called before every test for a key (KeyboardInput).
   IdleRoutine Idle = &KeyboardInput::EmptyIdleRoutine;
+  // Work done a step at a time while no key waits (KeyboardInput); empty for none.
+  std::function<bool()> Background;
+  // Keys taken from the console while looking for a Ctrl+C, still to be read (KeyboardInput).
+  std::deque<KeyCode> KeysAside;
   // SetMonochromeMode(true) in force (DisplayAdapter).
   bool ForcedMonochrome = false;
   // The set of colours and keys in force (RestoreLookDefaults).

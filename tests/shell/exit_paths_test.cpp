@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged_user.h"
 #include "tools/mkimage/image_builder.h"
+#include "ui/toolkit.h"
 
 namespace vornis {
 namespace {
@@ -35,6 +36,36 @@ TEST(ExitPaths, CtrlBreakWhileWaitingEndsWith255AndCaretC) {
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_EQ(r.finalText, "^C\n");
   }
+}
+
+TEST(ExitPaths, CtrlBreakWhileASortLooksAtTheEntriesEndsItBeforeTheSort) {
+  test::TempDir dir;
+  // Enough entries for several threads; the size order reverses the name order.
+  constexpr int Files = 6000;
+  for (int i = 0; i < Files; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04d", i);
+    std::FILE* f = std::fopen(name, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_EQ(truncate(name, Files - i), 0);
+  }
+  test::ToolkitFixture tk;
+  tk.Console.Push({'S', 's', 'a', 'o'});  // the sort dialog: Size, Ascending, OK
+  // Typed as soon as the OK has been taken, while the entries are being looked at.
+  bool typed = false;
+  tk.Console.OnWait = [&] {
+    if (typed || tk.Console.Pending() != 0) return;
+    tk.Console.PushTogether({KeyCtrlC});
+    typed = true;
+  };
+  const test::ProgramRun r = test::RunProgramOn(tk.Console);
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_EQ(r.finalText, "^C\n");
+  // Still in name order: the sort never ran.
+  const std::string firstRow = r.screen.RowText(3);
+  EXPECT_NE(firstRow.find("f0000"), std::string::npos) << firstRow;
+  EXPECT_EQ(firstRow.find("f5999"), std::string::npos) << firstRow;
 }
 
 TEST(ExitPaths, AFileErrorInTheProbeEndsWithTheReportAndItsCode) {

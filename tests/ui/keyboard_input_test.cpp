@@ -81,6 +81,47 @@ TEST(KeyboardInput, DelayWaitsForInputNotBusily) {
   EXPECT_EQ(KeyboardInput::ReadKey(), 'k');
 }
 
+TEST(KeyboardInput, LookingForCtrlCKeepsEveryKeyInOrder) {
+  test::ToolkitFixture tk;
+  tk.Console.PushTogether({'a', 'b'});
+  EXPECT_FALSE(KeyboardInput::CtrlCWaiting());
+  tk.Console.PushTogether({'c'});
+  EXPECT_FALSE(KeyboardInput::CtrlCWaiting());
+  Delay(90);  // keys set aside still end a pause at once
+  EXPECT_EQ(tk.Console.WaitedMs(), 0);
+  for (KeyCode want : {'a', 'b', 'c'}) EXPECT_EQ(KeyboardInput::ReadKey(), want);
+  tk.Console.PushTogether({'d', KeyCtrlC});
+  EXPECT_TRUE(KeyboardInput::CtrlCWaiting());
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'd');
+  KeyboardInput::FlushKeys();  // the Ctrl+C set aside goes with the rest
+  EXPECT_THROW(KeyboardInput::ReadKey(), test::ScriptExhausted);
+}
+
+// Steps of background work run between tests for a key, in reads and in pauses alike, after
+// the screen is presented; a key waiting is read before the next step; done, the wait blocks.
+TEST(KeyboardInput, BackgroundWorkRunsAStepBetweenKeyTestsUntilDone) {
+  test::ToolkitFixture tk;
+  events.clear();
+  int left = 5;
+  KeyboardInput::SetBackgroundWork([&] {
+    events.push_back(tk.Console.Presents() > 0 ? 's' : '!');
+    return --left > 0;
+  });
+  bool typed = false;
+  tk.Console.OnWait = [&] {
+    events.push_back('t');
+    if (left == 3 && !typed) tk.Console.PushTogether({'k'}), typed = true;
+  };
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'k');
+  EXPECT_EQ(std::string(events.begin(), events.end()), "tstst");
+  events.clear();
+  Delay(90);  // the last steps, then the rest of the pause waited for
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(std::string(events.begin(), events.end()), "tstststt");
+  EXPECT_GT(tk.Console.WaitedMs(), 0);
+  EXPECT_THROW(KeyboardInput::ReadKey(), test::ScriptExhausted);  // nothing left: it blocks
+}
+
 // Ctrl+C in a key wait is never a key: it ends the program, with "^C" and code 255.
 TEST(KeyboardInput, CtrlCEndsTheProgramWith255) {
   test::ToolkitFixture tk;

@@ -18,7 +18,8 @@ constexpr std::size_t ChunkSize = std::size_t{1} << 20;
 constexpr std::size_t MaxChunks = std::size_t{1} << (32 - 20);
 // Below this many entries to look at, threads cost more than they save.
 constexpr std::size_t ParallelFrom = 4096;
-constexpr std::size_t Batch = 1024;
+// Small enough that a stop asked for between batches comes soon even with a cold cache.
+constexpr std::size_t Batch = 256;
 
 }  // namespace
 
@@ -67,6 +68,7 @@ void EntryTable::Arrange(const std::vector<std::uint32_t>& order) {
   attr_ = std::move(attrs);
   pages_.clear();
   for (const auto& [k, d] : looked) Store(k, d);
+  nextToLook_ = 0;
 }
 
 const char* EntryTable::Name(std::size_t i) const {
@@ -120,23 +122,21 @@ void EntryTable::DescribeRange(std::size_t from, std::size_t to) {
   }
 }
 
-void EntryTable::DescribeAll() {
+bool EntryTable::DescribeAll(const std::function<bool()>& stop) {
   const std::size_t n = Size();
   std::size_t missing = 0;
   for (std::size_t i = 0; i < n; ++i) missing += Described(i) ? 0u : 1u;
-  if (missing == 0) return;
+  if (missing == 0) return true;
+  if (stop && stop()) return false;
   // Every page exists before the workers start, so each of them only writes the entries of
   // its own batches.
   for (std::size_t i = 0; i < n; i += std::size_t{1} << PageBits) PageOf(i);
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t workers = missing < ParallelFrom ? 1 : std::min<std::size_t>(cores, 8u);
-  if (workers == 1) {
-    DescribeRange(0, n);
-    return;
-  }
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> halt{false};
   auto work = [&] {
-    for (;;) {
+    while (!halt.load(std::memory_order_relaxed)) {
       const std::size_t from = next.fetch_add(Batch);
       if (from >= n) return;
       DescribeRange(from, std::min(n, from + Batch));
@@ -149,8 +149,36 @@ void EntryTable::DescribeAll() {
   } catch (const std::system_error&) {
     // No more threads to be had: the ones started and this one share the work.
   }
-  work();
+  // This thread's share, with the question between its batches.
+  bool stopped = false;
+  for (;;) {
+    const std::size_t from = next.fetch_add(Batch);
+    if (from >= n) break;
+    DescribeRange(from, std::min(n, from + Batch));
+    if (stop && stop()) {
+      stopped = true;
+      halt = true;
+      break;
+    }
+  }
   for (std::thread& t : pool) t.join();
+  return !stopped;
+}
+
+bool EntryTable::DescribeSome(std::size_t count) {
+  const std::size_t n = Size();
+  for (; nextToLook_ < n && count > 0; ++nextToLook_) {
+    if (Described(nextToLook_)) continue;
+    LookAt(nextToLook_);
+    --count;
+  }
+  return nextToLook_ < n;
+}
+
+std::size_t EntryTable::DescribedCount() const {
+  std::size_t looked = 0;
+  for (std::size_t i = 0; i < Size(); ++i) looked += Described(i) ? 1u : 0u;
+  return looked;
 }
 
 FileEntry EntryTable::Entry(std::size_t i) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,15 @@ class EntryTable {
   bool Described(std::size_t i) const;
   // Looks at the entry when it has not been looked at yet.
   EntryStat Details(std::size_t i);
-  // Looks at every entry not yet looked at, several at once.
-  void DescribeAll();
+  // Looks at every entry not yet looked at, several at once. stop, when given, is asked
+  // before the first batch and between batches (on this thread only); once it says yes the
+  // looking ends after the batches under way, and the answer is false.
+  bool DescribeAll(const std::function<bool()>& stop = {});
+  // Looks at up to `count` entries not yet looked at, going on from where the last call
+  // ended; true while some are left.
+  bool DescribeSome(std::size_t count);
+  // How many entries have been looked at.
+  std::size_t DescribedCount() const;
   // The whole entry, Seq being its place in the table counted from 1.
   FileEntry Entry(std::size_t i);
 
@@ -76,6 +84,7 @@ class EntryTable {
   // The attribute bits, with Looked set once the entry has been looked at.
   std::vector<std::uint8_t> attr_;
   std::vector<std::unique_ptr<Page>> pages_;  // allocated as entries are looked at
+  std::size_t nextToLook_ = 0;                // where DescribeSome goes on
 };
 
 }  // namespace vornis

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/program_exit.h"
 #include "ui/browser/browser_cursor.h"
 #include "ui/browser/browser_view.h"
 #include "ui/browser/browser_window_keys.h"
@@ -249,6 +250,21 @@ KeyCode FileBrowser::State::Search() {
   return ending;
 }
 
+namespace {
+
+// Entries looked at in one step of the background work: a few milliseconds at the most on a
+// cold cache, so a key waits no longer than that.
+constexpr std::size_t BackgroundBatch = 64;
+
+struct BackgroundEnd {
+  BackgroundEnd() = default;
+  BackgroundEnd(const BackgroundEnd&) = delete;
+  BackgroundEnd& operator=(const BackgroundEnd&) = delete;
+  ~BackgroundEnd() { KeyboardInput::SetBackgroundWork({}); }
+};
+
+}  // namespace
+
 FileBrowser::FileBrowser() : s_(std::make_unique<State>()) {}
 FileBrowser::~FileBrowser() = default;
 
@@ -301,6 +317,10 @@ void FileBrowser::Browse() {
   // The cursor is hidden while the bar shows the place, and comes back however browsing ends.
   const SavedCursor cursor;
   ScreenWriter::HideCursor();
+  // While the user reads the screen, the entries not yet looked at are, a batch at a time, so
+  // the first sort by size or time mostly finds them done. Ends with browsing.
+  KeyboardInput::SetBackgroundWork([&s] { return s.List.DescribeSome(BackgroundBatch); });
+  const BackgroundEnd backgroundEnd;
   KeyCode pending = KeyNone;  // a key that ended a search, still to be done
   for (;;) {
     const KeyCode key =
@@ -325,7 +345,9 @@ void FileBrowser::Browse() {
       if (RunSortDialog(choice)) {
         s.DialogChoice = choice;
         s.Order = choice;
-        s.List.Sort(choice);
+        // The sort's looking at the entries waits for keys as a key wait does: Ctrl+C typed
+        // meanwhile ends the program between two batches.
+        if (!s.List.Sort(choice, &KeyboardInput::CtrlCWaiting)) throw CtrlBreakEnd();
         s.Cursor.Top = 0;
         s.Cursor.Select(0);
       }
@@ -347,6 +369,10 @@ void FileBrowser::Browse() {
 FileEntry FileBrowser::CurrentEntry() const {
   if (s_->List.Empty()) return NoFilesPlaceholder();
   return s_->List.At(std::min(s_->Cursor.Current, s_->List.Size() - 1));
+}
+
+std::size_t FileBrowser::EntriesLookedAt() const {
+  return s_->List.DescribedCount();
 }
 
 KeyCode FileBrowser::EndingKey() const {

@@ -12,6 +12,7 @@
 // Multiple selection is not supported: the flag is kept, and Space and the tagging keys do
 // nothing either way.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,8 @@ class FileBrowser {
   // cursor is hidden meanwhile and given back as it was.
   void Browse();
   FileEntry CurrentEntry() const;
+  // How many of the listed entries have been looked at (stat-ed) so far.
+  std::size_t EntriesLookedAt() const;
   // The key that ended browsing; 0 after Enter on a file.
   KeyCode EndingKey() const;
   // Frame, caption and empty inside drawn again over whatever lies there.

@@ -186,11 +186,13 @@ void SortByBase(FileList::Key* from, FileList::Key* to, std::size_t block, const
 
 }  // namespace
 
-void FileList::Sort(SortOrder order) {
-  ++generation_;
+bool FileList::Sort(SortOrder order, const std::function<bool()>& stop) {
   const bool byName = order.Key == SortKey::Name || order.Key == SortKey::Ext;
   const bool extFirst = order.Key == SortKey::Ext;
-  if (order.Key == SortKey::Size || order.Key == SortKey::Time) table_.DescribeAll();
+  if (order.Key == SortKey::Size || order.Key == SortKey::Time) {
+    if (!table_.DescribeAll(stop)) return false;
+  }
+  ++generation_;
 
   std::vector<Lengths> lengths;
   if (byName) lengths.resize(order_.size());
@@ -265,6 +267,7 @@ void FileList::Sort(SortOrder order) {
     std::sort(first, order_.end(), less);
   }
   if (order.Descending) std::reverse(first, order_.end());
+  return true;
 }
 
 }  // namespace vornis

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -45,8 +46,13 @@ class FileList {
   // Ascending orders break ties by Seq, so every order is the same from one sort to the next.
   // A descending order is the exact reverse of the ascending one, ties included. The "No Files"
   // placeholder stays first in every order. The size and time orders look at every entry not
-  // yet looked at first, several at once.
-  void Sort(SortOrder order);
+  // yet looked at first, several at once; stop, when given, is asked between batches of them,
+  // and once it says yes the list is left as it was and the answer is false.
+  bool Sort(SortOrder order, const std::function<bool()>& stop = {});
+  // Looks at up to `count` entries not looked at yet (for work in the background); true while
+  // some are left.
+  bool DescribeSome(std::size_t count) { return table_.DescribeSome(count); }
+  std::size_t DescribedCount() const { return table_.DescribedCount(); }
 
   // One place of the order: the entry's sort key and where it is in the table.
   struct Key {
