@@ -54,7 +54,9 @@ TEST(ExitPaths, CtrlBreakWhileASortLooksAtTheEntriesEndsItBeforeTheSort) {
   tk.Console.Push({'S', 's', 'a', 'o'});  // the sort dialog: Size, Ascending, OK
   // Typed as soon as the OK has been taken, while the entries are being looked at.
   bool typed = false;
+  std::string firstRow;  // the list's first row at the last test for a key
   tk.Console.OnWait = [&] {
+    firstRow = Toolkit::TheScreen().RowText(3);
     if (typed || tk.Console.Pending() != 0) return;
     tk.Console.PushTogether({KeyCtrlC});
     typed = true;
@@ -62,8 +64,7 @@ TEST(ExitPaths, CtrlBreakWhileASortLooksAtTheEntriesEndsItBeforeTheSort) {
   const test::ProgramRun r = test::RunProgramOn(tk.Console);
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(r.finalText, "^C\n");
-  // Still in name order: the sort never ran.
-  const std::string firstRow = r.screen.RowText(3);
+  // Still in name order when the Ctrl+C was seen: the sort never ran.
   EXPECT_NE(firstRow.find("f0000"), std::string::npos) << firstRow;
   EXPECT_EQ(firstRow.find("f5999"), std::string::npos) << firstRow;
 }
