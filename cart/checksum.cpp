@@ -8,6 +8,10 @@
 
 #include "common/read_at.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vornis {
 namespace {
 
@@ -16,6 +20,39 @@ std::uint16_t Weighted(std::uint64_t sum, std::uint64_t times) {
 }
 
 constexpr std::size_t ReadBuffer = 1 << 16;
+
+// The plain sum of n bytes. Kept in locals, not in the object, so the compiler knows no byte
+// written can change it; on x86-64 sixteen bytes at a time go through the instruction that
+// adds up the bytes of a register (psadbw), into four accumulators so the additions overlap.
+std::uint64_t SumBytes(const std::uint8_t* p, std::size_t n) {
+  std::uint64_t total = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+  for (; n >= 64; p += 64, n -= 64) {
+    const auto* v = reinterpret_cast<const __m128i*>(p);
+    a0 = _mm_add_epi64(a0, _mm_sad_epu8(_mm_loadu_si128(v), zero));
+    a1 = _mm_add_epi64(a1, _mm_sad_epu8(_mm_loadu_si128(v + 1), zero));
+    a2 = _mm_add_epi64(a2, _mm_sad_epu8(_mm_loadu_si128(v + 2), zero));
+    a3 = _mm_add_epi64(a3, _mm_sad_epu8(_mm_loadu_si128(v + 3), zero));
+  }
+  const __m128i all = _mm_add_epi64(_mm_add_epi64(a0, a1), _mm_add_epi64(a2, a3));
+  alignas(16) std::uint64_t lanes[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+  total = lanes[0] + lanes[1];
+#endif
+  // Elsewhere, and for the last bytes: eight lanes of 32 bits the compiler can widen, in
+  // blocks small enough that no lane overflows.
+  while (n > 0) {
+    const std::size_t block = std::min<std::size_t>(n, std::size_t{1} << 20);
+    std::uint32_t lane = 0;
+    for (std::size_t i = 0; i < block; ++i) lane += p[i];
+    total += lane;
+    p += block;
+    n -= block;
+  }
+  return total;
+}
 
 }  // namespace
 
@@ -50,7 +87,7 @@ void CartChecksumSum::Add(std::span<const std::uint8_t> bytes) {
     const Stretch& s = parts_[part_];
     const auto take = static_cast<std::size_t>(
         std::min<std::int64_t>(s.Start + s.Length - pos_, static_cast<std::int64_t>(bytes.size())));
-    for (const std::uint8_t b : bytes.first(take)) partSum_ += b;
+    partSum_ += SumBytes(bytes.data(), take);
     bytes = bytes.subspan(take);
     pos_ += static_cast<std::int64_t>(take);
     if (pos_ == s.Start + s.Length) {

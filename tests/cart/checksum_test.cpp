@@ -46,6 +46,30 @@ TEST(CartChecksum, MirrorsWhatLiesAboveTheLargestPowerOfTwo) {
   }
 }
 
+// The bytes are added many at a time: pieces of every length around the wide steps, starting
+// anywhere, all 0xFF bytes (the largest a lane holds) and random ones, against a plain sum. A
+// power-of-two image counts each byte once.
+TEST(CartChecksum, PiecesOfAnyLengthAndPlaceAddUpAsByteByByte) {
+  std::mt19937 random(28);
+  for (const bool saturated : {true, false}) {
+    SCOPED_TRACE(saturated);
+    std::vector<std::uint8_t> image(std::size_t{1} << 22);
+    for (auto& b : image) b = saturated ? 0xFF : static_cast<std::uint8_t>(random());
+    std::uint32_t plain = 0;
+    for (const std::uint8_t b : image) plain += b;
+    CartChecksumSum sum(static_cast<std::int64_t>(image.size()));
+    std::size_t at = 0;
+    for (std::size_t piece = 0; at < image.size(); ++piece) {
+      // Short pieces first, every length to 200, then long ones past the 1 MiB blocks.
+      const std::size_t len =
+          std::min(image.size() - at, piece <= 200 ? piece : random() % 1'500'000);
+      sum.Add(std::span(image).subspan(at, len));
+      at += len;
+    }
+    EXPECT_EQ(sum.Sum(), static_cast<std::uint16_t>(plain));
+  }
+}
+
 TEST(CartChecksum, FromAFileAsFromMemoryPastTheCopierHeader) {
   TempDir dir;
   std::mt19937 random(14);
