@@ -152,7 +152,7 @@ bool FileBrowser::State::EnterDirectory(const FileEntry& e) {
   ReadList();
   // The order the sort dialog shows is the order the list is in.
   Order = DialogChoice;
-  List.Sort(Order);
+  if (!List.Sort(Order, &KeyboardInput::CtrlCWaiting)) throw CtrlBreakEnd();
   Window.SetTitle(TitleForWidth(Window.Outer().Width()));
   Window.DrawFrameOnly();
   DrawContents();
@@ -166,7 +166,7 @@ void FileBrowser::State::ReadAgain() {
   const std::size_t top = Cursor.Top;
   const std::string name = List.Empty() ? std::string() : std::string(List.NameAt(place));
   ReadList();
-  List.Sort(Order);
+  if (!List.Sort(Order, &KeyboardInput::CtrlCWaiting)) throw CtrlBreakEnd();
   std::size_t at = place;
   for (std::size_t i = 0; i < List.Size(); ++i) {
     if (!List.IsPlaceholder(i) && List.NameAt(i) == name) {
