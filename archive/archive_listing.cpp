@@ -1,13 +1,11 @@
 #include "archive/archive_listing.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <memory>
 #include <vector>
 
 #include "archive/archive_handle.h"
 #include "archive/entry_facts.h"
+#include "archive/libarchive_api.h"
 
 namespace vornis {
 namespace {
@@ -39,18 +37,18 @@ ArchiveListing ListArchive(const std::string& path) {
   std::size_t place = 0;
   for (archive_entry* e; (e = h->Next()) != nullptr; ++place) {
     listing.IsArchive = true;
-    if (archive_entry_filetype(e) != AE_IFREG) continue;
+    if (LibArchive()->archive_entry_filetype(e) != AE_IFREG) continue;
     if (listing.Members.size() == MaxMembers) {
       listing.Error = "more members than can be listed";
       return listing;
     }
     ArchiveMember m;
     m.Path = EntryPath(e);
-    m.Time = archive_entry_mtime(e);
+    m.Time = LibArchive()->archive_entry_mtime(e);
     m.Entry = place;
-    m.Encrypted = archive_entry_is_encrypted(e) != 0;
-    if (archive_entry_size_is_set(e)) {
-      m.Size = archive_entry_size(e);
+    m.Encrypted = LibArchive()->archive_entry_is_encrypted(e) != 0;
+    if (LibArchive()->archive_entry_size_is_set(e)) {
+      m.Size = LibArchive()->archive_entry_size(e);
     } else if (!m.Encrypted) {
       m.Size = MeasuredSize(*h, listing.Error);
       if (!listing.Error.empty()) return listing;

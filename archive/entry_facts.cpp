@@ -1,6 +1,6 @@
 #include "archive/entry_facts.h"
 
-#include <archive_entry.h>
+#include "archive/libarchive_api.h"
 
 namespace vornis {
 
@@ -11,8 +11,8 @@ locale_t StoredNames::CLocale() {
 
 std::string EntryPath(archive_entry* e) {
   const StoredNames names;
-  if (const char* p = archive_entry_pathname(e)) return p;
-  if (const char* u = archive_entry_pathname_utf8(e)) return u;
+  if (const char* p = LibArchive()->archive_entry_pathname(e)) return p;
+  if (const char* u = LibArchive()->archive_entry_pathname_utf8(e)) return u;
   return {};
 }
 

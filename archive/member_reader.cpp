@@ -1,10 +1,8 @@
 #include "archive/member_reader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include "archive/archive_handle.h"
 #include "archive/entry_facts.h"
+#include "archive/libarchive_api.h"
 
 namespace vornis {
 
@@ -36,9 +34,9 @@ bool MemberReader::Open(const std::string& path, const FileIdentity& identity,
     e = handle_->Next();
     if (e == nullptr) return Fail(handle_->AtEnd() ? ArchiveChangedReason : handle_->Fault());
   }
-  if (archive_entry_filetype(e) != AE_IFREG || EntryPath(e) != member.Path)
+  if (LibArchive()->archive_entry_filetype(e) != AE_IFREG || EntryPath(e) != member.Path)
     return Fail(ArchiveChangedReason);
-  if (archive_entry_is_encrypted(e)) return Fail(EncryptedReason);
+  if (LibArchive()->archive_entry_is_encrypted(e)) return Fail(EncryptedReason);
   return true;
 }
 

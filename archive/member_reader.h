@@ -10,15 +10,16 @@
 #include <string>
 
 #include "archive/archive_listing.h"
+#include "common/byte_stream.h"
 
 namespace vornis {
 
 class ArchiveHandle;
 
-class MemberReader {
+class MemberReader : public ByteStream {
  public:
   MemberReader();
-  ~MemberReader();
+  ~MemberReader() override;
   MemberReader(const MemberReader&) = delete;
   MemberReader& operator=(const MemberReader&) = delete;
 
@@ -26,10 +27,10 @@ class MemberReader {
   // names. False with Error() set when the member cannot be read.
   bool Open(const std::string& path, const FileIdentity& identity, const ArchiveMember& member);
   // Reads up to n bytes, fewer only at the member's end: 0 there, -1 on a fault (Error()).
-  long Read(std::uint8_t* buf, std::size_t n);
+  long Read(std::uint8_t* buf, std::size_t n) override;
   std::int64_t Size() const { return size_; }
   // Why the member could not be read, in words (printable ASCII).
-  const std::string& Error() const { return error_; }
+  const std::string& Error() const override { return error_; }
 
  private:
   bool Fail(std::string why);

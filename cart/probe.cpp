@@ -13,6 +13,7 @@
 
 #include "cart/cart_info.h"
 #include "cart/header_place.h"
+#include "cart/probe_source.h"
 #include "common/file_identity.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
@@ -104,20 +105,33 @@ UniqueFd OpenForProbe(const std::string& name, Failure& failure) {
 
 // An open file and the size the probe decided on: no read goes past it, so a file that
 // reports less than it yields (procfs) is read only as far as it admits.
+class FileSource : public ProbeSource {
+ public:
+  FileSource(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  std::int64_t Size() const override { return size_; }
+  long ReadAt(std::uint8_t* buf, std::size_t n, std::int64_t pos) const override {
+    return static_cast<long>(vornis::ReadAt(fd_, buf, n, pos));
+  }
+
+ private:
+  int fd_;
+  std::int64_t size_;
+};
+
+// The source being probed and where its first error goes.
 struct OpenImage {
-  int Fd = -1;
-  std::int64_t Size = 0;
+  const ProbeSource& Source;
   Failure* Error = nullptr;
 };
 
-// Reads up to n bytes at pos into buf; fewer only where the file ends, or on an error, which
-// goes to the file's failure.
+// Reads up to n bytes at pos into buf; fewer only where the image ends, or on an error, which
+// goes to the image's failure.
 std::size_t ReadWithin(const OpenImage& file, std::uint8_t* buf, std::size_t n, std::int64_t pos,
                        std::uint16_t site) {
-  if (pos >= file.Size) return 0;
-  n = static_cast<std::size_t>(
-      std::min<std::int64_t>(static_cast<std::int64_t>(n), file.Size - pos));
-  const ssize_t got = ReadAt(file.Fd, buf, n, pos);
+  const std::int64_t size = file.Source.Size();
+  if (pos >= size) return 0;
+  n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n), size - pos));
+  const long got = file.Source.ReadAt(buf, n, pos);
   if (got < 0) {
     *file.Error = Failure{errno, site};
     return 0;
@@ -128,7 +142,7 @@ std::size_t ReadWithin(const OpenImage& file, std::uint8_t* buf, std::size_t n, 
 // The header block at pos, or nothing when the file does not hold it whole.
 std::optional<HeaderBlock> ReadBlock(const OpenImage& file, std::int64_t pos) {
   HeaderBlock b{};
-  if (pos + static_cast<std::int64_t>(b.size()) > file.Size) return std::nullopt;
+  if (pos + static_cast<std::int64_t>(b.size()) > file.Source.Size()) return std::nullopt;
   if (ReadWithin(file, b.data(), b.size(), pos, SiteReadHeader) < b.size()) return std::nullopt;
   return b;
 }
@@ -166,7 +180,7 @@ std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t list
     return std::nullopt;
   const std::optional<HeaderBlock> hi = ReadBlock(file, base + HiRomHeaderAt);
   std::optional<HeaderBlock> exHi;
-  if (file.Size - base > ExHiRomMinImage) exHi = ReadBlock(file, base + ExHiRomHeaderAt);
+  if (file.Source.Size() - base > ExHiRomMinImage) exHi = ReadBlock(file, base + ExHiRomHeaderAt);
   info.Mapping = ChooseHeaderPlace(lo, hi ? &*hi : nullptr, exHi ? &*exHi : nullptr);
   info.HeaderOffset = base + HeaderPlaceOf(info.Mapping);
   const HeaderBlock& header = info.Mapping == CartMapping::HiROM     ? *hi
@@ -221,8 +235,8 @@ std::optional<CartInfoRecord> Probe(const FileEntry& entry, Failure& failure) {
   } else if (S_ISREG(opened.st_mode) && SameFile(*named, opened)) {
     // The name may have been pointed elsewhere between the stat and the open: then it is not
     // the file that was judged, and is not read.
-    image = ReadImage(OpenImage{fd.Get(), static_cast<std::int64_t>(opened.st_size), &failure},
-                      entry.Size);
+    const FileSource source(fd.Get(), static_cast<std::int64_t>(opened.st_size));
+    image = ReadImage(OpenImage{source, &failure}, entry.Size);
     if (image) image->Identity = IdentityOf(opened);
   }
   // Linux closes the descriptor even when close is interrupted, and nothing was written.
@@ -240,6 +254,18 @@ void ProbeResult::StoreIn(CartInfoRecord& kept) const {
   }
   kept.FormatName = Info.FormatName;
   kept.Format = Info.Format;
+}
+
+std::optional<CartInfoRecord> ProbeSourceImage(const ProbeSource& source, int& fileError) {
+  fileError = 0;
+  // The size rules of a file, the listed size being the source's own.
+  const std::int64_t size = source.Size();
+  if (size < LoRomHeaderAt + DesignedFieldsEnd || size % CopierHeaderSize != 0) return std::nullopt;
+  Failure failure;
+  std::optional<CartInfoRecord> image = ReadImage(OpenImage{source, &failure}, size);
+  fileError = failure.Err;
+  if (failure.Err != 0) return std::nullopt;
+  return image;
 }
 
 ProbeResult ProbeImage(FileEntry entry) {

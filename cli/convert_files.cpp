@@ -6,7 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "archive/archive_listing.h"
+#include "archive/image/member_image.h"
+#include "archive/member_name.h"
 #include "cart/cart_info.h"
 #include "cart/probe.h"
 #include "cli/file_walk.h"
@@ -40,6 +44,46 @@ PathParts Split(const std::string& path) {
 const char* SameLayoutReason(ImageFormat format) {
   return format == FormatSuperMagicom ? "already has a copier header (Super Magicom)"
                                       : "already has no copier header (MGD/Binary)";
+}
+
+// What became of one copy: "SOURCE -> TARGET" on standard output when it was written (true),
+// else why not on standard error. streamError: why a member's stream failed, for a refusal or
+// a file error that came from it.
+bool Told(const std::string& given, const ConvertResult& result, const std::string& streamError) {
+  const std::string target = PrintableName(result.TargetName);
+  switch (result.Outcome) {
+    case ConvertOutcome::Written: {
+      const std::string line = PrintableName(given) + " -> " + target + "\n";
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      // A script reading the lines sees each copy as it is made.
+      std::fflush(stdout);
+      return true;
+    }
+    case ConvertOutcome::RefusedSameFile:
+      PrintFileError(given, "the copy " + target + " would be the file itself; nothing written");
+      return false;
+    case ConvertOutcome::RefusedNotProbedFile:
+      PrintFileError(given, streamError.empty() ? "changed while it was read; nothing written"
+                                                : streamError + "; nothing written");
+      return false;
+    case ConvertOutcome::RefusedTargetExists:
+      PrintFileError(given, target + " exists; --force replaces it");
+      return false;
+    case ConvertOutcome::FileError:
+    default:
+      if (!streamError.empty()) {
+        PrintFileError(given, streamError);
+      } else {
+        PrintFileError(given, result.Errno != 0 ? std::strerror(result.Errno)
+                                                : "cut short while it was copied");
+      }
+      return false;
+  }
+}
+
+std::unique_ptr<ConvertProgress> ProgressFor(const std::string& given) {
+  if (::isatty(STDERR_FILENO)) return std::make_unique<ProgressLine>(PrintableName(given));
+  return std::make_unique<NoProgress>();
 }
 
 // One file: true when its copy was written, or when a file found in a folder is no image.
@@ -79,38 +123,75 @@ bool ConvertOne(const std::string& given, bool named, const ConvertOptions& opti
   placement.ReplaceTarget = options.Force;
   placement.Extension = options.Extension;
 
-  std::unique_ptr<ConvertProgress> progress;
-  if (::isatty(STDERR_FILENO))
-    progress = std::make_unique<ProgressLine>(PrintableName(given));
-  else
-    progress = std::make_unique<NoProgress>();
+  std::unique_ptr<ConvertProgress> progress = ProgressFor(given);
   const ConvertResult result = ConvertImage(request, *progress, placement);
   progress.reset();  // the line goes before any message
+  return Told(given, result, {});
+}
 
-  const std::string target = PrintableName(result.TargetName);
-  switch (result.Outcome) {
-    case ConvertOutcome::Written: {
-      const std::string line = PrintableName(given) + " -> " + target + "\n";
-      std::fwrite(line.data(), 1, line.size(), stdout);
-      // A script reading the lines sees each copy as it is made.
-      std::fflush(stdout);
-      return true;
-    }
-    case ConvertOutcome::RefusedSameFile:
-      PrintFileError(given, "the copy " + target + " would be the file itself; nothing written");
-      return false;
-    case ConvertOutcome::RefusedNotProbedFile:
-      PrintFileError(given, "changed while it was read; nothing written");
-      return false;
-    case ConvertOutcome::RefusedTargetExists:
-      PrintFileError(given, target + " exists; --force replaces it");
-      return false;
-    case ConvertOutcome::FileError:
-    default:
-      PrintFileError(
-          given, result.Errno != 0 ? std::strerror(result.Errno) : "cut short while it was copied");
-      return false;
+// The members of one archive: the one ARCHIVE#MEMBER names, or every image member. The copies
+// go next to the archive, or into --output-dir, under each member's base name. An archive found
+// in a folder that holds no image is passed over, as a file that is none.
+bool ConvertMembers(const std::string& archive, const std::optional<std::string>& only, bool named,
+                    const ConvertOptions& options) {
+  const ArchiveListing listing = ListArchive(archive);
+  const std::string shown = only ? MemberName(archive, *only) : archive;
+  if (!listing.IsArchive) {
+    PrintFileError(shown, listing.Error.empty() ? "not an archive" : listing.Error);
+    return false;
   }
+  ConvertPlacement placement;
+  placement.TargetDir = options.OutputDir.empty() ? Split(archive).Dir : options.OutputDir;
+  placement.ReplaceTarget = options.Force;
+  placement.Extension = options.Extension;
+  bool ok = true, found = false;
+  for (const ArchiveMember& m : listing.Members) {
+    if (only && m.Path != *only) continue;
+    const std::string given = MemberName(archive, m.Path);
+    const MemberProbe probe = ProbeMember(archive, listing, m);
+    if (!probe.Error.empty()) {
+      PrintFileError(given, probe.Error);
+      ok = false;
+      found = true;
+    } else if (!probe.Image) {
+      // In a whole archive only its images are converted; a member named must be one.
+      if (only) {
+        PrintFileError(given, "not a cartridge image");
+        ok = false;
+        found = true;
+      }
+    } else if (options.To == probe.Image->Format) {
+      PrintFileError(given, SameLayoutReason(probe.Image->Format));
+      ok = false;
+      found = true;
+    } else {
+      found = true;
+      std::unique_ptr<ConvertProgress> progress = ProgressFor(given);
+      const MemberConversion c =
+          ConvertMember(archive, listing, m, *probe.Image, options.To, *progress, placement);
+      progress.reset();
+      if (!Told(given, c.Result, c.Error)) ok = false;
+    }
+    if (only) break;
+  }
+  if (!listing.Error.empty()) {
+    PrintFileError(archive, listing.Error);
+    return false;
+  }
+  if (!found) {
+    if (!only && !named) return true;
+    PrintFileError(shown, only ? "no such member" : "not a cartridge image");
+    return false;
+  }
+  return ok;
+}
+
+// A name on the command line or in a folder: a file, an archive, or ARCHIVE#MEMBER.
+bool ConvertNamed(const std::string& given, bool named, const ConvertOptions& options) {
+  if (const std::optional<MemberRef> ref = SplitMemberName(given))
+    return ConvertMembers(ref->Archive, ref->Member, named, options);
+  if (IsArchive(given)) return ConvertMembers(given, std::nullopt, named, options);
+  return ConvertOne(given, named, options);
 }
 
 }  // namespace
@@ -134,7 +215,7 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
     if (!file.Error.empty()) {
       PrintFileError(file.Path, file.Error);
       status = 1;
-    } else if (!ConvertOne(file.Path, file.Named, options)) {
+    } else if (!ConvertNamed(file.Path, file.Named, options)) {
       status = 1;
     }
   });

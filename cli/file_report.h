@@ -27,6 +27,9 @@ struct FileReport {
   // For an image, when databases were asked: whether any could be read, and the match.
   bool DatabasesRead = false;
   std::optional<DatabaseMatch> Match;
+  // A member that is not an image, beside one that is in the same archive: reported, but
+  // neither an error nor a failure.
+  bool Tolerated = false;
 };
 
 // Looks at the file, probes it and, for an image, reads its facts and, with databases, matches

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/file_report.h"
+#include "cli/archive_reports.h"
 #include "cli/file_walk.h"
 #include "cli/info_json.h"
 #include "cli/info_text.h"
@@ -17,19 +17,11 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
   int status = 0;
   nlohmann::ordered_json array = nlohmann::ordered_json::array();
   bool first = true;
-  const auto reportOn = [&](const WalkedFile& file) {
-    FileReport report;
-    if (file.Error.empty()) {
-      report = ReportOn(file.Path, &databases);
-      for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
-      if (!file.Named && report.Kind == FileKind::NotAnImage) return;
-    } else {
-      report.Given = file.Path;
-      report.Error = file.Error;
-    }
+  const auto report = [&](const FileReport& r, bool named) {
+    if (!named && r.Kind == FileKind::NotAnImage) return;
     if (json) {
-      array.push_back(InfoJson(report));
-    } else if (const std::vector<std::string> lines = InfoText(report); !lines.empty()) {
+      array.push_back(InfoJson(r));
+    } else if (const std::vector<std::string> lines = InfoText(r); !lines.empty()) {
       if (!first) std::fputc('\n', stdout);
       first = false;
       for (const std::string& line : lines) {
@@ -37,10 +29,23 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
         std::fputc('\n', stdout);
       }
     }
-    if (report.Kind != FileKind::Image) {
-      PrintFileError(file.Path, report.Error);
+    if (r.Kind != FileKind::Image && !r.Tolerated) {
+      PrintFileError(r.Given, r.Error);
       status = 1;
     }
+  };
+  const auto reportOn = [&](const WalkedFile& file) {
+    if (!file.Error.empty()) {
+      FileReport failed;
+      failed.Given = file.Path;
+      failed.Error = file.Error;
+      report(failed, file.Named);
+      return;
+    }
+    // A file, or each member of an archive.
+    const std::vector<FileReport> reports = ReportsOn(file.Path, &databases);
+    for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
+    for (const FileReport& each : reports) report(each, file.Named);
   };
   WalkFiles(files, WalkOptions{options.Recursive, {}}, reportOn);
   if (json) {

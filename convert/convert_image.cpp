@@ -76,6 +76,9 @@ class Conversion {
   const ConvertPlacement& placement_;
   ConvertResult result_;
   TempFileWriter target_;
+  // Up to n bytes of the source, fewer only at its end; -1 on a fault, with errno set.
+  ssize_t ReadSource(std::uint8_t* buf, std::size_t n);
+
   UniqueFd source_;
   struct stat sourceStat_ {};
   std::int64_t headerWritten_ = 0;  // bytes written before the data
@@ -98,6 +101,19 @@ bool Conversion::Refuse(ConvertOutcome why) {
 // The source is opened once, and only when its name still leads to the file the probe read:
 // a name swapped meanwhile for a link to another file, or for a device, is never copied.
 bool Conversion::OpenSource() {
+  if (request_.Stream != nullptr) {
+    // A copy of a member is readable and writable by its owner and readable by others, as a
+    // new file is; the archive's modes are the archive's, not the image's.
+    // Source names the file the stream comes from: a target of that file's name is refused
+    // as the source itself, or the copy would replace the archive it is read from.
+    sourceStat_.st_mode = S_IFREG | 0644;
+    sourceStat_.st_dev = static_cast<dev_t>(request_.Source.Device);
+    sourceStat_.st_ino = static_cast<ino_t>(request_.Source.Inode);
+    sourceStat_.st_size = static_cast<off_t>(request_.Source.Size);
+    const std::int64_t skipped = request_.From == FormatSuperMagicom ? CopierHeaderSize : 0;
+    dataLength_ = std::max<std::int64_t>(0, request_.Source.Size - skipped);
+    return true;
+  }
   const char* name = request_.SourceName.c_str();
   struct stat named {};
   if (::stat(name, &named) != 0) return FailErrno(errno, SiteOpenSource);
@@ -136,8 +152,22 @@ bool Conversion::CheckTarget() {
   return true;
 }
 
+ssize_t Conversion::ReadSource(std::uint8_t* buf, std::size_t n) {
+  if (request_.Stream == nullptr) return ::read(source_.Get(), buf, n);
+  errno = 0;
+  const long got = request_.Stream->Read(buf, n);
+  // A stream's fault is its own, in its own words; to the engine it is a read that failed.
+  if (got < 0) errno = EIO;
+  return got;
+}
+
 bool Conversion::WriteHeader() {
-  if (request_.From == FormatSuperMagicom) {
+  if (request_.From == FormatSuperMagicom && request_.Stream != nullptr) {
+    std::uint8_t skipped[CopierHeaderSize];
+    if (ReadSource(skipped, sizeof skipped) != CopierHeaderSize) {
+      return errno != 0 ? FailErrno(errno, SiteSkipHeader) : Fail(ErrDiskRead, SiteSkipHeader);
+    }
+  } else if (request_.From == FormatSuperMagicom) {
     if (::lseek(source_.Get(), CopierHeaderSize, SEEK_SET) < 0)
       return FailErrno(errno, SiteSkipHeader);
   } else if (request_.To == FormatSuperMagicom) {
@@ -163,8 +193,7 @@ bool Conversion::Copy() {
     std::int64_t have = 0;
     bool atEnd = false;
     while (have < want) {
-      const ssize_t n =
-          ::read(source_.Get(), buffer.get() + have, static_cast<std::size_t>(want - have));
+      const ssize_t n = ReadSource(buffer.get() + have, static_cast<std::size_t>(want - have));
       if (n < 0) {
         if (errno == EINTR) continue;
         return FailErrno(errno, SiteReadSource);

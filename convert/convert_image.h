@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/byte_stream.h"
 #include "common/file_identity.h"
 #include "common/image_format.h"
 #include "convert/progress_cells.h"
@@ -60,6 +61,11 @@ struct ConvertRequest {
   ImageFormat To = FormatNotAnImage;    // 1..3, not From
   // The file the probe read. The converter copies only that file with that size.
   FileIdentity Source;
+  // Set: the source is these bytes, read once in order (an archive member), of Source.Size
+  // bytes; SourceName is then only the name the target is named after, nothing is opened
+  // under it, and Source's device and inode name the file the stream comes from, which the
+  // target must not be. A stream that faults or ends early is a read error at SiteReadSource.
+  ByteStream* Stream = nullptr;
 };
 
 // Where the copy goes and whether it may replace a file, for callers other than the screen,

@@ -1,0 +1,43 @@
+#pragma once
+// An archive member as a cartridge image: the probe on the few windows of its stream it needs,
+// and a conversion that streams it into a copy beside the archive. Nothing is extracted and no
+// member is held whole.
+
+#include <optional>
+#include <string>
+
+#include "archive/archive_listing.h"
+#include "cart/cart_info.h"
+#include "convert/convert_image.h"
+
+namespace vornis {
+
+struct MemberProbe {
+  // The image found, or nothing: then Error says why it could not be read, or is empty for a
+  // member that is simply not an image. Identity is the archive's, with the member's size.
+  std::optional<CartInfoRecord> Image;
+  std::string Error;
+};
+
+MemberProbe ProbeMember(const std::string& archivePath, const ArchiveListing& listing,
+                        const ArchiveMember& member);
+
+struct MemberConversion {
+  ConvertResult Result;
+  // Why the member could not be read, when it was its stream that failed (the Result is then
+  // a FileError); empty otherwise.
+  std::string Error;
+};
+
+// Converts the member the probe found to be image into the layout to, under the member's base
+// name (MemberBaseName) with the new extension, in placement's directory (the current one
+// when empty). A member with no usable base name is refused before anything is written.
+MemberConversion ConvertMember(const std::string& archivePath, const ArchiveListing& listing,
+                               const ArchiveMember& member, const CartInfoRecord& image,
+                               ImageFormat to, ConvertProgress& progress,
+                               const ConvertPlacement& placement = {});
+
+// The reason a member with no usable base name is refused.
+constexpr const char* NoBaseNameReason = "has no name a copy can take";
+
+}  // namespace vornis

@@ -1,0 +1,18 @@
+#pragma once
+// What `info` reports for one name it was given: the file itself, every regular-file member of
+// an archive in archive order, or the one member ARCHIVE#MEMBER names.
+
+#include <string>
+#include <vector>
+
+#include "cli/file_report.h"
+
+namespace vornis {
+
+// An archive whose members include an image reports its other members as not images without
+// failing on them (Tolerated). One that holds no image is reported as a file that is not one.
+// A fault of the archive after the members read so far is a last report of its own. Members
+// are hashed and matched against the databases as files are.
+std::vector<FileReport> ReportsOn(const std::string& given, DatabaseSet* databases = nullptr);
+
+}  // namespace vornis

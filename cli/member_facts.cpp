@@ -1,0 +1,52 @@
+#include "cli/member_facts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "archive/member_reader.h"
+#include "cart/checksum.h"
+
+namespace vornis {
+
+std::string ReadMemberFacts(const std::string& archivePath, const ArchiveListing& listing,
+                            const ArchiveMember& member, const CartInfoRecord& info,
+                            ImageFacts& facts, const HashPlan& plan) {
+  MemberReader reader;
+  if (!reader.Open(archivePath, listing.Identity, member)) return reader.Error();
+  std::vector<std::uint8_t> buffer(1 << 16);
+  ImageHasher hasher(plan);
+  CartChecksumSum sum(member.Size - info.HeaderSize);
+  const auto headerAt = info.HeaderOffset;
+  const auto headerEnd = headerAt + static_cast<std::int64_t>(facts.Header.size());
+  std::int64_t pos = 0;
+  for (;;) {
+    const long n = reader.Read(buffer.data(), buffer.size());
+    if (n < 0) return reader.Error();
+    if (n == 0) break;
+    const std::int64_t end = pos + n;
+    // The header's bytes, wherever the pieces cut them.
+    const std::int64_t from = std::max(pos, headerAt), to = std::min(end, headerEnd);
+    if (from < to)
+      std::memcpy(facts.Header.data() + (from - headerAt), buffer.data() + (from - pos),
+                  static_cast<std::size_t>(to - from));
+    // The sums cover the image after any copier header; the whole file's hash, the header too.
+    const std::int64_t skip = std::clamp<std::int64_t>(info.HeaderSize - pos, 0, n);
+    const auto chunk = std::span(buffer).first(static_cast<std::size_t>(n));
+    if (skip > 0 && plan.WholeFile) hasher.FeedHeader(chunk.first(static_cast<std::size_t>(skip)));
+    const auto data = chunk.subspan(static_cast<std::size_t>(skip));
+    hasher.Feed(data);
+    sum.Add(data);
+    pos = end;
+  }
+  facts.Hashes = hasher.Finish();
+  facts.Crc32 = facts.Hashes.Image.Crc32;
+  facts.ComputedChecksum = sum.Sum();
+  const std::uint16_t stored = facts.Word(ChecksumAt);
+  facts.ChecksumValid = stored == facts.ComputedChecksum &&
+                        static_cast<std::uint16_t>(stored ^ facts.Word(ComplementAt)) == 0xFFFF;
+  return {};
+}
+
+}  // namespace vornis

@@ -1,0 +1,198 @@
+// `info` and `convert` on archives, through the real program: members as files, copies beside
+// the archive byte for byte, and every member that cannot be read told by name while the rest go
+// on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/cli/program_output.h"
+#include "tests/support/archive_maker.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis {
+namespace {
+
+using test::ArchiveItem;
+using test::ArchiveKind;
+using test::Bytes;
+using test::ReadBytes;
+using test::RunVornis;
+
+const Bytes Headered = mkimage::ImageBytes(mkimage::RealImage(CartMapping::LoROM, 2, true));
+const Bytes HiRom = mkimage::ImageBytes(mkimage::RealImage(CartMapping::HiROM, 4, false));
+
+std::string Text(const Bytes& b) {
+  return std::string(b.begin(), b.end());
+}
+
+// The members every test archive holds, with the paths that must never lead a copy anywhere.
+std::vector<ArchiveItem> GameMembers() {
+  return {{.Path = "set/GAME.SMC", .Data = Headered},
+          {.Path = "../../x.sfc", .Data = HiRom},
+          {.Path = "/abs.sfc", .Data = HiRom},
+          {.Path = "notes.txt", .Data = Bytes{'h', 'i', '\n'}}};
+}
+
+nlohmann::json Json(const std::string& text) {
+  return nlohmann::json::parse(text, nullptr, false);
+}
+
+TEST(CliArchive, InfoReportsEveryMemberAsTheSameBytesWouldBeReportedAsAFile) {
+  for (const ArchiveKind kind : {ArchiveKind::Zip, ArchiveKind::SevenZip, ArchiveKind::TarGz}) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::MakeArchive(dir / "games", kind, GameMembers()));
+    ASSERT_TRUE(dir.AddFile("GAME.SMC", Text(Headered)));
+    ASSERT_TRUE(dir.AddFile("x.sfc", Text(HiRom)));
+    const test::ProgramOutput run = RunVornis({"info", "--json", "games"}, dir.Path());
+    // The text member is no image, beside images: reported, but no failure.
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const nlohmann::json all = Json(run.Out);
+    ASSERT_TRUE(all.is_array()) << run.Out;
+    ASSERT_EQ(all.size(), 4u);
+    const char* names[] = {"games#set/GAME.SMC", "games#../../x.sfc", "games#/abs.sfc",
+                           "games#notes.txt"};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(all[i]["file"], names[i]);
+    EXPECT_EQ(all[3]["image"], false);
+    EXPECT_EQ(all[3]["size"], 3);
+
+    // Every fact, hashes included, is the plain file's.
+    const nlohmann::json files =
+        Json(RunVornis({"info", "--json", "GAME.SMC", "x.sfc"}, dir.Path()).Out);
+    for (std::size_t i = 0; i < 2; ++i) {
+      nlohmann::json member = all[i];
+      nlohmann::json file = files[i];
+      member.erase("file");
+      file.erase("file");
+      EXPECT_EQ(member, file) << names[i];
+    }
+
+    // One member by its name; the text form names it the same way.
+    const test::ProgramOutput one = RunVornis({"info", "games#../../x.sfc"}, dir.Path());
+    EXPECT_EQ(one.ExitCode, 0) << one.Err;
+    const test::ProgramOutput plain = RunVornis({"info", "x.sfc"}, dir.Path());
+    std::string expected = plain.Out;
+    expected.replace(expected.find("x.sfc"), 5, "games#../../x.sfc");
+    EXPECT_EQ(one.Out, expected);
+  }
+}
+
+TEST(CliArchive, ConvertWritesEachImageMemberBesideTheArchiveUnderItsBaseName) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.AddDir("deep"));
+  ASSERT_TRUE(dir.AddDir("deep/down"));
+  ASSERT_TRUE(test::MakeArchive(dir / "deep/down/games.zip", ArchiveKind::Zip, GameMembers()));
+  ASSERT_TRUE(dir.AddFile("GAME.SMC", Text(Headered)));
+  ASSERT_TRUE(dir.AddFile("x.sfc", Text(HiRom)));
+  // The same copies made from the plain files are the oracle.
+  ASSERT_EQ(RunVornis({"convert", "--to", "mgd", "GAME.SMC"}, dir.Path()).ExitCode, 0);
+  ASSERT_EQ(RunVornis({"convert", "--to", "smc", "x.sfc"}, dir.Path()).ExitCode, 0);
+
+  const test::ProgramOutput run =
+      RunVornis({"convert", "--to", "smc", "deep/down/games.zip"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err,
+            "vornis: deep/down/games.zip#set/GAME.SMC: already has a copier header (Super "
+            "Magicom)\n");
+  EXPECT_EQ(ReadBytes(dir / "deep/down/x.smc"), ReadBytes(dir / "x.smc"));
+  EXPECT_EQ(ReadBytes(dir / "deep/down/abs.smc"), ReadBytes(dir / "x.smc"));
+  // Nothing above the archive's folder, nothing at the root.
+  EXPECT_FALSE(dir.Exists("deep/x.smc"));
+  EXPECT_EQ(test::Entries(),
+            (std::vector<std::string>{"GAME.MGD", "GAME.SMC", "deep", "x.sfc", "x.smc"}));
+
+  // One member, by name, into --output-dir.
+  ASSERT_TRUE(dir.AddDir("out"));
+  const test::ProgramOutput one = RunVornis(
+      {"convert", "--to", "mgd", "-o", "out", "deep/down/games.zip#set/GAME.SMC"}, dir.Path());
+  EXPECT_EQ(one.ExitCode, 0) << one.Err;
+  EXPECT_EQ(ReadBytes(dir / "out/GAME.MGD"), ReadBytes(dir / "GAME.MGD"));
+}
+
+TEST(CliArchive, WhatCannotBeReadIsNamedWithItsMemberAndTheBatchGoesOn) {
+  test::TempDir dir;
+  // 2 GiB of zeros in a few megabytes, beside a real image: refused from its stated size.
+  ASSERT_TRUE(test::MakeArchive(dir / "bomb.zip", ArchiveKind::Zip,
+                                {{.Path = "ZEROS.SMC", .Data = {}, .Zeros = std::int64_t{2} << 30},
+                                 {.Path = "GAME.SMC", .Data = Headered}}));
+  ASSERT_TRUE(test::MakeArchive(dir / "locked.zip", ArchiveKind::Zip,
+                                {{.Path = "GAME.SMC", .Data = Headered}}, "secret"));
+  ASSERT_TRUE(
+      test::MakeArchive(dir / "good.zip", ArchiveKind::ZipStored,
+                        {{.Path = "A.SMC", .Data = Headered}, {.Path = "B.MGD", .Data = HiRom}}));
+  const Bytes good = ReadBytes(dir / "good.zip");
+  ASSERT_TRUE(dir.AddFile(
+      "cut.zip",
+      Text(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() * 3 / 4)))));
+  ASSERT_TRUE(test::MakeArchive(dir / "notes.zip", ArchiveKind::Zip,
+                                {{.Path = "README", .Data = Bytes{'h', 'i'}}}));
+  ASSERT_TRUE(test::MakeArchive(dir / "odd.zip", ArchiveKind::Zip,
+                                {{.Path = "\x1b]0;owned\x07.smc", .Data = Headered}}));
+
+  const test::ProgramOutput run = RunVornis(
+      {"info", "--json", "bomb.zip", "locked.zip", "cut.zip", "notes.zip", "good.zip", "odd.zip"},
+      dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  const nlohmann::json all = Json(run.Out);
+  ASSERT_TRUE(all.is_array()) << run.Out;
+  std::vector<std::string> files;
+  for (const auto& j : all) files.push_back(j["file"]);
+  EXPECT_EQ(files, (std::vector<std::string>{
+                       "bomb.zip#ZEROS.SMC", "bomb.zip#GAME.SMC", "locked.zip#GAME.SMC",
+                       "cut.zip#A.SMC", "cut.zip#B.MGD", "cut.zip", "notes.zip", "good.zip#A.SMC",
+                       "good.zip#B.MGD", "odd.zip#\x1b]0;owned\x07.smc"}));
+  EXPECT_EQ(all[0]["size"], std::int64_t{2} << 30);
+  EXPECT_EQ(all[0]["error"], "too large for a cartridge image");
+  EXPECT_EQ(all[1]["image"], true);
+  EXPECT_EQ(all[2]["error"], "encrypted");
+  EXPECT_EQ(all[3]["image"], true);
+  // The cut archive: what it held before the cut, the member the cut reaches, and the archive.
+  EXPECT_EQ(all[4]["image"], false);
+  EXPECT_TRUE(all[5]["error"].get<std::string>().starts_with("damaged archive")) << all[5];
+  EXPECT_EQ(all[6]["format"], "Not an image");
+  EXPECT_EQ(all[7]["image"], true);
+  EXPECT_EQ(all[9]["image"], true);
+  EXPECT_NE(run.Err.find("vornis: bomb.zip#ZEROS.SMC: too large for a cartridge image\n"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find("vornis: locked.zip#GAME.SMC: encrypted\n"), std::string::npos);
+  EXPECT_NE(run.Err.find("vornis: cut.zip#B.MGD: damaged archive"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("vornis: notes.zip: not a cartridge image\n"), std::string::npos);
+  // No byte of a member's name acts on the terminal.
+  EXPECT_EQ(run.Err.find('\x1b'), std::string::npos);
+
+  const test::ProgramOutput text = RunVornis({"info", "odd.zip"}, dir.Path());
+  EXPECT_NE(text.Out.find("odd.zip#\\x1b]0;owned\\x07.smc"), std::string::npos) << text.Out;
+  EXPECT_EQ(text.Out.find('\x1b'), std::string::npos);
+
+  // The same in a conversion: the good archive's members are written whatever came before.
+  const test::ProgramOutput convert = RunVornis(
+      {"convert", "--to", "rom", "bomb.zip", "locked.zip", "cut.zip", "good.zip"}, dir.Path());
+  EXPECT_EQ(convert.ExitCode, 1);
+  EXPECT_TRUE(dir.Exists("A.ROM"));
+  EXPECT_TRUE(dir.Exists("B.ROM"));
+  EXPECT_TRUE(dir.Exists("GAME.ROM"));  // from the bomb's second member
+}
+
+TEST(CliArchive, ACopyNeverReplacesTheArchiveItIsReadFrom) {
+  test::TempDir dir;
+  // A zip whose own name is the name the copy would take.
+  ASSERT_TRUE(test::MakeArchive(dir / "GAME.MGD", ArchiveKind::Zip,
+                                {{.Path = "GAME.SMC", .Data = Headered}}));
+  const Bytes archive = ReadBytes(dir / "GAME.MGD");
+  const test::ProgramOutput run =
+      RunVornis({"convert", "--force", "--to", "mgd", "GAME.MGD"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(
+      run.Err,
+      "vornis: GAME.MGD#GAME.SMC: the copy GAME.MGD would be the file itself; nothing written\n");
+  EXPECT_EQ(ReadBytes(dir / "GAME.MGD"), archive);
+}
+
+}  // namespace
+}  // namespace vornis
