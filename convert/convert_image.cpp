@@ -103,9 +103,9 @@ bool Conversion::Refuse(ConvertOutcome why) {
 bool Conversion::OpenSource() {
   if (request_.Stream != nullptr) {
     // A copy of a member is readable and writable by its owner and readable by others, as a
-    // new file is; the archive's modes are the archive's, not the image's.
-    // Source names the file the stream comes from: a target of that file's name is refused
-    // as the source itself, or the copy would replace the archive it is read from.
+    // new file is: the archive's modes are the archive's, not the image's. Source names the
+    // file the stream comes from, so a target of that file's name is refused as the source
+    // itself rather than replace the archive the copy is read from.
     sourceStat_.st_mode = S_IFREG | 0644;
     sourceStat_.st_dev = static_cast<dev_t>(request_.Source.Device);
     sourceStat_.st_ino = static_cast<ino_t>(request_.Source.Inode);

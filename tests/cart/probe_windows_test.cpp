@@ -46,8 +46,9 @@ TEST_F(ProbeWindowsTest, TheWindowsOfAStreamProbeAsTheFileDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const FileEntry entry = WriteImage("IMAGE", c.recipe);
-    const bool onFile = ProbeImage(entry);
-    const CartInfoRecord fromFile = CartInfo;
+    const ProbeResult probed = ProbeImage(entry);
+    const bool onFile = probed.IsImage();
+    const CartInfoRecord& fromFile = probed.Info;
     const std::vector<std::uint8_t> bytes = mkimage::ImageBytes(c.recipe);
     // Pieces of 1, then of a size that cuts every window somewhere.
     for (const std::size_t piece : {std::size_t{4093}, std::size_t{65536}, std::size_t{1}}) {
