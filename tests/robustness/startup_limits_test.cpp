@@ -61,9 +61,10 @@ TEST(StartupLimits, AnyMemoryLimitLeavesTheTerminalAsItWas) {
 #else
   test::TempDir dir;
   // From too small to load the program (with the shared C++ runtime, about 6.5 MiB of address
-  // space) to enough to run it, through every step of setting up the terminal in between.
+  // space) to enough to run it, through every step of setting up the terminal in between. The
+  // top has room for the program to grow: at 9 MiB it ran with less than 100 KiB to spare.
   int ran = 0;
-  for (int kib = 5000; kib <= 9000; kib += 100) {
+  for (int kib = 5000; kib <= 12000; kib += 100) {
     SCOPED_TRACE("ulimit -v " + std::to_string(kib));
     const Outcome o = RunUnder(dir, "ulimit -v " + std::to_string(kib));
     ASSERT_TRUE(o.Status) << o.Text;
