@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/terminal/key_decoder.h"
@@ -63,7 +65,8 @@ const std::vector<KeySequence>& TheTable() {
 const std::set<KeyCode>& KnownCodes() {
   static const std::set<KeyCode> codes = [] {
     std::set<KeyCode> c = {vornis::KeyCtrlC, vornis::KeyBackspace, vornis::KeyTab,
-                           vornis::KeyEnter, vornis::KeyEsc,       vornis::KeySuspend};
+                           vornis::KeyEnter, vornis::KeyEsc,       vornis::KeySuspend,
+                           vornis::KeyCtrlN, vornis::KeyCtrlP,     vornis::KeyCtrlR};
     for (KeyCode k = 0x20; k <= 0x7E; ++k) c.insert(k);
     for (char l = 'A'; l <= 'Z'; ++l) c.insert(vornis::KeyAlt(l));
     for (const KeySequence& s : TheTable()) c.insert(s.Code);
@@ -109,7 +112,12 @@ std::vector<KeyCode> Decode(const std::vector<Read>& reads) {
     // Only a string or a paste may wait longer than the Esc delay; its quiet second ends it.
     if (*deadline <= last + EscDelay) Fault("input left unsettled after a quiet delay");
     decoder.Advance(*deadline);
-    if (decoder.HasKey()) Fault("a key from a quiet second");
+    // A paste cut off by it still gives its text; nothing else comes of a quiet second.
+    while (decoder.HasKey()) {
+      const KeyCode k = decoder.TakeKey();
+      if (k != vornis::KeyPaste) Fault("a key from a quiet second");
+      keys.push_back(k);
+    }
     if (decoder.Deadline()) Fault("a string or a paste left open after a quiet second");
   }
   return keys;
@@ -117,13 +125,24 @@ std::vector<KeyCode> Decode(const std::vector<Read>& reads) {
 
 std::vector<Read> Bursts(const std::vector<Read>& reads) {
   // A read that brought nothing moves no clock the decoder keeps, so it is left out here.
+  // A burst is seen at the time of its last read, which moves its first bytes later: a read
+  // whose time would move them across the quiet second after the burst before starts a burst
+  // of its own, since there the time alone decides whether a string or a paste has ended.
   std::vector<Read> out;
+  std::int64_t first = 0;
+  std::optional<std::int64_t> before;
+  const auto quietSince = [&before](std::int64_t t) {
+    return before && t - *before > vornis::HeldInputQuietMs;
+  };
   for (const Read& r : reads) {
     if (r.Bytes.empty()) continue;
-    if (!out.empty() && r.AtMs - out.back().AtMs < EscDelay) {
+    if (!out.empty() && r.AtMs - out.back().AtMs < EscDelay &&
+        quietSince(r.AtMs) == quietSince(first)) {
       out.back().Bytes += r.Bytes;
       out.back().AtMs = r.AtMs;
     } else {
+      if (!out.empty()) before = out.back().AtMs;
+      first = r.AtMs;
       out.push_back(r);
     }
   }
@@ -139,6 +158,17 @@ std::vector<Read> Bytewise(const std::vector<Read>& reads) {
   return out;
 }
 
+// Ctrl+C throws away the keys still queued when it arrives, and how many are queued depends on
+// how the bytes were split into reads: what must agree is whether a Ctrl+C came and every key
+// after the last one.
+std::pair<bool, std::vector<KeyCode>> AfterCtrlC(const std::vector<KeyCode>& keys) {
+  auto last = keys.end();
+  for (auto k = keys.begin(); k != keys.end(); ++k)
+    if (*k == vornis::KeyCtrlC) last = k;
+  if (last == keys.end()) return {false, keys};
+  return {true, std::vector<KeyCode>(last + 1, keys.end())};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -148,9 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Read& r : reads) bytes += r.Bytes.size();
   if (keys.size() > bytes) Fault("more keys than bytes");
   for (KeyCode k : keys)
-    if (KnownCodes().count(k) == 0) Fault("a key code the program does not know");
-  if (Decode(Bursts(reads)) != keys) Fault("joining reads changed the keys");
-  if (Decode(Bytewise(reads)) != keys) Fault("splitting reads changed the keys");
+    if (KnownCodes().count(k) == 0 && !vornis::IsTextKey(k) && k != vornis::KeyPaste &&
+        k != vornis::KeyMouse)
+      Fault("a key code the program does not know");
+  if (AfterCtrlC(Decode(Bursts(reads))) != AfterCtrlC(keys))
+    Fault("joining reads changed the keys");
+  if (AfterCtrlC(Decode(Bytewise(reads))) != AfterCtrlC(keys))
+    Fault("splitting reads changed the keys");
 
   // Clear drops everything, decoded or not.
   static KeyDecoder decoder(TheTable());
