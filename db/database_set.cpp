@@ -91,7 +91,7 @@ const std::vector<Database>& DatabaseSet::Databases() {
     else
       errors_.push_back(std::move(error));
   }
-  hadErrors_ = !errors_.empty();
+  all_ = errors_;
   return databases_;
 }
 

@@ -42,14 +42,16 @@ class DatabaseSet {
   // The faults found in reading that have not been taken yet.
   std::vector<DatabaseError> TakeErrors() { return std::exchange(errors_, {}); }
   // Whether any database could not be read in this run.
-  bool HadErrors() const { return hadErrors_; }
+  bool HadErrors() const { return !all_.empty(); }
+  // Every fault found in reading, taken or not.
+  const std::vector<DatabaseError>& Errors() const { return all_; }
 
  private:
   DatabaseOptions options_;
   bool loaded_ = false;
-  bool hadErrors_ = false;
   std::vector<Database> databases_;
   std::vector<DatabaseError> errors_;
+  std::vector<DatabaseError> all_;
 };
 
 }  // namespace vornis

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     vornis::Toolkit toolkit(*console);
-    end = vornis::RunProgram();
+    vornis::DatabaseSet databases(outcome.Databases);
+    end = vornis::RunProgram(databases);
   }  // the terminal is given back here, before the final text
   return vornis::FinishProgram(end);
 }

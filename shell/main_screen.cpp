@@ -4,6 +4,7 @@
 
 #include "common/file_entry.h"
 #include "shell/convert_key.h"
+#include "shell/details_window.h"
 #include "shell/info_window.h"
 #include "shell/marquee.h"
 #include "ui/browser/file_browser.h"
@@ -26,7 +27,7 @@ void WriteStatusLine(std::uint8_t colour, std::uint8_t mono) {
                              StatusLine);
 }
 
-ProgramEnd Run() {
+ProgramEnd Run(DatabaseSet& databases) {
   ScreenWriter::ClearScreen();
   MarqueeText = MarqueeAdvert;
   KeyboardInput::InstallIdleRoutine(&MarqueeTick);
@@ -60,6 +61,10 @@ ProgramEnd Run() {
       browser.GoToFirst();
     } else if (key == KeyEsc) {
       break;
+    } else if (key == KeyFunction(3)) {
+      // On a file only, as Enter: on a directory it does nothing.
+      if ((CurrentFileEntry.Attr & AttrDirectory) == 0)
+        if (std::optional<ProgramEnd> end = ShowDetails(CurrentFileEntry, databases)) return *end;
     } else if (std::optional<ProgramEnd> end = ShowInfo(CurrentFileEntry)) {
       return *end;
     }
@@ -78,8 +83,13 @@ ProgramEnd Run() {
 FileEntry CurrentFileEntry;
 
 ProgramEnd RunProgram() {
+  DatabaseSet databases;
+  return RunProgram(databases);
+}
+
+ProgramEnd RunProgram(DatabaseSet& databases) {
   try {
-    return Run();
+    return Run(databases);
   } catch (const ProgramEnd& end) {  // Ctrl-Break in a key wait, or the terminal gone
     return end;
   }

@@ -5,6 +5,7 @@
 
 #include "common/file_entry.h"
 #include "common/program_exit.h"
+#include "db/database_set.h"
 
 namespace vornis {
 
@@ -19,6 +20,9 @@ extern FileEntry CurrentFileEntry;
 // returns how it ended: code 0 after Esc, a file error's report and number, Ctrl-Break's "^C"
 // and 255. After anything but Esc nothing more has been drawn. The terminal is the caller's to
 // give back before FinishProgram prints the final text.
+// F3 matches against databases, read the first time it is pressed on an image; without them,
+// against the default ones.
+ProgramEnd RunProgram(DatabaseSet& databases);
 ProgramEnd RunProgram();
 
 }  // namespace vornis

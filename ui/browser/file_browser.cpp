@@ -352,7 +352,8 @@ void FileBrowser::Browse() {
         s.Cursor.Select(0);
       }
       s.DrawContents();
-    } else if (key == 'C' || key == 'c' || key == KeyF10 || key == KeyEsc) {
+    } else if (key == 'C' || key == 'c' || key == KeyF10 || key == KeyEsc ||
+               key == KeyFunction(3)) {
       s.Ending = key;
       break;
     } else if (key == look.MoveKey || key == look.ResizeKey || key == look.ZoomKey) {

@@ -50,7 +50,7 @@ class FileBrowser {
   FileEntry CurrentEntry() const;
   // How many of the listed entries have been looked at (stat-ed) so far.
   std::size_t EntriesLookedAt() const;
-  // The key that ended browsing; 0 after Enter on a file.
+  // The key that ended browsing (C, F3, F10, Esc); 0 after Enter on a file.
   KeyCode EndingKey() const;
   // Frame, caption and empty inside drawn again over whatever lies there.
   void Redraw();

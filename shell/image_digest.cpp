@@ -1,0 +1,80 @@
+#include "shell/image_digest.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "cart/checksum.h"
+#include "common/posix_io.h"
+#include "common/read_at.h"
+
+namespace vornis {
+namespace {
+
+// One buffer, whatever the image's size; a chunk between two looks at the keys.
+constexpr std::size_t ChunkSize = 1 << 20;
+
+const char* const ChangedReason = "changed while it was read";
+
+DigestResult Failed(std::string why) {
+  DigestResult r;
+  r.Error = std::move(why);
+  return r;
+}
+
+DigestResult Read(int fd, const CartInfoRecord& info, const HashPlan& plan,
+                  const DigestProgress& progress) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Failed(std::strerror(errno));
+  if (!S_ISREG(st.st_mode) || IdentityOf(st) != info.Identity) return Failed(ChangedReason);
+
+  std::vector<std::uint8_t> buffer(ChunkSize);
+  ImageHasher hasher(plan);
+  if (plan.WholeFile && info.HeaderSize > 0) {
+    const auto size = static_cast<std::size_t>(info.HeaderSize);
+    const ssize_t n = ReadAt(fd, buffer.data(), size, 0);
+    if (n < 0) return Failed(std::strerror(errno));
+    if (static_cast<std::size_t>(n) < size) return Failed(ChangedReason);
+    hasher.FeedHeader(std::span(buffer).first(size));
+  }
+  const std::int64_t total = info.Identity.Size - info.HeaderSize;
+  CartChecksumSum sum(total);
+  for (std::int64_t done = 0; done < total;) {
+    const ssize_t n = ReadAt(fd, buffer.data(), buffer.size(), info.HeaderSize + done);
+    if (n < 0) return Failed(std::strerror(errno));
+    if (n == 0) return Failed(ChangedReason);  // cut short since the probe
+    const auto chunk = std::span(buffer).first(static_cast<std::size_t>(n));
+    hasher.Feed(chunk);
+    sum.Add(chunk);
+    done += n;
+    if (!progress(done, total)) {
+      DigestResult r;
+      r.Outcome = DigestOutcome::Stopped;
+      return r;
+    }
+  }
+  DigestResult r;
+  r.Outcome = DigestOutcome::Read;
+  r.Digest.Hashes = hasher.Finish();
+  r.Digest.ComputedChecksum = sum.Sum();
+  return r;
+}
+
+}  // namespace
+
+DigestResult ReadImageDigest(const std::string& name, const CartInfoRecord& info,
+                             const HashPlan& plan, const DigestProgress& progress) {
+  UniqueFd fd;
+  do {
+    fd.Reset(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  } while (!fd && errno == EINTR);
+  if (!fd) return Failed(std::strerror(errno));
+  return Read(fd.Get(), info, plan, progress);
+}
+
+}  // namespace vornis

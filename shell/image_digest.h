@@ -1,0 +1,36 @@
+#pragma once
+// The details window's read of an image: its hashes and its checksum in one pass, telling
+// progress and asking whether to go on between chunks, so a large image can be watched and
+// Ctrl+C still ends the program while it is read.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "cart/cart_info.h"
+#include "db/image_hashes.h"
+
+namespace vornis {
+
+struct ImageDigest {
+  ImageHashes Hashes;
+  std::uint16_t ComputedChecksum = 0;
+};
+
+enum class DigestOutcome { Read, Stopped, Failed };
+
+struct DigestResult {
+  DigestOutcome Outcome = DigestOutcome::Failed;
+  ImageDigest Digest;
+  std::string Error;  // Failed: why, in words
+};
+
+// Called after each chunk with the image bytes read so far; false stops the read.
+using DigestProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+// Reads the image at name, which the probe found to be info, hashing what plan asks beyond it.
+// A file that is no longer the one the probe read is refused rather than described wrongly.
+DigestResult ReadImageDigest(const std::string& name, const CartInfoRecord& info,
+                             const HashPlan& plan, const DigestProgress& progress);
+
+}  // namespace vornis
