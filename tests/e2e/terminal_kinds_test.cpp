@@ -63,6 +63,15 @@ long long CharsRead(pid_t pid) {
   return -1;
 }
 
+// Waits until the program has read count bytes in all; it shows nothing for them.
+bool ReadAtLeast(PtySession& session, long long count) {
+  for (int tries = 0; tries < 400; ++tries) {
+    if (CharsRead(session.Pid()) >= count) return true;
+    session.WaitFor([](const TerminalScreen&) { return false; }, std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
 bool Blank(const TerminalScreen& t, int col, int row) {
   return t.At(col, row).Glyph() == U' ';
 }
@@ -97,8 +106,7 @@ TEST_F(E2eResize, CentresInALargerTerminalAndSurvivesASmallerOne) {
   // again: the program's read count shows it.
   const long long read = CharsRead(s->Pid());
   s->Press(Key::Right);
-  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen&) { return CharsRead(s->Pid()) >= read + 3; }))
-      << "the key was never read";
+  ASSERT_TRUE(ReadAtLeast(*s, read + 3)) << "the key was never read";
 
   s->Resize(80, 25);
   EXPECT_TRUE(s->WaitFor([&](const TerminalScreen& now) {
