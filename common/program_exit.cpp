@@ -1,5 +1,6 @@
 #include "common/program_exit.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,13 +13,19 @@ namespace {
 // Room for a full path; the converter only ever registers a name in the current directory.
 constexpr std::size_t TempPathCapacity = 4096;
 char tempPath[TempPathCapacity];
+int tempDirFd = AT_FDCWD;
 volatile std::sig_atomic_t tempRegistered = 0;
 
 }  // namespace
 
 bool RegisterTempFile(std::string_view path) {
+  return RegisterTempFileAt(AT_FDCWD, path);
+}
+
+bool RegisterTempFileAt(int dirFd, std::string_view path) {
   if (path.empty() || path.size() >= TempPathCapacity) return false;
   tempRegistered = 0;
+  tempDirFd = dirFd;
   std::memcpy(tempPath, path.data(), path.size());
   tempPath[path.size()] = '\0';
   tempRegistered = 1;
@@ -32,7 +39,7 @@ void ForgetTempFile() {
 void RemoveTempFileNow() {
   if (tempRegistered) {
     tempRegistered = 0;
-    ::unlink(tempPath);
+    ::unlinkat(tempDirFd, tempPath, 0);
   }
 }
 

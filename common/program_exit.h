@@ -27,6 +27,8 @@ int FinishProgram(const ProgramEnd& end);
 // The temporary file that must not survive the program. The path is copied into a fixed
 // buffer so a signal handler can unlink it. Paths longer than the buffer are refused (false).
 bool RegisterTempFile(std::string_view path);
+// The same for a name in the directory open as dirFd, which must stay open while it is held.
+bool RegisterTempFileAt(int dirFd, std::string_view name);
 void ForgetTempFile();
 // Async-signal-safe: unlinks the registered file, if any, and forgets it.
 void RemoveTempFileNow();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "common/file_error.h"
 #include "common/file_identity.h"
@@ -22,6 +23,13 @@ constexpr std::int64_t CopierBlockSize = 8192;
 
 // Permission bits a copy may take over from its source: never set-user-ID and the like.
 constexpr mode_t CopiedModeBits = 0777;
+
+// The directory part of a path ("." for a bare name, "/" for one in the root) and the name.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
 
 // The target's path: see ConvertPlacement::TargetDir.
 std::string TargetPath(const ConvertRequest& request, const ConvertPlacement& placement) {
@@ -50,6 +58,7 @@ class Conversion {
              const ConvertPlacement& placement)
       : request_(request), progress_(progress), placement_(placement) {
     result_.TargetName = TargetPath(request, placement);
+    targetBase_ = SplitPath(result_.TargetName).second;
   }
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
@@ -58,7 +67,9 @@ class Conversion {
 
  private:
   bool OpenSource();
+  bool OpenTargetDirectory();
   bool CheckTarget();
+  bool CheckSourceAfterCopy();
   bool WriteHeader();
   bool Copy();
   bool Fail(int dosError, std::uint16_t site);
@@ -67,14 +78,14 @@ class Conversion {
     return Fail(DosErrorFromErrno(err), site);
   }
   bool Refuse(ConvertOutcome why);
-  std::string TargetDirectory() const {
-    return placement_.TargetDir.empty() ? std::string(".") : placement_.TargetDir;
-  }
 
   const ConvertRequest& request_;
   ConvertProgress& progress_;
   const ConvertPlacement& placement_;
   ConvertResult result_;
+  WriteDirectory dir_;
+  std::string targetBase_;  // the target's name in dir_
+  std::unique_ptr<std::uint8_t[]> buffer_;
   TempFileWriter target_;
   // Up to n bytes of the source, fewer only at its end; -1 on a fault, with errno set.
   ssize_t ReadSource(std::uint8_t* buf, std::size_t n);
@@ -115,6 +126,7 @@ bool Conversion::OpenSource() {
     return true;
   }
   const char* name = request_.SourceName.c_str();
+  if (IsForeignLink(request_.SourceName)) return Refuse(ConvertOutcome::RefusedForeignLink);
   struct stat named {};
   if (::stat(name, &named) != 0) return FailErrno(errno, SiteOpenSource);
   if (!IsProbedFile(named, request_.Source)) return Refuse(ConvertOutcome::RefusedNotProbedFile);
@@ -131,22 +143,34 @@ bool Conversion::OpenSource() {
   return true;
 }
 
+// The directory is opened once, before anything is created, and every later step goes through
+// it: renaming it or putting a link in its place meanwhile changes nothing.
+bool Conversion::OpenTargetDirectory() {
+  if (placement_.TargetDirFd >= 0) {
+    dir_.Borrow(placement_.TargetDirFd);
+    return true;
+  }
+  const int err = dir_.Open(SplitPath(result_.TargetName).first);
+  return err == 0 || FailErrno(err, SiteStatTarget);
+}
+
 // The target's name may be the source's own, or another name of the same file (a hard link,
 // or the file a symbolic link source leads to). A symbolic link at the target's name is itself
 // replaced, so only what the name holds counts (lstat).
 bool Conversion::CheckTarget() {
   const std::string& targetName = result_.TargetName;
   if (targetName == request_.SourceName) return Refuse(ConvertOutcome::RefusedSameFile);
+  const char* base = targetBase_.c_str();
   struct stat targetStat {};
-  if (::lstat(targetName.c_str(), &targetStat) != 0) {
+  if (::fstatat(dir_.Fd(), base, &targetStat, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT || FailErrno(errno, SiteStatTarget);
   }
   if (SameFile(sourceStat_, targetStat)) return Refuse(ConvertOutcome::RefusedSameFile);
   if (!placement_.ReplaceTarget) return Refuse(ConvertOutcome::RefusedTargetExists);
   // A file the user may not write is not replaced behind the user's back, as creating it
   // over the old one would have been refused.
-  if (S_ISREG(targetStat.st_mode) &&
-      ::faccessat(AT_FDCWD, targetName.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+  if (S_ISREG(targetStat.st_mode) && ::faccessat(dir_.Fd(), base, W_OK, AT_EACCESS) != 0 &&
+      errno != ENOENT) {
     return FailErrno(errno, SiteCreateTarget);
   }
   return true;
@@ -181,19 +205,24 @@ bool Conversion::WriteHeader() {
   return true;
 }
 
-// The data, in chunks cut where the bar's cells change (see ConvertProgress). A pass that reads
-// nothing ends it and marks the final cell once more.
+// The data the probe saw and not a byte more, in chunks cut where the bar's cells change (see
+// ConvertProgress). Reaching that size, or a pass that reads nothing, ends it and marks the
+// final cell once more.
 bool Conversion::Copy() {
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(CopyChunkSize);
+  std::uint8_t* const buffer = buffer_.get();
   const ProgressCuts cuts(headerWritten_, sourceStat_.st_size, dataLength_);
   std::int64_t pos = 0;
   int marked = -1;
   for (;;) {
-    const std::int64_t want = cuts.NextCut(pos, CopyChunkSize) - pos;
+    if (pos >= dataLength_) {
+      progress_.Mark(cuts.CellAt(pos));
+      break;
+    }
+    const std::int64_t want = std::min(cuts.NextCut(pos, CopyChunkSize), dataLength_) - pos;
     std::int64_t have = 0;
     bool atEnd = false;
     while (have < want) {
-      const ssize_t n = ReadSource(buffer.get() + have, static_cast<std::size_t>(want - have));
+      const ssize_t n = ReadSource(buffer + have, static_cast<std::size_t>(want - have));
       if (n < 0) {
         if (errno == EINTR) continue;
         return FailErrno(errno, SiteReadSource);
@@ -205,7 +234,7 @@ bool Conversion::Copy() {
       have += n;
     }
     if (have > 0) {
-      if (const int err = target_.WriteAll(buffer.get(), static_cast<std::size_t>(have))) {
+      if (const int err = target_.WriteAll(buffer, static_cast<std::size_t>(have))) {
         return FailErrno(err, SiteWriteData);
       }
       target_.StartWriteback();
@@ -232,21 +261,37 @@ bool Conversion::Copy() {
   return true;
 }
 
+// The copy holds the probed size; a source that has meanwhile grown (or been cut short after
+// its bytes were read) is not the file that was probed, and its copy is not published.
+bool Conversion::CheckSourceAfterCopy() {
+  if (request_.Stream != nullptr) return true;  // read once, to the size it was said to have
+  struct stat now {};
+  if (::fstat(source_.Get(), &now) != 0) return FailErrno(errno, SiteStatSource);
+  if (now.st_size < request_.Source.Size) return Fail(ErrDiskRead, SiteReadSource);
+  if (now.st_size > request_.Source.Size || !IsProbedFile(now, request_.Source)) {
+    target_.Abandon();
+    return Refuse(ConvertOutcome::RefusedSourceGrew);
+  }
+  return true;
+}
+
 ConvertResult Conversion::Run() {
-  if (!OpenSource() || !CheckTarget()) return result_;
-  if (const int err = target_.Create(sourceStat_.st_mode & CopiedModeBits, TargetDirectory())) {
+  if (!OpenSource() || !OpenTargetDirectory() || !CheckTarget()) return result_;
+  // Memory is asked for before anything is created: running out of it leaves nothing behind.
+  buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(CopyChunkSize);
+  if (const int err = target_.Create(sourceStat_.st_mode & CopiedModeBits, dir_)) {
     FailErrno(err, SiteCreateTarget);
     return result_;
   }
   if (!WriteHeader()) return result_;
   progress_.Begin();
-  if (!Copy()) return result_;
+  if (!Copy() || !CheckSourceAfterCopy()) return result_;
 
   if (const int closeErr = source_.Close()) {
     FailErrno(closeErr, SiteCloseSource);
   } else if (const int err = target_.Finish()) {
     FailErrno(err, SiteFinishTarget);
-  } else if (const int commitErr = target_.Commit(result_.TargetName, placement_.ReplaceTarget)) {
+  } else if (const int commitErr = target_.Commit(targetBase_, placement_.ReplaceTarget)) {
     if (commitErr == EEXIST && !placement_.ReplaceTarget) {
       // Taken by another file while the copy was made.
       target_.Abandon();
@@ -266,6 +311,21 @@ void BuildCopierHeader(std::int64_t dataLength, std::uint8_t* out) {
       (std::max<std::int64_t>(0, dataLength) + CopierBlockSize - 1) / CopierBlockSize);
   out[0] = static_cast<std::uint8_t>(blocks & 0xFF);
   out[1] = static_cast<std::uint8_t>((blocks >> 8) & 0xFF);
+}
+
+std::string TargetPathOf(const ConvertRequest& request, const ConvertPlacement& placement) {
+  return TargetPath(request, placement);
+}
+
+bool IsForeignLink(const std::string& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  const uid_t user = ::geteuid();
+  if (link.st_uid == user) return false;
+  struct stat dir {};
+  // A directory that cannot be looked at is not known to be the user's.
+  if (::stat(SplitPath(path).first.c_str(), &dir) != 0) return true;
+  return dir.st_uid != user;
 }
 
 ConvertResult ConvertImage(const ConvertRequest& request, ConvertProgress& progress,

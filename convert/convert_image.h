@@ -78,6 +78,9 @@ struct ConvertPlacement {
   // False: a file that has the target's name is never replaced, also not one that appears
   // while the copy is made (RefusedTargetExists).
   bool ReplaceTarget = true;
+  // Not -1: TargetDir already open (readable, or O_PATH), the caller's: every copy of a batch
+  // then goes into the directory it was when it was opened, whatever its name leads to later.
+  int TargetDirFd = -1;
   // Empty: the target layout's extension. Else the one to use in its place, in upper case
   // (TargetName lowers it for a lower-case name).
   std::string Extension = {};
@@ -92,6 +95,12 @@ enum class ConvertOutcome {
   RefusedNotProbedFile,
   // Refused, nothing written: ReplaceTarget was false and the target's name is taken.
   RefusedTargetExists,
+  // Refused, nothing written: the source's name is a symbolic link of another user's in a
+  // directory of another user's, who could point it at any file the user may read.
+  RefusedForeignLink,
+  // Refused, nothing written: the source grew while it was copied, so what was copied is not
+  // the file that was probed.
+  RefusedSourceGrew,
   // A file error (DosError at Site). Any old target is untouched and no temporary file is left.
   FileError,
   // Stopped by the progress between two chunks. Nothing written, as for a refusal.
@@ -110,6 +119,13 @@ struct ConvertResult {
 // data after it in blocks of 8 KiB, rounded up, 16 bits little endian (the low 16 bits of the
 // count); bytes 2-511 zero. Sets out[0..511].
 void BuildCopierHeader(std::int64_t dataLength, std::uint8_t* out);
+
+// The target's path as ConvertImage makes it: TargetDir and the name (see ConvertPlacement).
+std::string TargetPathOf(const ConvertRequest& request, const ConvertPlacement& placement);
+
+// Whether path's last component is a symbolic link the user does not own, in a directory the
+// user does not own (see RefusedForeignLink).
+bool IsForeignLink(const std::string& path);
 
 ConvertResult ConvertImage(const ConvertRequest& request, ConvertProgress& progress,
                            const ConvertPlacement& placement = {});

@@ -50,17 +50,38 @@ bool CanBeNamed(int fd) {
 
 }  // namespace
 
+int WriteDirectory::Open(const std::string& dir) {
+  const char* path = dir.empty() ? "." : dir.c_str();
+  UniqueFd fd(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd && errno == EACCES) fd.Reset(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return errno;
+  owned_ = std::move(fd);
+  fd_ = owned_.Get();
+  return 0;
+}
+
+void WriteDirectory::Borrow(int fd) {
+  owned_.Reset();
+  fd_ = fd;
+}
+
+void WriteDirectory::Flush() const {
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || (flags & O_PATH) != 0) return;
+  ::fsync(fd_);
+}
+
 TempFileWriter::~TempFileWriter() {
   Abandon();
 }
 
-int TempFileWriter::Create(mode_t mode, const std::string& dir) {
+int TempFileWriter::Create(mode_t mode, const WriteDirectory& dir) {
   written_ = writtenBack_ = 0;
-  dir_ = dir.empty() ? std::string(".") : dir;
+  dir_ = &dir;
   // Where the file system allows it, the copy has no name at all until it is complete: a
   // failure or a signal then leaves nothing behind, even in a directory that has meanwhile
   // become read-only.
-  UniqueFd unnamed(::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  UniqueFd unnamed(::openat(dir.Fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
   if (unnamed) {
     if (CanBeNamed(unnamed.Get())) {
       fd_ = std::move(unnamed);
@@ -72,14 +93,19 @@ int TempFileWriter::Create(mode_t mode, const std::string& dir) {
   return CreateNamed(mode);
 }
 
+void TempFileWriter::Remember(std::string name) {
+  name_ = std::move(name);
+  RegisterTempFileAt(dir_->Fd(), name_);
+}
+
 int TempFileWriter::CreateNamed(mode_t mode) {
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-    std::string name = TempPath();
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    std::string name = RandomTempName();
+    const int fd = ::openat(dir_->Fd(), name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       fd_.Reset(fd);
-      path_ = std::move(name);
-      RegisterTempFile(path_);
+      Remember(std::move(name));
       return 0;
     }
     if (errno != EEXIST) return errno;
@@ -104,7 +130,7 @@ void TempFileWriter::StartWriteback() {
 int TempFileWriter::Finish() {
   if (SyncFailed(::fsync(fd_.Get()))) return errno;
   // An unnamed file stays open until Commit names it.
-  return path_.empty() ? 0 : Close();
+  return name_.empty() ? 0 : Close();
 }
 
 int TempFileWriter::Close() {
@@ -115,10 +141,9 @@ int TempFileWriter::Close() {
 int TempFileWriter::GiveName() {
   const std::string link = ProcPath(fd_.Get());
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-    std::string name = TempPath();
-    if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      path_ = std::move(name);
-      RegisterTempFile(path_);
+    std::string name = RandomTempName();
+    if (::linkat(AT_FDCWD, link.c_str(), dir_->Fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      Remember(std::move(name));
       return 0;
     }
     if (errno != EEXIST) return errno;
@@ -126,19 +151,17 @@ int TempFileWriter::GiveName() {
   return EEXIST;
 }
 
-std::string TempFileWriter::TempPath() const {
-  return dir_ == "." ? RandomTempName() : dir_ + "/" + RandomTempName();
-}
-
 int TempFileWriter::MoveOnto(const std::string& targetName, bool replace) {
-  if (replace) return ::rename(path_.c_str(), targetName.c_str()) != 0 ? errno : 0;
-  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, targetName.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
+  const int dir = dir_->Fd();
+  const char* from = name_.c_str();
+  const char* to = targetName.c_str();
+  if (replace) return ::renameat(dir, from, dir, to) != 0 ? errno : 0;
+  if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without that kind of rename: a new link is refused on a taken name just the
   // same, and the temporary name then goes.
-  if (::link(path_.c_str(), targetName.c_str()) != 0) return errno;
-  ::unlink(path_.c_str());
+  if (::linkat(dir, from, dir, to, 0) != 0) return errno;
+  ::unlinkat(dir, from, 0);
   return 0;
 }
 
@@ -150,19 +173,18 @@ int TempFileWriter::Commit(const std::string& targetName, bool replace) {
   }
   if (const int err = MoveOnto(targetName, replace)) return err;
   ForgetTempFile();
-  path_.clear();
-
-  const UniqueFd dir(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return errno;
-  return SyncFailed(::fsync(dir.Get())) ? errno : 0;
+  name_.clear();
+  // The copy is in place: a directory that cannot be flushed changes nothing about that.
+  dir_->Flush();
+  return 0;
 }
 
 void TempFileWriter::Abandon() {
   fd_.Reset();
-  if (!path_.empty()) {
-    ::unlink(path_.c_str());
+  if (!name_.empty()) {
+    ::unlinkat(dir_->Fd(), name_.c_str(), 0);
     ForgetTempFile();
-    path_.clear();
+    name_.clear();
   }
 }
 

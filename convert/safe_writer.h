@@ -2,6 +2,10 @@
 // Writes a new file through a temporary file in the target's directory, so that a file of the
 // target's name is replaced only by a complete copy and never by a partial one.
 //
+// Every step works relative to one descriptor of the directory, opened once before anything is
+// created (WriteDirectory): a directory renamed or swapped for a symbolic link meanwhile cannot
+// send the copy, or its temporary file, anywhere else.
+//
 // The temporary file is created unnamed where the file system allows it and gets a hidden name
 // only once its data is on the disk; elsewhere, and where an unnamed file could not be given a
 // name later (no /proc), it is created under a hidden name at once. A name it holds is
@@ -18,6 +22,31 @@
 
 namespace vornis {
 
+// The directory a copy goes into, open for the whole write: readable where the user may read
+// it, so that it can be flushed, else as a path only (a directory the user may write and search
+// but not read).
+class WriteDirectory {
+ public:
+  WriteDirectory() = default;
+  WriteDirectory(const WriteDirectory&) = delete;
+  WriteDirectory& operator=(const WriteDirectory&) = delete;
+
+  // 0 or the errno of the failure; a name that is no directory is ENOTDIR.
+  int Open(const std::string& dir);
+  // A descriptor opened elsewhere, borrowed: it stays open after this object goes.
+  void Borrow(int fd);
+
+  int Fd() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  // Flushes the directory's entries to the disk where it is readable. A directory that cannot
+  // be flushed is left as it is: the names in it are already what they should be.
+  void Flush() const;
+
+ private:
+  int fd_ = -1;
+  UniqueFd owned_;  // fd_ when it was opened here
+};
+
 class TempFileWriter {
  public:
   TempFileWriter() = default;
@@ -27,8 +56,9 @@ class TempFileWriter {
   ~TempFileWriter();
 
   // mode: the permission bits of the new file, which the umask narrows further. dir: the
-  // directory the target is in, where the temporary file must be for the rename.
-  int Create(mode_t mode, const std::string& dir = ".");
+  // directory the target is in, where the temporary file must be for the rename; it must stay
+  // open until the writer is done.
+  int Create(mode_t mode, const WriteDirectory& dir);
   // Stores all size bytes or fails: a write that stores nothing counts as a full disk.
   int WriteAll(const std::uint8_t* data, std::size_t size);
   // Starts writing what WriteAll stored since the last call out to the disk, without waiting
@@ -36,28 +66,30 @@ class TempFileWriter {
   void StartWriteback();
   // Flushes the data to the disk and closes a named file, checking both.
   int Finish();
-  // Names an unnamed file (hidden) and closes it, then renames the finished file over targetName (a
-  // symbolic link there is replaced, not followed), then flushes the directory so the new name
-  // survives a crash. With replace false, a name that is taken fails with EEXIST and stays as
-  // it was; the temporary file is then the caller's to abandon.
+  // Names an unnamed file (hidden) and closes it, then renames the finished file over
+  // targetName, a name in the directory (a symbolic link there is replaced, not followed),
+  // then flushes the directory where it can so the new name survives a crash. With replace
+  // false, a name that is taken fails with EEXIST and stays as it was; the temporary file is
+  // then the caller's to abandon. Once the rename is done the result is 0.
   int Commit(const std::string& targetName, bool replace = true);
   // Closes and removes the temporary file, if any.
   void Abandon();
 
-  const std::string& Path() const { return path_; }
+  // The temporary file's name in the directory; empty while it has none.
+  const std::string& Name() const { return name_; }
 
  private:
   int CreateNamed(mode_t mode);
-  std::string TempPath() const;
   int MoveOnto(const std::string& targetName, bool replace);
   int GiveName();
   int Close();
+  void Remember(std::string name);
 
   UniqueFd fd_;
   std::int64_t written_ = 0;      // bytes stored so far
   std::int64_t writtenBack_ = 0;  // of which writeback has been started
-  std::string path_;              // empty while the file has no name, or when there is no file
-  std::string dir_ = ".";
+  std::string name_;              // empty while the file has no name, or when there is no file
+  const WriteDirectory* dir_ = nullptr;
 };
 
 }  // namespace vornis

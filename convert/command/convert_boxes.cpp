@@ -23,6 +23,16 @@ void ShowNotAnImageBox() {
                 " Check the file and try again.  ", ""});
 }
 
+void ShowChangedBox() {
+  ShowErrorBox({"", " The item you selected has      ", " changed since it was listed.   ", "",
+                " Nothing was written.           ", ""});
+}
+
+void ShowForeignLinkBox() {
+  ShowErrorBox({"", " The item you selected is a     ", " link of another user's, in a   ",
+                " folder of another user's.      ", "", " Nothing was written.           ", ""});
+}
+
 void ShowSameFileBox() {
   ShowErrorBox({"", " This image already has the     ", " name of the layout you chose.  ", "",
                 " Nothing was written.           ", ""});

@@ -6,6 +6,12 @@ namespace vornis {
 // The item is not (or no longer) the image the probe found.
 void ShowNotAnImageBox();
 
+// The item is no longer the file the browser listed, or it changed while it was copied.
+void ShowChangedBox();
+
+// The item is a symbolic link of another user's, in a folder of another user's.
+void ShowForeignLinkBox();
+
 // The target's name is the source's own file: writing it would destroy the source.
 void ShowSameFileBox();
 

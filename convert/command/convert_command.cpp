@@ -2,6 +2,7 @@
 
 #include "convert/command/convert_boxes.h"
 #include "convert/command/run_conversion.h"
+#include "convert/convert_image.h"
 #include "ui/cp437.h"
 #include "ui/display_adapter.h"
 #include "ui/display_name.h"
@@ -29,10 +30,10 @@ void PaintBackground() {
   ScreenWriter::FillWholeScreen(ProgramBackground.Attr, ProgramBackground.Char);
 }
 
-void ErrorPath(FileBrowser& browser) {
+void ErrorPath(FileBrowser& browser, void (*showBox)()) {
   browser.RemoveWindow();
   PaintBackground();
-  ShowNotAnImageBox();
+  showBox();
   ScreenWriter::ClearScreen();
   ScreenWriter::MoveCursor(1, 1);
   PaintBackground();
@@ -98,7 +99,12 @@ std::optional<ConvertResult> DialogPath(const FileEntry& entry, const CartInfoRe
 std::optional<ConvertResult> ConvertCommand(const FileEntry& entry, const CartInfoRecord* image,
                                             FileBrowser& browser) {
   if (!CanBeConverted(entry) || image == nullptr) {
-    ErrorPath(browser);
+    ErrorPath(browser, ShowNotAnImageBox);
+    return std::nullopt;
+  }
+  // Another user's link in another user's folder could lead anywhere the user may read.
+  if (IsForeignLink(entry.Name)) {
+    ErrorPath(browser, ShowForeignLinkBox);
     return std::nullopt;
   }
   return DialogPath(entry, *image, browser);

@@ -22,6 +22,12 @@ ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord&
     case ConvertOutcome::RefusedNotProbedFile:
       ShowNotAnImageBox();
       break;
+    case ConvertOutcome::RefusedSourceGrew:
+      ShowChangedBox();
+      break;
+    case ConvertOutcome::RefusedForeignLink:
+      ShowForeignLinkBox();
+      break;
     case ConvertOutcome::Written:
     case ConvertOutcome::RefusedTargetExists:  // the screen replaces what has the name
       break;

@@ -227,6 +227,45 @@ TEST_F(ConversionFaults, ASourceSwappedAfterTheProbeIsRefusedWithTheErrorBox) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"A.MGD", "A.SMC", "KEY"}));
 }
 
+// Another program appends to the source while it is copied: the copy holds the probed size
+// only, and as the source is no longer the file probed, nothing is published. Before, the grown
+// file was copied whole and reported written.
+TEST_F(ConversionFaults, ASourceThatGrowsMidwayIsRefusedAndLeavesTheOldTarget) {
+  const test::ChildResult r = Convert(nullptr, 3, [](HookedConsole&) {
+    const int fd = ::open("A.SMC", O_WRONLY | O_APPEND | O_CLOEXEC);
+    const Bytes more(65536, 0x5A);
+    ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    ::close(fd);
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.stdoutText;
+  EXPECT_EQ(ReadBytes("A.MGD"), oldTarget);
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+}
+
+// A second user's link to the user's private image, in the second user's folder: C refuses it
+// with the error box and nothing is written. Before, the dialog opened and OK copied it out.
+TEST_F(ConversionFaults, ALinkOfAnotherUserInTheirFolderIsRefusedWithTheErrorBox) {
+  ASSERT_TRUE(mkimage::WriteImage("KEY", mkimage::ImageOfMbit(1, true)));
+  ASSERT_EQ(::chmod("KEY", 0600), 0);
+  ASSERT_EQ(::unlink("A.SMC"), 0);
+  ASSERT_EQ(::symlink("KEY", "A.SMC"), 0);
+  ASSERT_EQ(::lchown("A.SMC", Nobody, Nobody), 0);
+  ASSERT_EQ(::chown(dir.Path().c_str(), Nobody, Nobody), 0);
+  const test::ChildResult r = test::RunInChild([] {
+    HookedToolkit tk;
+    for (int k : ConvertKeys) tk.Console.Push(k);
+    bool box = false;
+    tk.Console.OnPresent = [&](const Screen& s) {
+      box = box || s.Dump().find("link of another user's") != std::string::npos;
+    };
+    RunProgramOn(tk.Console);
+    if (box) std::printf("box");
+  });
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.stdoutText, "box");
+  EXPECT_EQ(ReadBytes("A.MGD"), oldTarget);
+}
+
 // The source emptied while the dialog waits: a read error, and the old target stays.
 TEST_F(ConversionFaults, ASourceEmptiedAfterTheProbeIsError100) {
   const test::ChildResult r = ConvertAfter(nullptr, [] { ASSERT_EQ(::truncate("A.SMC", 0), 0); });

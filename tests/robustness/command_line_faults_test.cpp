@@ -1,0 +1,214 @@
+// Faults around `vornis convert`, through the real program: directories that cannot be read,
+// an output directory swapped during the batch, batches whose copies would replace their own
+// files, and links of another user's. Each case is what a second user can do to the first.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/robustness/robust_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis::robust {
+namespace {
+
+using test::Bytes;
+using test::ReadBytes;
+
+// The program run with args in the current directory, as root or as the unprivileged user;
+// its standard output and error both in stdoutText.
+test::ChildResult RunConvert(bool asNobody, const std::vector<std::string>& args) {
+  return test::RunInChild([&] {
+    if (asNobody && !BecomeNobody()) ::_exit(ChildCannotRun);
+    ::dup2(STDOUT_FILENO, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(VORNIS_PROGRAM), const_cast<char*>("convert")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VORNIS_PROGRAM, argv.data());
+    ::_exit(127);
+  });
+}
+
+std::vector<std::string> EntriesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Bytes DataOf(const Bytes& headered) {
+  return Bytes(headered.begin() + 512, headered.end());
+}
+
+class CommandLineFaults : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0); }
+  test::TempDir dir;
+};
+
+// A directory the user may write and search but not read: the copy goes in and the program says
+// so. Before, the rename succeeded and then the directory could not be opened to flush it:
+// "Permission denied", exit 1, over a target already replaced.
+TEST_F(CommandLineFaults, ADirectoryThatCannotBeReadStillGetsTheCopyAndSuccess) {
+  const struct {
+    const char* What;
+    mode_t Mode;
+    bool OwnedByUser;
+    std::vector<std::string> Args;
+    const char* Line;
+  } cases[] = {
+      {"--output-dir of mode 0333",
+       0333,
+       true,
+       {"--to", "mgd", "--force", "--output-dir", "D", "A.SMC"},
+       "A.SMC -> D/A.MGD\n"},
+      {"next to the source, mode 1733 (root's)",
+       01733,
+       false,
+       {"--to", "mgd", "--force", "D/A.SMC"},
+       "D/A.SMC -> D/A.MGD\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    test::TempDir here;
+    ASSERT_EQ(::chmod(here.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir("D", 0755), 0);
+    ASSERT_TRUE(mkimage::WriteImage("A.SMC", mkimage::ImageOfMbit(1, true)));
+    ASSERT_TRUE(mkimage::WriteImage("D/A.SMC", mkimage::ImageOfMbit(1, true)));
+    ASSERT_TRUE(mkimage::WriteFile("D/A.MGD", Bytes(30000, 0xAB)));
+    ASSERT_EQ(::chown("D/A.MGD", Nobody, Nobody), 0);
+    if (c.OwnedByUser) ASSERT_EQ(::chown("D", Nobody, Nobody), 0);
+    ASSERT_EQ(::chmod("D", c.Mode), 0);
+    const test::ChildResult r = RunConvert(true, c.Args);
+    if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot become an unprivileged user";
+    EXPECT_EQ(r.exitCode, 0) << r.stdoutText;
+    EXPECT_EQ(r.stdoutText, c.Line);
+    EXPECT_EQ(ReadBytes("D/A.MGD"), DataOf(ReadBytes("A.SMC")));
+    ASSERT_EQ(::chmod("D", 0755), 0);
+    EXPECT_EQ(test::Entries(), (std::vector<std::string>{"A.SMC", "D"}));
+  }
+}
+
+// The owner of the output directory's parent swaps the directory for a link to another one
+// while the first copy is being made: the copy still goes where the directory was when the
+// batch began. Before, it landed in the directory the link led to.
+TEST_F(CommandLineFaults, AnOutputDirectorySwappedDuringTheBatchKeepsTheCopies) {
+  ASSERT_EQ(::mkdir("P", 0755), 0);
+  ASSERT_EQ(::mkdir("P/OUT", 0755), 0);
+  ASSERT_EQ(::mkdir("THIRD", 0755), 0);
+  // Large enough that the copy is still being made when the swap is done.
+  ASSERT_TRUE(mkimage::WriteImage("BIG.SMC", mkimage::ImageOfMbit(1, true)));
+  ASSERT_EQ(::truncate("BIG.SMC", (16 << 20) + 512), 0);
+
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, "BIG.SMC", IN_OPEN), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execl(VORNIS_PROGRAM, VORNIS_PROGRAM, "convert", "--to", "mgd", "--output-dir", "P/OUT",
+            "BIG.SMC", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The program opens the source only once it has its output directory.
+  pollfd opened{watch, POLLIN, 0};
+  ASSERT_EQ(::poll(&opened, 1, 10000), 1);
+  ASSERT_EQ(::rename("P/OUT", "P/OUT.old"), 0);
+  ASSERT_EQ(::symlink("../THIRD", "P/OUT"), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(watch);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(EntriesIn("THIRD"), std::vector<std::string>{});
+  struct stat copy {};
+  ASSERT_EQ(::stat("P/OUT.old/BIG.MGD", &copy), 0);
+  EXPECT_EQ(copy.st_size, 16 << 20);
+}
+
+// A batch whose copies would replace its own files, found by what the names lead to, not by
+// the names: refused before the first copy, naming the other file. Before, G.SMC was replaced
+// by G.MGD's copy, and K.ROM written twice with success.
+TEST_F(CommandLineFaults, ACopyThatWouldReplaceAFileOfTheBatchIsRefusedFirst) {
+  ASSERT_TRUE(mkimage::WriteImage("G.SMC", mkimage::ImageOfMbit(1, true)));
+  ASSERT_TRUE(mkimage::WriteImage("G.MGD", mkimage::ImageOfMbit(2, false)));
+  ASSERT_TRUE(mkimage::WriteImage("K.SMC", mkimage::ImageOfMbit(1, true)));
+  ASSERT_TRUE(mkimage::WriteImage("K.MGD", mkimage::ImageOfMbit(2, false)));
+  const Bytes g = ReadBytes("G.SMC"), k = ReadBytes("K.SMC");
+  const struct {
+    std::vector<std::string> Args;
+    std::string Output;
+  } cases[] = {
+      {{"--to", "smc", "--force", "G.MGD", "./G.SMC"},
+       "vornis: G.MGD: the copy G.SMC would replace ./G.SMC, another file of this batch; "
+       "nothing written\n"
+       "vornis: ./G.SMC: already has a copier header (Super Magicom)\n"},
+      {{"--to", "rom", "--force", "K.SMC", "K.MGD"},
+       "K.SMC -> K.ROM\n"
+       "vornis: K.MGD: the copy K.ROM is also the copy of K.SMC; nothing written\n"},
+  };
+  for (const auto& c : cases) {
+    const test::ChildResult r = RunConvert(false, c.Args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.stdoutText, c.Output);
+  }
+  EXPECT_EQ(ReadBytes("G.SMC"), g);
+  EXPECT_EQ(ReadBytes("K.ROM"), DataOf(k));
+  EXPECT_EQ(test::Entries(),
+            (std::vector<std::string>{"G.MGD", "G.SMC", "K.MGD", "K.ROM", "K.SMC"}));
+}
+
+// A second user's link to the first user's private image, in the second user's folder, is
+// never followed into a copy; a link that the user owns, or one in the user's own folder, is.
+// Before, the private image was copied out.
+TEST_F(CommandLineFaults, ALinkOfAnotherUserInAFolderOfAnotherUserIsRefused) {
+  ASSERT_TRUE(mkimage::WriteImage("PRIVATE.SMC", mkimage::ImageOfMbit(1, true)));
+  ASSERT_EQ(::chmod("PRIVATE.SMC", 0600), 0);
+  ASSERT_EQ(::mkdir("OUT", 0755), 0);
+  const struct {
+    bool LinkTheirs;
+    bool FolderTheirs;
+    bool Refused;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "link theirs " << c.LinkTheirs << ", folder theirs " << c.FolderTheirs);
+    ASSERT_EQ(::mkdir("D", 0755), 0);
+    ASSERT_EQ(::symlink("../PRIVATE.SMC", "D/A.SMC"), 0);
+    if (c.LinkTheirs) ASSERT_EQ(::lchown("D/A.SMC", Nobody, Nobody), 0);
+    if (c.FolderTheirs) ASSERT_EQ(::chown("D", Nobody, Nobody), 0);
+    const test::ChildResult r =
+        RunConvert(false, {"--to", "mgd", "--output-dir", "OUT", "D/A.SMC"});
+    if (c.Refused) {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.stdoutText,
+                "vornis: D/A.SMC: a symbolic link of another user's in another user's folder; "
+                "not followed\n");
+      EXPECT_EQ(EntriesIn("OUT"), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(r.exitCode, 0) << r.stdoutText;
+      EXPECT_EQ(EntriesIn("OUT"), std::vector<std::string>{"A.MGD"});
+    }
+    ASSERT_EQ(::unlink("D/A.SMC"), 0);
+    ASSERT_EQ(::rmdir("D"), 0);
+    ::unlink("OUT/A.MGD");
+  }
+}
+
+}  // namespace
+}  // namespace vornis::robust
