@@ -90,7 +90,9 @@ TEST_F(CommandLineFaults, ADirectoryThatCannotBeReadStillGetsTheCopyAndSuccess) 
     ASSERT_TRUE(mkimage::WriteImage("D/A.SMC", mkimage::ImageOfMbit(1, true)));
     ASSERT_TRUE(mkimage::WriteFile("D/A.MGD", Bytes(30000, 0xAB)));
     ASSERT_EQ(::chown("D/A.MGD", Nobody, Nobody), 0);
-    if (c.OwnedByUser) ASSERT_EQ(::chown("D", Nobody, Nobody), 0);
+    if (c.OwnedByUser) {
+      ASSERT_EQ(::chown("D", Nobody, Nobody), 0);
+    }
     ASSERT_EQ(::chmod("D", c.Mode), 0);
     const test::ChildResult r = RunConvert(true, c.Args);
     if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot become an unprivileged user";
@@ -190,8 +192,12 @@ TEST_F(CommandLineFaults, ALinkOfAnotherUserInAFolderOfAnotherUserIsRefused) {
                  << "link theirs " << c.LinkTheirs << ", folder theirs " << c.FolderTheirs);
     ASSERT_EQ(::mkdir("D", 0755), 0);
     ASSERT_EQ(::symlink("../PRIVATE.SMC", "D/A.SMC"), 0);
-    if (c.LinkTheirs) ASSERT_EQ(::lchown("D/A.SMC", Nobody, Nobody), 0);
-    if (c.FolderTheirs) ASSERT_EQ(::chown("D", Nobody, Nobody), 0);
+    if (c.LinkTheirs) {
+      ASSERT_EQ(::lchown("D/A.SMC", Nobody, Nobody), 0);
+    }
+    if (c.FolderTheirs) {
+      ASSERT_EQ(::chown("D", Nobody, Nobody), 0);
+    }
     const test::ChildResult r =
         RunConvert(false, {"--to", "mgd", "--output-dir", "OUT", "D/A.SMC"});
     if (c.Refused) {
