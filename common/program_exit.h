@@ -17,6 +17,9 @@ struct ProgramEnd {
   std::string FinalText;  // written to standard output once the terminal is given back
 };
 
+// The exit code when memory runs out, on the screen and on the command line alike.
+constexpr int ExitOutOfMemory = 203;
+
 // Ctrl-Break: "^C" and a line end, exit code 255.
 ProgramEnd CtrlBreakEnd();
 

@@ -1,6 +1,10 @@
 // Vornis: browse a directory of cartridge images, see what is inside them, convert them.
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "cli/command_line.h"
@@ -9,7 +13,30 @@
 #include "ui/terminal/terminal_console.h"
 #include "ui/toolkit.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// Memory kept back for the way out: when an allocation fails, it is given up once, so that the
+// exception that says so, and the unwinding it starts, have room.
+void* reserve = nullptr;
+constexpr std::size_t ReserveSize = 64 << 10;
+
+void OnOutOfMemory() {
+  if (reserve != nullptr) {
+    std::free(reserve);
+    reserve = nullptr;
+    return;  // the allocation is tried again with the reserve back
+  }
+  throw std::bad_alloc();
+}
+
+// Said without allocating anything.
+int OutOfMemory() {
+  static constexpr char text[] = "vornis: out of memory\n";
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, sizeof text - 1);
+  return vornis::ExitOutOfMemory;
+}
+
+int Run(int argc, char** argv) {
   // The command line comes first: its commands never touch the terminal, and a starting
   // directory that cannot be entered is told before the screen is taken.
   const vornis::CommandLineOutcome outcome = vornis::RunCommandLine(argc, argv);
@@ -28,4 +55,20 @@ int main(int argc, char** argv) {
     end = vornis::RunProgram(databases);
   }  // the terminal is given back here, before the final text
   return vornis::FinishProgram(end);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  reserve = std::malloc(ReserveSize);
+  if (reserve == nullptr) return OutOfMemory();
+  std::set_new_handler(OnOutOfMemory);
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Everything on the way here has been unwound: the terminal given back, a copy in progress
+    // abandoned.
+    vornis::RemoveTempFileNow();
+    return OutOfMemory();
+  }
 }

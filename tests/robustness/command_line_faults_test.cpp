@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,6 +215,45 @@ TEST_F(CommandLineFaults, ALinkOfAnotherUserInAFolderOfAnotherUserIsRefused) {
     ASSERT_EQ(::rmdir("D"), 0);
     ::unlink("OUT/A.MGD");
   }
+}
+
+// Under every address-space limit from too small to load the program to enough to run it, a
+// conversion over an old copy ends in a designed way: the copy written, or "out of memory" with
+// its exit code and the old copy as it was, never an abort. Before, an uncaught allocation
+// failure aborted, twice after the copy was written.
+TEST_F(CommandLineFaults, RunningOutOfMemoryIsToldAndLeavesTheOldCopy) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+#else
+  ASSERT_TRUE(mkimage::WriteImage("A.SMC", mkimage::ImageOfMbit(8, true)));
+  const Bytes old(30000, 0xAB), copy = DataOf(ReadBytes("A.SMC"));
+  int told = 0, written = 0;
+  for (int kib = 5000; kib <= 10000; kib += 100) {
+    SCOPED_TRACE("address space " + std::to_string(kib) + " KiB");
+    ASSERT_TRUE(mkimage::WriteFile("A.MGD", old));
+    const test::ChildResult r = test::RunInChild([kib] {
+      const rlimit limit{static_cast<rlim_t>(kib) << 10, static_cast<rlim_t>(kib) << 10};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(ChildCannotRun);
+      ::dup2(STDOUT_FILENO, STDERR_FILENO);
+      ::execl(VORNIS_PROGRAM, VORNIS_PROGRAM, "convert", "--to", "mgd", "--force", "A.SMC",
+              static_cast<char*>(nullptr));
+      ::_exit(126);
+    });
+    if (r.exitCode == 127) continue;  // the loader found no room for the libraries
+    if (r.exitCode == 203) {
+      ++told;
+      EXPECT_EQ(r.stdoutText, "vornis: out of memory\n");
+      EXPECT_EQ(ReadBytes("A.MGD"), old);
+    } else {
+      ++written;
+      EXPECT_EQ(r.exitCode, 0) << r.stdoutText;
+      EXPECT_EQ(ReadBytes("A.MGD"), copy);
+    }
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+  }
+  EXPECT_GT(told, 0) << "no limit tried ran out of memory after loading";
+  EXPECT_GT(written, 0) << "no limit tried was enough to convert";
+#endif
 }
 
 }  // namespace
