@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
-#include <vector>
-
-#include "common/read_at.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,8 +14,6 @@ namespace {
 std::uint16_t Weighted(std::uint64_t sum, std::uint64_t times) {
   return static_cast<std::uint16_t>((sum & 0xFFFF) * (times & 0xFFFF));
 }
-
-constexpr std::size_t ReadBuffer = 1 << 16;
 
 // The plain sum of n bytes. Kept in locals, not in the object, so the compiler knows no byte
 // written can change it; on x86-64 sixteen bytes at a time go through the instruction that
@@ -107,28 +101,6 @@ std::uint16_t CartChecksum(std::span<const std::uint8_t> image) {
   CartChecksumSum sum(static_cast<std::int64_t>(image.size()));
   sum.Add(image);
   return sum.Sum();
-}
-
-ChecksumRead CartChecksumOfFile(int fd, std::int64_t start, std::int64_t length) {
-  ChecksumRead result;
-  CartChecksumSum sum(length);
-  std::vector<std::uint8_t> buffer(ReadBuffer);
-  for (std::int64_t done = 0; done < length;) {
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - done, ReadBuffer));
-    const ssize_t got = ReadAt(fd, buffer.data(), want, start + done);
-    if (got < 0) {
-      result.Error = errno;
-      return result;
-    }
-    if (got == 0) {
-      result.Short = true;
-      return result;
-    }
-    sum.Add(std::span(buffer).first(static_cast<std::size_t>(got)));
-    done += got;
-  }
-  result.Sum = sum.Sum();
-  return result;
 }
 
 }  // namespace vornis

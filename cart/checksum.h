@@ -40,15 +40,4 @@ class CartChecksumSum {
 // The sum over bytes in memory (the fixture builder's form).
 std::uint16_t CartChecksum(std::span<const std::uint8_t> image);
 
-struct ChecksumRead {
-  std::uint16_t Sum = 0;
-  int Error = 0;       // errno of a read that failed; 0 when none did
-  bool Short = false;  // the file ended before the image did
-  bool Ok() const { return Error == 0 && !Short; }
-};
-
-// The sum over length bytes of fd from position start, read in order through a bounded
-// buffer, so an image of any size costs the same memory.
-ChecksumRead CartChecksumOfFile(int fd, std::int64_t start, std::int64_t length);
-
 }  // namespace vornis

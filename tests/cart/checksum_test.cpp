@@ -1,14 +1,12 @@
 #include "cart/checksum.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace vornis::test {
@@ -70,41 +68,38 @@ TEST(CartChecksum, PiecesOfAnyLengthAndPlaceAddUpAsByteByByte) {
   }
 }
 
-TEST(CartChecksum, FromAFileAsFromMemoryPastTheCopierHeader) {
-  TempDir dir;
+// The fixture builder reckons the sum its own way, address by address as the console reads
+// the ROM; the two must agree on every size, most of all those with gaps between powers of
+// two, where the parts above the largest power are counted more than once.
+TEST(CartChecksum, AgreesWithTheFixtureBuildersOwnReckoning) {
+  constexpr std::size_t KiB = 1024, Mbit = 128 * KiB;
   std::mt19937 random(14);
-  // Around the read buffer's size, and a real 24 Mbit image.
-  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536},
-                                 std::size_t{3 * 65536 + 100}, std::size_t{3} << 20}) {
+  for (const std::size_t size : {1 * Mbit, 16 * Mbit + 4 * Mbit + 1 * Mbit, 96 * KiB, 224 * KiB,
+                                 12 * Mbit, 24 * Mbit, 48 * Mbit, 3 * KiB + 1}) {
     SCOPED_TRACE(size);
-    std::vector<std::uint8_t> file(512 + size);
-    for (auto& b : file) b = static_cast<std::uint8_t>(random());
-    ASSERT_TRUE(mkimage::WriteFile("IMAGE.SMC", file));
-    const int fd = ::open("IMAGE.SMC", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const ChecksumRead r = CartChecksumOfFile(fd, 512, static_cast<std::int64_t>(size));
-    ::close(fd);
-    EXPECT_TRUE(r.Ok());
-    EXPECT_EQ(r.Sum, CartChecksum(std::span(file).subspan(512)));
+    std::vector<std::uint8_t> image(size);
+    for (auto& b : image) b = static_cast<std::uint8_t>(random());
+    EXPECT_EQ(CartChecksum(image), mkimage::MirroredChecksum(image));
   }
 }
 
-TEST(CartChecksum, AShortFileOrAFailedReadIsNoSum) {
-  TempDir dir;
-  ASSERT_TRUE(mkimage::WriteFile("SHORT.SMC", std::vector<std::uint8_t>(1000, 1)));
-  const int fd = ::open("SHORT.SMC", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  const ChecksumRead shortRead = CartChecksumOfFile(fd, 0, 1024);
-  ::close(fd);
-  EXPECT_TRUE(shortRead.Short);
-  EXPECT_FALSE(shortRead.Ok());
-
-  const int dirFd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(dirFd, 0);
-  const ChecksumRead failed = CartChecksumOfFile(dirFd, 0, 1024);
-  ::close(dirFd);
-  EXPECT_EQ(failed.Error, EISDIR);
-  EXPECT_FALSE(failed.Ok());
+// The sum taken as the bytes stream in, in pieces of any size, is the sum over them at once.
+TEST(CartChecksum, AddedInPiecesAsAtOnce) {
+  std::mt19937 random(15);
+  for (const std::size_t size :
+       {std::size_t{1}, std::size_t{65536}, std::size_t{3 * 65536 + 100}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint8_t> image(size);
+    for (auto& b : image) b = static_cast<std::uint8_t>(random());
+    CartChecksumSum sum(static_cast<std::int64_t>(size));
+    for (std::size_t at = 0; at < size;) {
+      const std::size_t n = std::min<std::size_t>(size - at, 1 + random() % 70000);
+      sum.Add(std::span(image).subspan(at, n));
+      at += n;
+    }
+    sum.Add(std::vector<std::uint8_t>(100, 0xFF));  // past the image's length: ignored
+    EXPECT_EQ(sum.Sum(), CartChecksum(image));
+  }
 }
 
 }  // namespace

@@ -7,16 +7,24 @@
 #include <cerrno>
 #include <span>
 
-#include "cart/checksum.h"
-#include "cart/header_place.h"
 #include "common/posix_io.h"
 
 namespace vornis::mkimage {
 namespace {
 
-// Positions in the cartridge header, counted from its start.
+// The builder's own idea of the cartridge header, written down apart from the program's so that
+// a test compares two readings of it: where each mapping keeps it in the image, its size, and
+// positions counted from its start.
+constexpr std::int64_t LoRomPlace = 0x7FC0;
+constexpr std::int64_t HiRomPlace = 0xFFC0;
+constexpr std::int64_t ExHiRomPlace = 0x40FFC0;
+constexpr std::int64_t HeaderBytes = 64;
 constexpr std::int64_t NameEnd = 0x16;  // one past the last name byte the design reads
+constexpr std::int64_t MapModeOffset = 0x15;
 constexpr std::int64_t TypeOffset = 0x16;
+constexpr std::int64_t ComplementOffset = 0x1C;
+constexpr std::int64_t ChecksumOffset = 0x1E;
+constexpr std::int64_t ResetVectorOffset = 0x3C;
 constexpr std::int64_t SparseHead = 1024;
 constexpr std::int64_t FirstBank = 0x8000;  // a sparse image still has its first bytes written
 
@@ -43,7 +51,44 @@ bool PatternSumsToZero() {
 
 std::int64_t HeaderPosition(const ImageRecipe& recipe) {
   const std::int64_t base = recipe.CopierHeader ? 512 : 0;
-  return base + (recipe.Layout ? HeaderPlaceOf(recipe.Layout->Mapping) : LoRomHeaderAt);
+  if (!recipe.Layout) return base + LoRomPlace;
+  switch (recipe.Layout->Mapping) {
+    case CartMapping::HiROM:
+      return base + HiRomPlace;
+    case CartMapping::ExHiROM:
+      return base + ExHiRomPlace;
+    case CartMapping::LoROM:
+      break;
+  }
+  return base + LoRomPlace;
+}
+
+// The address a console reading size bytes of ROM finds at addr (below the next power of two):
+// past the end, the highest set bit of the address is dropped, and where the ROM reaches past
+// that bit the search goes on inside the part above it, until the address lies in the ROM.
+std::uint64_t MirroredAddress(std::uint64_t addr, std::uint64_t size) {
+  std::uint64_t base = 0;
+  std::uint64_t mask = std::uint64_t{1} << 62;
+  while (addr >= size) {
+    while ((addr & mask) == 0) mask >>= 1;
+    addr -= mask;
+    if (size > mask) {
+      size -= mask;
+      base += mask;
+    }
+    mask >>= 1;
+  }
+  return base + addr;
+}
+
+std::uint16_t MirroredChecksum(std::span<const std::uint8_t> image) {
+  if (image.empty()) return 0;
+  std::uint64_t fill = 1;
+  while (fill < image.size()) fill <<= 1;
+  std::uint16_t sum = 0;
+  for (std::uint64_t addr = 0; addr < fill; ++addr)
+    sum = static_cast<std::uint16_t>(sum + image[MirroredAddress(addr, image.size())]);
+  return sum;
 }
 
 std::uint8_t ImageByte(const ImageRecipe& recipe, std::int64_t pos) {
@@ -66,19 +111,19 @@ std::uint8_t ImageByte(const ImageRecipe& recipe, std::int64_t pos) {
     auto low = [](std::uint16_t w) { return static_cast<std::uint8_t>(w & 0xFF); };
     auto high = [](std::uint16_t w) { return static_cast<std::uint8_t>(w >> 8); };
     switch (rel) {
-      case MapModeAt:
+      case MapModeOffset:
         return l.MapMode;
-      case ComplementAt:
+      case ComplementOffset:
         return low(l.Complement);
-      case ComplementAt + 1:
+      case ComplementOffset + 1:
         return high(l.Complement);
-      case ChecksumAt:
+      case ChecksumOffset:
         return low(l.Checksum);
-      case ChecksumAt + 1:
+      case ChecksumOffset + 1:
         return high(l.Checksum);
-      case ResetVectorAt:
+      case ResetVectorOffset:
         return low(l.ResetVector);
-      case ResetVectorAt + 1:
+      case ResetVectorOffset + 1:
         return high(l.ResetVector);
       default:
         break;
@@ -139,7 +184,7 @@ bool WriteImage(const std::string& path, const ImageRecipe& recipe) {
   if (recipe.Sparse) {
     writeRange(0, SparseHead);
     const std::int64_t header = HeaderPosition(recipe);
-    writeRange(header - 16, header + static_cast<std::int64_t>(HeaderBlockSize));
+    writeRange(header - 16, header + HeaderBytes);
   } else {
     writeRange(0, recipe.Size);
   }
@@ -200,7 +245,7 @@ ImageRecipe WithTrueChecksum(ImageRecipe recipe) {
   const std::size_t base = recipe.CopierHeader ? 512 : 0;
   const std::span<const std::uint8_t> image =
       bytes.size() > base ? std::span(bytes).subspan(base) : std::span<const std::uint8_t>();
-  const std::uint16_t sum = CartChecksum(image);
+  const std::uint16_t sum = MirroredChecksum(image);
   recipe.Layout->Checksum = sum;
   recipe.Layout->Complement = static_cast<std::uint16_t>(~sum);
   return recipe;

@@ -28,9 +28,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+// Only the names of the three mappings come from the program (a plain enum); every position,
+// field and sum here is the builder's own.
 #include "cart/cart_info.h"
 
 namespace vornis::mkimage {
@@ -82,8 +85,12 @@ ImageRecipe ImageOfMbit(int mbit, bool copierHeader);
 
 // The map-mode byte a cartridge of that mapping states (0x20, 0x21, 0x25).
 std::uint8_t MapModeOf(CartMapping mapping);
-// The recipe with the checksum pair set to the image's true checksum and its complement, as
-// the program computes it. Needs a Layout; not for sparse images.
+// The cartridge checksum by the builder's own reckoning, written apart from the program's so
+// that the tests hold one against the other: the 16-bit sum of the bytes a console reads over
+// the next power of two of the image's size, each address past the end mirrored into the ROM.
+std::uint16_t MirroredChecksum(std::span<const std::uint8_t> image);
+// The recipe with the checksum pair set to the image's true checksum (MirroredChecksum) and
+// its complement. Needs a Layout; not for sparse images.
 ImageRecipe WithTrueChecksum(ImageRecipe recipe);
 // A whole image of the given megabits laid out for the mapping: its map-mode byte, reset
 // vector 0x8000, the first 32 KiB zero unless LoROM, and the true checksum.
