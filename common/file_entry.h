@@ -20,6 +20,10 @@ struct FileEntry {
   std::uint32_t Time = 0;  // packed DOS date (high 16 bits) and time (low 16 bits)
   std::int64_t Size = 0;   // size in bytes
   std::int32_t Seq = 0;    // 1-based position in the order of reading
+  // Which file the name led to when the browser last looked at it (the device folded to 32
+  // bits, see FoldDevice), so a command can tell that it leads elsewhere now; both 0: not known.
+  std::uint32_t Device = 0;
+  std::uint64_t Inode = 0;
 };
 
 // The line an empty directory lists. It names no file: it carries the volume-label bit,

@@ -16,6 +16,20 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// A device number in 32 bits: the numbers Linux hands out fit in them, so nothing is lost.
+constexpr std::uint32_t FoldDevice(std::uint64_t device) {
+  return static_cast<std::uint32_t>(device ^ (device >> 32));
+}
+
+// Whether the entry as it was listed is no longer the file identified now: another file, or
+// the same file with another size. An entry whose file was never looked at has not changed.
+template <typename Entry>
+bool ChangedSinceListed(const Entry& listed, const FileIdentity& now) {
+  if (listed.Device == 0 && listed.Inode == 0) return false;
+  return listed.Device != FoldDevice(now.Device) || listed.Inode != now.Inode ||
+         listed.Size != now.Size;
+}
+
 inline FileIdentity IdentityOf(const struct stat& st) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                       static_cast<std::int64_t>(st.st_size)};

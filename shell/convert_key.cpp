@@ -2,6 +2,7 @@
 
 #include "cart/cart_info.h"
 #include "common/file_error.h"
+#include "common/file_identity.h"
 #include "convert/command/convert_command.h"
 #include "shell/screen_probe.h"
 
@@ -13,6 +14,11 @@ std::optional<ProgramEnd> ConvertKey(const FileEntry& entry, FileBrowser& browse
     const ProbeResult probe = ProbeIntoCartInfo(entry);
     if (std::optional<ProgramEnd> end = EndOnFileError(probe)) return end;
     if (probe.IsImage()) image = &CartInfo;
+    // The name may lead to another file since the list showed it (swapped for a link, say).
+    if (image != nullptr && ChangedSinceListed(entry, image->Identity)) {
+      RefuseChangedEntry(browser);
+      return std::nullopt;
+    }
   }
   const std::optional<ConvertResult> result = ConvertCommand(entry, image, browser);
   if (!result) return std::nullopt;

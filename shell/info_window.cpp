@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cart/info_lines.h"
+#include "common/file_identity.h"
+#include "convert/command/convert_boxes.h"
 #include "shell/screen_probe.h"
 #include "ui/any_key.h"
 #include "ui/cp437.h"
@@ -65,6 +67,14 @@ std::optional<ProgramEnd> ShowInfo(FileEntry entry) {
   Write(InfoNameLines(entry));
   const ProbeResult probe = ProbeIntoCartInfo(entry);
   if (std::optional<ProgramEnd> end = EndOnFileError(probe)) return end;
+  if (probe.IsImage() && ChangedSinceListed(entry, CartInfo.Identity)) {
+    // What the window would describe is not the file the list showed.
+    InfoWindow.Remove();
+    ShowChangedBox();
+    ScreenWriter::CursorToOrigin();
+    KeyboardInput::FlushKeys();
+    return std::nullopt;
+  }
   Write(InfoProbeLines(entry, probe.IsImage(), CartInfo));
 
   WaitForAnyKey(InfoWindow);

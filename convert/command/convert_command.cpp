@@ -96,6 +96,10 @@ std::optional<ConvertResult> DialogPath(const FileEntry& entry, const CartInfoRe
 
 }  // namespace
 
+void RefuseChangedEntry(FileBrowser& browser) {
+  ErrorPath(browser, ShowChangedBox);
+}
+
 std::optional<ConvertResult> ConvertCommand(const FileEntry& entry, const CartInfoRecord* image,
                                             FileBrowser& browser) {
   if (!CanBeConverted(entry) || image == nullptr) {

@@ -19,6 +19,9 @@ namespace vornis {
 std::optional<ConvertResult> ConvertCommand(const FileEntry& entry, const CartInfoRecord* image,
                                             FileBrowser& browser);
 
+// The error box for an entry that is no longer the file the list showed, in place of the dialog.
+void RefuseChangedEntry(FileBrowser& browser);
+
 // Attribute bits that mark an entry as something that cannot be converted.
 constexpr std::uint8_t RefusedAttributes =
     AttrHidden | AttrSystem | AttrVolumeLabel | AttrDirectory;

@@ -266,6 +266,36 @@ TEST_F(ConversionFaults, ALinkOfAnotherUserInTheirFolderIsRefusedWithTheErrorBox
   EXPECT_EQ(ReadBytes("A.MGD"), oldTarget);
 }
 
+// Another program renames another image over A.SMC once the list has shown it: C and Enter
+// refuse the entry with the error box rather than act on a file the user never saw listed.
+// Before, C probed the new file, the dialog opened and OK converted it.
+TEST_F(ConversionFaults, AnEntrySwappedAfterItWasListedIsRefusedByCAndEnter) {
+  for (const KeyCode key : {KeyCode{'C'}, KeyEnter}) {
+    SCOPED_TRACE(key == 'C' ? "C" : "Enter");
+    ASSERT_TRUE(mkimage::WriteImage("B.IMG", mkimage::ImageOfMbit(2, true)));
+    const test::ChildResult r = test::RunInChild([key] {
+      HookedToolkit tk;
+      tk.Console.Push({KeyRight, KeyRight});
+      bool swapped = false, box = false;
+      tk.Console.OnWait = [&] {
+        if (swapped || tk.Console.Pending() != 0) return;
+        swapped = true;
+        if (::rename("B.IMG", "A.SMC") != 0) ::_exit(ChildCannotRun);
+        tk.Console.Push({key, KeyAlt('O')});
+      };
+      tk.Console.OnPresent = [&](const Screen& screen) {
+        box = box || screen.Dump().find("changed since it was listed") != std::string::npos;
+      };
+      RunProgramOn(tk.Console);
+      if (box) std::printf("box");
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.stdoutText, "box");
+    EXPECT_EQ(ReadBytes("A.MGD"), oldTarget);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"A.MGD", "A.SMC"}));
+  }
+}
+
 // The source emptied while the dialog waits: a read error, and the old target stays.
 TEST_F(ConversionFaults, ASourceEmptiedAfterTheProbeIsError100) {
   const test::ChildResult r = ConvertAfter(nullptr, [] { ASSERT_EQ(::truncate("A.SMC", 0), 0); });

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/file_entry.h"
+#include "common/file_identity.h"
 #include "ui/browser/dir_reader.h"
 
 namespace vornis {
@@ -70,6 +71,10 @@ std::optional<EntryStat> LookAtEntry(int dirFd, const char* name, const Identity
   if (name[0] == '.' && !isParent) d.Attr |= AttrHidden;
   if (!dangling && !isParent && !MayWrite(me, st)) d.Attr |= AttrReadOnly;
   d.Time = PackDosTime(st.st_mtim.tv_sec);
+  if (!dangling) {
+    d.Device = FoldDevice(static_cast<std::uint64_t>(st.st_dev));
+    d.Inode = static_cast<std::uint64_t>(st.st_ino);
+  }
   return d;
 }
 

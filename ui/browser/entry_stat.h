@@ -25,6 +25,9 @@ struct EntryStat {
   std::int64_t Size = 0;
   std::uint32_t Time = 0;
   std::uint8_t Attr = 0;
+  // The file the name led to (FileEntry::Device, Inode); both 0 when nothing was there.
+  std::uint32_t Device = 0;
+  std::uint64_t Inode = 0;
 };
 
 // A symbolic link counts as what it leads to; one that leads nowhere, or an entry that cannot

@@ -100,6 +100,8 @@ void EntryTable::Store(std::size_t i, const EntryStat& d) {
   const std::size_t k = i & ((std::size_t{1} << PageBits) - 1);
   page.Size[k] = d.Size;
   page.Time[k] = d.Time;
+  page.Inode[k] = d.Inode;
+  page.Device[k] = d.Device;
   attr_[i] = static_cast<std::uint8_t>(d.Attr | Looked);
 }
 
@@ -113,7 +115,7 @@ EntryStat EntryTable::Details(std::size_t i) {
   if (!Described(i)) LookAt(i);
   const Page& page = *pages_[i >> PageBits];
   const std::size_t k = i & ((std::size_t{1} << PageBits) - 1);
-  return {page.Size[k], page.Time[k], KnownAttr(i)};
+  return {page.Size[k], page.Time[k], KnownAttr(i), page.Device[k], page.Inode[k]};
 }
 
 void EntryTable::DescribeRange(std::size_t from, std::size_t to) {
@@ -189,6 +191,8 @@ FileEntry EntryTable::Entry(std::size_t i) {
   e.Time = d.Time;
   e.Size = d.Size;
   e.Seq = static_cast<std::int32_t>(i + 1);
+  e.Device = d.Device;
+  e.Inode = d.Inode;
   return e;
 }
 

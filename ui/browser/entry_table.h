@@ -64,11 +64,13 @@ class EntryTable {
  private:
   static constexpr std::size_t PageBits = 8;  // entries per page of details: 256
   static constexpr std::size_t ChunkBits = 20;
-  // What a stat gives, for 256 entries: twelve bytes an entry, the attribute being kept with
-  // the rest of the entry.
+  // What a stat gives, for 256 entries: 24 bytes an entry, the attribute being kept with the
+  // rest of the entry.
   struct Page {
     std::int64_t Size[std::size_t{1} << PageBits];
+    std::uint64_t Inode[std::size_t{1} << PageBits];
     std::uint32_t Time[std::size_t{1} << PageBits];
+    std::uint32_t Device[std::size_t{1} << PageBits];
   };
   Page& PageOf(std::size_t i);
   void Store(std::size_t i, const EntryStat& d);

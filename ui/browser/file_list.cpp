@@ -103,7 +103,8 @@ void FileList::Assign(std::vector<FileEntry> entries) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const FileEntry& a, const FileEntry& b) { return a.Seq < b.Seq; });
   EntryTable table;
-  for (const FileEntry& e : entries) table.Add(e.Name, EntryStat{e.Size, e.Time, e.Attr});
+  for (const FileEntry& e : entries)
+    table.Add(e.Name, EntryStat{e.Size, e.Time, e.Attr, e.Device, e.Inode});
   Assign(std::move(table));
 }
 
