@@ -123,11 +123,12 @@ std::vector<KeyCode> Decode(const std::vector<Read>& reads) {
   return keys;
 }
 
-std::vector<Read> Bursts(const std::vector<Read>& reads) {
+std::optional<std::vector<Read>> Bursts(const std::vector<Read>& reads) {
   // A read that brought nothing moves no clock the decoder keeps, so it is left out here.
-  // A burst is seen at the time of its last read, which moves its first bytes later: a read
-  // whose time would move them across the quiet second after the burst before starts a burst
-  // of its own, since there the time alone decides whether a string or a paste has ended.
+  // A burst is seen at the time of its last read, which moves its first bytes later. Where that
+  // would move them across the quiet second after the burst before, the time alone decides
+  // whether a string or a paste has ended, so joining cannot keep the keys: such input is not
+  // joined at all.
   std::vector<Read> out;
   std::int64_t first = 0;
   std::optional<std::int64_t> before;
@@ -136,8 +137,8 @@ std::vector<Read> Bursts(const std::vector<Read>& reads) {
   };
   for (const Read& r : reads) {
     if (r.Bytes.empty()) continue;
-    if (!out.empty() && r.AtMs - out.back().AtMs < EscDelay &&
-        quietSince(r.AtMs) == quietSince(first)) {
+    if (!out.empty() && r.AtMs - out.back().AtMs < EscDelay) {
+      if (quietSince(r.AtMs) != quietSince(first)) return std::nullopt;
       out.back().Bytes += r.Bytes;
       out.back().AtMs = r.AtMs;
     } else {
@@ -181,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (KnownCodes().count(k) == 0 && !vornis::IsTextKey(k) && k != vornis::KeyPaste &&
         k != vornis::KeyMouse)
       Fault("a key code the program does not know");
-  if (AfterCtrlC(Decode(Bursts(reads))) != AfterCtrlC(keys))
+  if (const auto bursts = Bursts(reads); bursts && AfterCtrlC(Decode(*bursts)) != AfterCtrlC(keys))
     Fault("joining reads changed the keys");
   if (AfterCtrlC(Decode(Bytewise(reads))) != AfterCtrlC(keys))
     Fault("splitting reads changed the keys");
