@@ -3,8 +3,6 @@
 namespace vornis {
 namespace {
 
-constexpr std::size_t TitleLength = 21;
-
 std::uint16_t Word(const HeaderBlock& b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
 }

@@ -13,6 +13,8 @@ constexpr std::uint8_t AttrSystem = 0x04;
 constexpr std::uint8_t AttrVolumeLabel = 0x08;
 constexpr std::uint8_t AttrDirectory = 0x10;
 constexpr std::uint8_t AttrArchive = 0x20;
+// Every bit above: as a listing's mask, one that leaves nothing out.
+constexpr std::uint8_t AttrAll = 0x3F;
 
 struct FileEntry {
   std::string Name;        // the entry's name as bytes, any length, never cut for opening

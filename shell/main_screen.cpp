@@ -19,7 +19,6 @@ namespace {
 constexpr int StatusRow = 24;
 constexpr std::uint8_t StatusColour = 19, StatusMono = 112;
 constexpr std::uint8_t StatusAfterConvertColour = 79, StatusAfterConvertMono = 15;
-constexpr int AllAttributes = 63;
 constexpr const char* AllFiles = "*.*";
 
 void WriteStatusLine(std::uint8_t colour, std::uint8_t mono) {
@@ -40,8 +39,7 @@ ProgramEnd Run(DatabaseSet& databases) {
   FileBrowser browser;
   browser.Create();
   WriteStatusLine(StatusColour, StatusMono);
-  browser.SetMultiSelect(false);
-  browser.LoadDirectory(AllFiles, AllAttributes);
+  browser.LoadDirectory(AllFiles, AttrAll);
   browser.SortList(SortOrder{SortKey::Name, false});
   browser.SetCaption(ProgramCaption);
   browser.PlaceWindow(1, 2, 80, 23, FrameStyle::Double);
@@ -55,7 +53,7 @@ ProgramEnd Run(DatabaseSet& databases) {
       if (std::optional<ProgramEnd> end = ConvertKey(CurrentFileEntry, browser)) return *end;
       WriteStatusLine(StatusAfterConvertColour, StatusAfterConvertMono);
       // Re-read so a converted file shows, in name order whatever order was chosen before.
-      browser.LoadDirectory(AllFiles, AllAttributes);
+      browser.LoadDirectory(AllFiles, AttrAll);
       browser.SortList(SortOrder{SortKey::Name, false});
       browser.Redraw();
       browser.GoToFirst();

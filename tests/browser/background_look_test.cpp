@@ -68,7 +68,7 @@ TEST_F(BackgroundLooking, TheSizeOrderStopsBetweenBatchesWhenAsked) {
     ASSERT_EQ(chdir(("d" + std::to_string(files)).c_str()), 0);
     MakeFiles(files);
     FileList list;
-    list.Assign(ReadDirectory("*.*", 63).Entries);
+    list.Assign(ReadDirectory("*.*", AttrAll).Entries);
     const std::string firstBefore(list.NameAt(1));
     const std::uint64_t generation = list.Generation();
     // Asked before the first batch, and after each batch of 256 of this thread.

@@ -69,8 +69,7 @@ inline bool BrowseUntilDone(FileBrowser& browser) {
 // The browser as the program sets it up, over the current directory.
 inline void SetUpBrowser(FileBrowser& b) {
   b.Create();
-  b.SetMultiSelect(false);
-  b.LoadDirectory("*.*", 63);
+  b.LoadDirectory("*.*", AttrAll);
   b.SortList({SortKey::Name, false});
   b.PlaceWindow(1, 2, 80, 23, FrameStyle::Double);
   b.SetMoveArea(1, 2, 80, 23);

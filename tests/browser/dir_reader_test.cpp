@@ -66,7 +66,7 @@ TEST_F(DirReader, ParentThenSubdirectoriesThenFilesEachInReadingOrder) {
   }
   want.insert(want.end(), files.begin(), files.end());
 
-  DirListing l = ReadDirectory("*.*", 63);
+  DirListing l = ReadDirectory("*.*", AttrAll);
   EXPECT_EQ(l.Error, 0);
   std::vector<std::string> got;
   const std::vector<FileEntry> entries = All(l);
@@ -102,7 +102,7 @@ TEST_F(DirReader, AttributesSizeAndTime) {
       {"link.smc", {AttrArchive, 4608}},
       {"linkdir", {AttrDirectory, 0}},
   };
-  const std::vector<FileEntry> entries = Read("*.*", 63);
+  const std::vector<FileEntry> entries = Read("*.*", AttrAll);
   ASSERT_EQ(entries.size(), want.size());
   for (const FileEntry& e : entries) {
     SCOPED_TRACE(e.Name);
@@ -126,7 +126,7 @@ TEST_F(DirReader, ReadOnlyIsWhatTheUserCannotWrite) {
   ASSERT_EQ(chmod(".", 0755), 0);
   EXPECT_TRUE(AsOrdinaryUser([] {
     std::map<std::string, std::uint8_t> attr;
-    for (const FileEntry& e : Read("*.*", 63)) attr[e.Name] = e.Attr;
+    for (const FileEntry& e : Read("*.*", AttrAll)) attr[e.Name] = e.Attr;
     return attr["ro.smc"] == (AttrArchive | AttrReadOnly) && attr["rw.smc"] == AttrArchive &&
            attr["rodir"] == (AttrDirectory | AttrReadOnly);
   }));
@@ -138,7 +138,7 @@ TEST_F(DirReader, UnreadableDirectoryReportsTheErrorAndKeepsTheParent) {
   ASSERT_EQ(chmod(".", 0755), 0);
   EXPECT_TRUE(AsOrdinaryUser([] {
     if (chdir("locked") != 0) return false;
-    DirListing l = ReadDirectory("*.*", 63);
+    DirListing l = ReadDirectory("*.*", AttrAll);
     const std::vector<FileEntry> entries = All(l);
     return l.Error == EACCES && entries.size() == 1 && entries[0].Name == ".." &&
            entries[0].Seq == 1 && entries[0].Attr == AttrDirectory;
@@ -147,7 +147,7 @@ TEST_F(DirReader, UnreadableDirectoryReportsTheErrorAndKeepsTheParent) {
 
 TEST_F(DirReader, NoParentAtTheRoot) {
   ASSERT_EQ(chdir("/"), 0);
-  for (const FileEntry& e : Read("*.*", 63)) EXPECT_NE(e.Name, "..");
+  for (const FileEntry& e : Read("*.*", AttrAll)) EXPECT_NE(e.Name, "..");
   EXPECT_EQ(CurrentSearchPath("*.*"), "/*");
 }
 
@@ -164,7 +164,7 @@ TEST_F(DirReader, MaskAndAttributeMask) {
   };
   using V = std::vector<std::string>;
   // Directories are listed whatever the mask, so the user can move on.
-  EXPECT_EQ(names(Read("*.smc", 63)), (V{"..", ".h.smc", "a.smc", "d"}));
+  EXPECT_EQ(names(Read("*.smc", AttrAll)), (V{"..", ".h.smc", "a.smc", "d"}));
   // Without the hidden and directory bits only plain files show.
   EXPECT_EQ(names(Read("*", AttrArchive | AttrReadOnly)), (V{"a.smc", "b.rom"}));
 }

@@ -84,7 +84,7 @@ TEST_F(LazyListing, ShowsWhatLookingAtEveryEntryShowedInEveryOrder) {
 
   {
     // Reading looks at the links alone: the directory tells what everything else is.
-    const DirListing l = ReadDirectory("*.*", 63);
+    const DirListing l = ReadDirectory("*.*", AttrAll);
     std::size_t looked = 0;
     for (std::size_t i = 0; i < l.Entries.Size(); ++i) looked += l.Entries.Described(i);
     EXPECT_LE(looked, 4u);  // "..", dangling, link.smc, linkdir
@@ -94,7 +94,7 @@ TEST_F(LazyListing, ShowsWhatLookingAtEveryEntryShowedInEveryOrder) {
     for (bool descending : {false, true}) {
       SCOPED_TRACE(static_cast<int>(key) * 2 + descending);
       FileList lazy;
-      lazy.Assign(ReadDirectory("*.*", 63).Entries);
+      lazy.Assign(ReadDirectory("*.*", AttrAll).Entries);
       lazy.Sort({key, descending});
       FileList eager;
       eager.Assign(full);
@@ -114,7 +114,7 @@ TEST_F(LazyListing, EntriesThatChangeBeforeTheyAreShown) {
   MakeFile("swapped.smc", 300);
   MakeDir("gonedir");
   FileList list;
-  list.Assign(ReadDirectory("*.*", 63).Entries);
+  list.Assign(ReadDirectory("*.*", AttrAll).Entries);
   ASSERT_EQ(unlink("gone.smc"), 0);
   ASSERT_EQ(rmdir("gonedir"), 0);
   ASSERT_EQ(unlink("swapped.smc"), 0);

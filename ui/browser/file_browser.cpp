@@ -44,9 +44,8 @@ struct FileBrowser::State {
   KeyCode Ending = KeyEsc;
   SortOrder DialogChoice;  // the sort dialog opens on the last order the user chose
   SortOrder Order{SortKey::Natural, false};  // the order the list is in
-  bool MultiSelect = false;
   std::string Mask = "*";
-  int AttrMask = 63;
+  int AttrMask = AttrAll;
 
   BrowserLayout Layout() const { return LayoutOf(Window.Interior()); }
   void ReadList();
@@ -270,10 +269,6 @@ FileBrowser::~FileBrowser() = default;
 
 void FileBrowser::Create() {
   s_ = std::make_unique<State>();
-}
-
-void FileBrowser::SetMultiSelect(bool on) {
-  s_->MultiSelect = on;
 }
 
 void FileBrowser::LoadDirectory(std::string_view mask, int attrMask) {

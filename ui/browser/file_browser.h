@@ -34,7 +34,6 @@ class FileBrowser {
 
   // Builds the list and the window; nothing is drawn.
   void Create();
-  void SetMultiSelect(bool on);
   // Reads the current directory (subdirectories first, then files) in the order of reading.
   // The caption becomes the search path.
   void LoadDirectory(std::string_view mask, int attrMask);

@@ -58,7 +58,7 @@ class ConvertCommandTest : public ::testing::Test {
     }
     ScreenWriter::FillWholeScreen(15, 0xB1);
     browser.Create();
-    browser.LoadDirectory("*.*", 63);
+    browser.LoadDirectory("*.*", AttrAll);
     browser.PlaceWindow(1, 2, 80, 23, FrameStyle::Double);
   }
 
