@@ -49,7 +49,8 @@ if grep -q '^VORNIS_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   exit 1
 fi
 cmake --build "$build" -j "$(nproc)" --target vornis vornis-bench vornis-bench-floor \
-  vornis-bench-timer vornis-bench-mkdir vornis-bench-convert >/dev/null
+  vornis-bench-timer vornis-bench-mkdir vornis-bench-convert vornis-bench-hash-floor \
+  vornis-bench-identify >/dev/null
 
 full=yes
 quick=no
@@ -90,6 +91,7 @@ done
 table=$build/bench-table.md
 "$build/bench/vornis-bench" --program "$build/vornis" --floor "$build/bench/vornis-bench-floor" \
   --timer "$build/bench/vornis-bench-timer" --converter "$build/bench/vornis-bench-convert" \
+  --hash-floor "$build/bench/vornis-bench-hash-floor" --identify "$build/bench/vornis-bench-identify" \
   --nnn "${nnn:-}" --data "$data" --tmpfs "$tmpfs" --out "$table" "$@" >/dev/null
 
 if [ $full = no ]; then
@@ -152,6 +154,12 @@ HEAD
   floor (bench/timer_floor.c) only waits for input with a 90 ms timeout, in a terminal of its
   own over the same 10 s. Output per tick is the bytes written to the terminal over those 10 s
   over the marquee steps seen on row 1, on xterm-256color.
+- **Identification**: reading the MAME Super NES list (Debian's mame-data) with the program's
+  own reader, timed inside a fresh process (what one run pays) and again in the same process.
+  `info --json --no-dat` over the images (headered, all named on one command line), from start
+  to exit, beside the C floor (bench/hash_floor.c): open, fstat, the header's bytes, then
+  CRC-32 and SHA-1 of the image through a 64 KiB buffer, with the same zlib and nettle. The row
+  with the MAME list adds reading it and matching every image.
 - **Key latency and the 100,000-entry sorts**: the time until the emulator shows the result
   of each key, keys sent one after another (informative; no goal is set on them).
 TAIL

@@ -126,11 +126,15 @@ class XmlReader {
 
 }  // namespace
 
-bool ReadXmlDatabase(const std::string& text, Database& db, DatabaseError& error) {
-  // pugixml parses its own copy, so the text stays as it was for the line numbers.
+bool ReadXmlDatabase(std::string& text, Database& db, DatabaseError& error) {
+  // Parsed in place: no second copy of a list of megabytes to allocate and fault in. The parse
+  // shortens escapes where they stand, and line ends and the blanks of attribute values are
+  // kept as they are (a carriage return left in a name is escaped or refused like any other
+  // control), so counting line feeds in the parsed buffer still gives the lines of the file.
   pugi::xml_document doc;
-  const pugi::xml_parse_result result =
-      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  const pugi::xml_parse_result result = doc.load_buffer_inplace(
+      text.data(), text.size(),
+      pugi::parse_default & ~pugi::parse_wconv_attribute & ~pugi::parse_eol, pugi::encoding_utf8);
   if (!result) {
     error.Line = LineAt(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, result.offset)));
     error.Reason = std::string("not well-formed XML: ") + result.description();

@@ -8,8 +8,8 @@
 
 namespace vornis {
 
-// Parses text as XML and reads the layout its root names into db. False with
+// Parses text (in place) as XML and reads the layout its root names into db. False with
 // error.Line and error.Reason set when it is not well formed or not one of the two.
-bool ReadXmlDatabase(const std::string& text, Database& db, DatabaseError& error);
+bool ReadXmlDatabase(std::string& text, Database& db, DatabaseError& error);
 
 }  // namespace vornis

@@ -10,6 +10,8 @@ struct Config {
   std::string Floor;       // the listing floor (C)
   std::string TimerFloor;  // the bare 90 ms timer (C)
   std::string Converter;   // one conversion without a terminal
+  std::string HashFloor;   // the reads and hashes of info --json (C); empty: not measured
+  std::string Identify;    // makes the identification images, reads a database in-process
   std::string Nnn;         // the reference file manager; empty when it is missing
   std::string DataDir;     // large directories and images, on the disk of the build
   std::string TmpfsDir;    // a folder on tmpfs for the in-memory conversions; empty for none

@@ -2,8 +2,8 @@
 // writes it to a file for docs/PERFORMANCE.md.
 //
 // Usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE
-//                     [--nnn PATH] [--tmpfs DIR] [--quick]
-//                     [--only idle|keys|burst|dirs|names|sort|sort1m|convert]...
+//                     [--nnn PATH] [--tmpfs DIR] [--hash-floor H --identify I] [--quick]
+//                     [--only idle|keys|burst|dirs|names|sort|sort1m|convert|identify]...
 
 #include <sys/stat.h>
 
@@ -21,8 +21,8 @@ namespace {
 int Usage() {
   std::fputs(
       "usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE\n"
-      "                    [--nnn PATH] [--tmpfs DIR] [--quick]\n"
-      "                    [--only idle|keys|burst|dirs|names|sort|sort1m|convert]...\n",
+      "                    [--nnn PATH] [--tmpfs DIR] [--hash-floor H --identify I] [--quick]\n"
+      "                    [--only idle|keys|burst|dirs|names|sort|sort1m|convert|identify]...\n",
       stderr);
   return 2;
 }
@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
       config.TimerFloor = value();
     else if (arg == "--converter")
       config.Converter = value();
+    else if (arg == "--hash-floor")
+      config.HashFloor = value();
+    else if (arg == "--identify")
+      config.Identify = value();
     else if (arg == "--nnn")
       config.Nnn = value();
     else if (arg == "--data")
@@ -76,8 +80,9 @@ int main(int argc, char** argv) {
   if (config.Program.empty() || config.Floor.empty() || config.TimerFloor.empty() ||
       config.Converter.empty() || config.DataDir.empty() || out.empty())
     return Usage();
-  for (std::string* path : {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter,
-                            &config.Nnn, &config.DataDir, &config.TmpfsDir})
+  for (std::string* path :
+       {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter, &config.Nnn,
+        &config.DataDir, &config.TmpfsDir, &config.HashFloor, &config.Identify})
     if (!path->empty()) *path = Absolute(*path);
   for (const std::string* tool :
        {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter}) {
@@ -100,6 +105,8 @@ int main(int argc, char** argv) {
   run("names", vornis::bench::MeasureRealisticNames);
   run("sort1m", vornis::bench::MeasureMillionSorts);
   run("convert", vornis::bench::MeasureConversion);
+  if (!config.HashFloor.empty() && !config.Identify.empty())
+    run("identify", vornis::bench::MeasureIdentification);
   run("burst", vornis::bench::MeasureKeyBurst);
   run("idle", vornis::bench::MeasureIdle);
   run("keys", vornis::bench::MeasureKeyLatency);
