@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cart/probe.h"
+#include "db/range_confirm.h"
 
 namespace vornis {
 
@@ -47,11 +48,18 @@ FileReport ReportOn(const std::string& given, DatabaseSet* databases) {
   if (databases != nullptr)
     plan = HashPlanFor(databases->Databases(), r.Info.Identity.Size - r.Info.HeaderSize,
                        r.Info.HeaderSize);
+  plan.RangeSha1 = false;  // a file can be read again for the few ranges a match needs
   r.Error = ReadImageFacts(r.Entry.Name, r.Info, r.Facts, plan);
   if (!r.Error.empty()) return r;
   r.Kind = FileKind::Image;
   if (databases != nullptr) {
     r.DatabasesRead = !databases->Databases().empty();
+    if (!ConfirmRanges(r.Entry.Name, r.Info.Identity, r.Info.HeaderSize, databases->Databases(),
+                       r.Facts.Hashes)) {
+      r.Kind = FileKind::Unreadable;
+      r.Error = "changed while it was read";
+      return r;
+    }
     r.Match = MatchImage(databases->Databases(), r.Facts.Hashes);
   }
   return r;

@@ -35,14 +35,37 @@ struct ByteRange {
 struct HashPlan {
   bool WholeFile = false;         // the copier header and the image together
   std::vector<ByteRange> Ranges;  // sorted, without repeats
+  // The ranges' SHA-1s in the same pass. A reader that can read the file again leaves them out
+  // and hashes afterwards only the ranges whose CRC-32s make a match possible (RangesToConfirm
+  // in db/match.h), since a software list may ask for several layouts of the same image.
+  bool RangeSha1 = true;
 };
 
 struct ImageHashes {
   Hashes Image;
   bool HasWhole = false;
   Hashes Whole;
-  std::vector<ByteRange> Ranges;    // as planned
-  std::vector<Hashes> RangeHashes;  // one for each range, in the same order
+  std::vector<ByteRange> Ranges;     // as planned
+  std::vector<Hashes> RangeHashes;   // one for each range, in the same order
+  std::vector<bool> RangeSha1Known;  // whether RangeHashes[i].Sha1 was taken
+
+  // Sets the SHA-1 of one of the planned ranges, hashed afterwards by the reader.
+  void SetRangeSha1(const ByteRange& range, const Sha1Digest& sha1);
+};
+
+// SHA-1 of bytes, for a reader hashing a range afterwards: Add in order, then Digest.
+class Sha1Stream {
+ public:
+  Sha1Stream();
+  ~Sha1Stream();
+  Sha1Stream(const Sha1Stream&) = delete;
+  Sha1Stream& operator=(const Sha1Stream&) = delete;
+  void Add(std::span<const std::uint8_t> bytes);
+  Sha1Digest Digest();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Hashes a stream: first the copier header's bytes (FeedHeader, any number of calls, none for

@@ -16,10 +16,24 @@ bool Agrees(const std::optional<Sha1Digest>& listed, const Hashes& h) {
   return !listed || *listed == h.Sha1;
 }
 
-const Hashes* RangeHash(const ImageHashes& hashes, const ByteRange& range) {
+// The planned range's hashes, or nothing when it was not planned; sha1Known tells whether its
+// SHA-1 was taken.
+const Hashes* RangeHash(const ImageHashes& hashes, const ByteRange& range, bool& sha1Known) {
   const auto at = std::lower_bound(hashes.Ranges.begin(), hashes.Ranges.end(), range);
   if (at == hashes.Ranges.end() || *at != range) return nullptr;
-  return &hashes.RangeHashes[static_cast<std::size_t>(at - hashes.Ranges.begin())];
+  const auto i = static_cast<std::size_t>(at - hashes.Ranges.begin());
+  sha1Known = i < hashes.RangeSha1Known.size() && hashes.RangeSha1Known[i];
+  return &hashes.RangeHashes[i];
+}
+
+// Whether every chip's part of the image has the chip's size and CRC-32.
+bool CrcsAgree(const DatChipSet& set, const ImageHashes& hashes) {
+  for (const DatChip& chip : set.Chips) {
+    bool known = false;
+    const Hashes* part = RangeHash(hashes, chip.Range, known);
+    if (part == nullptr || part->Size != chip.Range.Size || part->Crc32 != chip.Crc32) return false;
+  }
+  return true;
 }
 
 // Every entry of db that h matches, first in the file first; chip sets too when ranges holds
@@ -34,13 +48,14 @@ void FindIn(const Database& db, const Hashes& h, const ImageHashes* ranges,
   if (ranges != nullptr) {
     for (const DatChipSet& set : db.ChipSets) {
       if (set.Size != h.Size) continue;
-      bool all = true, verified = true;
+      bool all = CrcsAgree(set, *ranges), verified = true;
       for (const DatChip& chip : set.Chips) {
-        const Hashes* part = RangeHash(*ranges, chip.Range);
-        all = part != nullptr && part->Size == chip.Range.Size && part->Crc32 == chip.Crc32 &&
-              Agrees(chip.Sha1, *part);
-        verified = verified && chip.Sha1.has_value();
         if (!all) break;
+        bool known = false;
+        const Hashes* part = RangeHash(*ranges, chip.Range, known);
+        // A SHA-1 the database gives and the reader did not take cannot vouch: no match.
+        all = !chip.Sha1 || (known && *chip.Sha1 == part->Sha1);
+        verified = verified && chip.Sha1.has_value();
       }
       if (all) out.push_back(Found{&db, set.Game, verified, set.BadDump});
     }
@@ -63,6 +78,22 @@ HashPlan HashPlanFor(const std::vector<Database>& databases, std::int64_t imageS
   std::sort(plan.Ranges.begin(), plan.Ranges.end());
   plan.Ranges.erase(std::unique(plan.Ranges.begin(), plan.Ranges.end()), plan.Ranges.end());
   return plan;
+}
+
+std::vector<ByteRange> RangesToConfirm(const std::vector<Database>& databases,
+                                       const ImageHashes& hashes) {
+  std::vector<ByteRange> out;
+  for (const Database& db : databases)
+    for (const DatChipSet& set : db.ChipSets)
+      if (set.Size == hashes.Image.Size && CrcsAgree(set, hashes))
+        for (const DatChip& chip : set.Chips) {
+          bool known = false;
+          RangeHash(hashes, chip.Range, known);
+          if (chip.Sha1 && !known) out.push_back(chip.Range);
+        }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 std::optional<DatabaseMatch> MatchImage(const std::vector<Database>& databases,

@@ -31,6 +31,12 @@ struct DatabaseMatch {
 HashPlan HashPlanFor(const std::vector<Database>& databases, std::int64_t imageSize,
                      std::int64_t headerSize);
 
+// The planned ranges whose SHA-1 is still to be taken (a plan without RangeSha1) for a match
+// to be told: those of the chip sets whose every chip already agrees in size and CRC-32. Set
+// each with ImageHashes::SetRangeSha1 before MatchImage; one left out is no match.
+std::vector<ByteRange> RangesToConfirm(const std::vector<Database>& databases,
+                                       const ImageHashes& hashes);
+
 // The winning match of hashes (made by a hasher of the plan above), or nothing.
 std::optional<DatabaseMatch> MatchImage(const std::vector<Database>& databases,
                                         const ImageHashes& hashes);

@@ -8,6 +8,7 @@
 
 #include "cart/probe.h"
 #include "db/match.h"
+#include "db/range_confirm.h"
 #include "shell/details_lines.h"
 #include "shell/image_digest.h"
 #include "ui/cp437.h"
@@ -105,8 +106,9 @@ std::optional<ProgramEnd> WriteBody(const FileEntry& entry, DatabaseSet& databas
   DetailsFacts facts;
   facts.Info = probe.Info;
   const std::vector<Database>& dbs = databases.Databases();
-  const HashPlan plan =
+  HashPlan plan =
       HashPlanFor(dbs, probe.Info.Identity.Size - probe.Info.HeaderSize, probe.Info.HeaderSize);
+  plan.RangeSha1 = false;  // the few ranges a match needs are read again afterwards
   Progress progress;
   DigestResult read = ReadImageDigest(entry.Name, probe.Info, plan, std::ref(progress));
   if (read.Outcome == DigestOutcome::Stopped) return CtrlBreakEnd();
@@ -115,6 +117,11 @@ std::optional<ProgramEnd> WriteBody(const FileEntry& entry, DatabaseSet& databas
     return std::nullopt;
   }
   facts.Digest = std::move(read.Digest);
+  if (!ConfirmRanges(entry.Name, probe.Info.Identity, probe.Info.HeaderSize, dbs,
+                     facts.Digest.Hashes)) {
+    WriteRow(FirstRow + 1, "       Error: ", Cp437("changed while it was read"));
+    return std::nullopt;
+  }
   facts.DatabasesRead = !dbs.empty();
   facts.Match = MatchImage(dbs, facts.Digest.Hashes);
   facts.Errors = databases.Errors();

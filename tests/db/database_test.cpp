@@ -57,9 +57,9 @@ Bytes Image(bool header = false) {
   return mkimage::ImageBytes(mkimage::RealImage(CartMapping::LoROM, 4, header));
 }
 
-// A byte past at is changed and the four bytes at at are set so that the CRC-32 of the whole comes back to what it was: the
-// CRC is affine over GF(2), so flipping bit i of the four bytes flips a fixed pattern of the
-// CRC, and the 32 patterns are solved for the difference.
+// A byte past at is changed and the four bytes at at are set so that the CRC-32 of the whole comes
+// back to what it was: the CRC is affine over GF(2), so flipping bit i of the four bytes flips a
+// fixed pattern of the CRC, and the 32 patterns are solved for the difference.
 void KeepCrcChanging(Bytes& bytes, std::size_t at) {
   auto crcOf = [&] {
     return static_cast<std::uint32_t>(::crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
@@ -298,6 +298,22 @@ TEST(DatabaseMatch, TheRuleAtItsEdges) {
   dbs.push_back(Parse(test::SoftwareListDat({{"Chips", chips, "chips"}})));
   EXPECT_TRUE(Identify(dbs, image, 0));
   EXPECT_FALSE(Identify(dbs, forgedPart, 0));
+  // The same with the chips' SHA-1s taken afterwards, as a file's reader does: only the parts
+  // whose CRC-32s agree are asked for, and a part left unconfirmed matches nothing.
+  for (const Bytes* file :
+       {static_cast<const Bytes*>(&image), static_cast<const Bytes*>(&forgedPart)}) {
+    HashPlan plan = HashPlanFor(dbs, h.Size, 0);
+    plan.RangeSha1 = false;
+    ImageHashes hashes = HashOf(*file, 0, plan);
+    EXPECT_FALSE(MatchImage(dbs, hashes));
+    const std::vector<ByteRange> asked = RangesToConfirm(dbs, hashes);
+    EXPECT_EQ(asked, (std::vector<ByteRange>{{0, half}, {half, half}}));
+    for (const ByteRange& r : asked)
+      hashes.SetRangeSha1(
+          r,
+          HashOf(Bytes(file->begin() + r.Offset, file->begin() + r.Offset + r.Size), 0).Image.Sha1);
+    EXPECT_EQ(MatchImage(dbs, hashes).has_value(), file == &image);
+  }
   // Nor does an image of another size, though its first parts agree.
   EXPECT_FALSE(Identify(dbs, Bytes(image.begin(), image.end() - 1), 0));
 }

@@ -1,0 +1,42 @@
+#include "db/range_confirm.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <span>
+
+#include "common/posix_io.h"
+#include "common/read_at.h"
+#include "db/match.h"
+
+namespace vornis {
+
+bool ConfirmRanges(const std::string& path, const FileIdentity& identity, std::int64_t imageStart,
+                   const std::vector<Database>& databases, ImageHashes& hashes) {
+  const std::vector<ByteRange> ranges = RangesToConfirm(databases, hashes);
+  if (ranges.empty()) return true;
+  UniqueFd fd;
+  do {
+    fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  } while (!fd && errno == EINTR);
+  struct stat st {};
+  if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || IdentityOf(st) != identity)
+    return false;
+  std::vector<std::uint8_t> buffer(1 << 16);
+  for (const ByteRange& r : ranges) {
+    Sha1Stream sha1;
+    for (std::int64_t done = 0; done < r.Size;) {
+      const auto want = static_cast<std::size_t>(
+          std::min<std::int64_t>(r.Size - done, static_cast<std::int64_t>(buffer.size())));
+      const ssize_t n = ReadAt(fd.Get(), buffer.data(), want, imageStart + r.Offset + done);
+      if (n <= 0) return false;
+      sha1.Add(std::span(buffer).first(static_cast<std::size_t>(n)));
+      done += n;
+    }
+    hashes.SetRangeSha1(r, sha1.Digest());
+  }
+  return true;
+}
+
+}  // namespace vornis
