@@ -27,7 +27,7 @@ TEST_F(E2eDetailsWindow, F3ShowsTheMatchAndAnyKeyPutsTheScreenBack) {
   s->Press(Key::F3);
   const auto shown = [](const TerminalScreen& t) {
     return TextAt(t, 9, 12, 37) == "    Database: Star Fox (Test Print)  " &&
-           TextAt(t, 26, 22, 27) == " Press any key to continue ";
+           TextAt(t, 26, 22, 27) == " Press any key to continue " && TextAt(t, 73, 23, 1) == "╜";
   };
   ASSERT_TRUE(s->WaitFor(shown)) << Explain(*s, "the details window");
   const TerminalScreen& t = s->Screen();
