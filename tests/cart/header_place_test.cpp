@@ -87,6 +87,37 @@ TEST_F(HeaderPlaceTest, ReadsTheHeaderWhereTheCartridgeKeepsIt) {
          return ImageBytes(mkimage::WithTrueChecksum(r));
        },
        FormatMultiGameDoctor, CartMapping::LoROM, 0x7FC0, "VORNIS TEST CART", 8},
+      {"FastROM HiROM (map mode 0x31)",
+       [] {
+         ImageRecipe r = RealImage(CartMapping::HiROM, 8, false);
+         r.Layout->MapMode = 0x31;
+         return ImageBytes(Named(r, "FAST ROAD"));
+       },
+       FormatMultiGameDoctor, CartMapping::HiROM, 0xFFC0, "FAST ROAD", 8},
+      {"a checksum pair that agrees under a map mode of another mapping",
+       [] {
+         ImageRecipe r = RealImage(CartMapping::HiROM, 8, false);
+         r.Layout->MapMode = 0x20;
+         return ImageBytes(Named(r, "WRONG MODE"));
+       },
+       FormatMultiGameDoctor, CartMapping::LoROM, 0x7FC0, "", 0},
+      {"an all-zero title is no name, whatever the reset vector says",
+       [] {
+         ImageRecipe r = RealImage(CartMapping::HiROM, 8, false);
+         r.Name = "";
+         r.Layout->Checksum = 0x1234;
+         r.Layout->Complement = 0x1234;
+         return ImageBytes(r);
+       },
+       FormatMultiGameDoctor, CartMapping::LoROM, 0x7FC0, "", 0},
+      {"HiROM and ExHiROM both vouched for, as strongly: a tie stays at 0x7FC0",
+       [] {
+         std::vector<std::uint8_t> b =
+             ImageBytes(Named(RealImage(CartMapping::ExHiROM, 48, false), "WIDE"));
+         PutHiRomDecoy(b, 0xFFC0);
+         return b;
+       },
+       FormatMultiGameDoctor, CartMapping::LoROM, 0x7FC0, "", 0},
       {"a HiROM map mode alone is not enough",
        [] {
          ImageRecipe r = RealImage(CartMapping::HiROM, 8, false);

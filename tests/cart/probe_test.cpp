@@ -231,17 +231,21 @@ TEST_F(ProbeTest, AZeroSumAtBytes17To32MeansACopierHeader) {
     bool headerLaidOut;
     std::optional<SumBytes> sumBytes;
     bool copierHeader;
+    std::int64_t data = 1 << 20;  // the bytes after any copier header
   } cases[] = {
       {"all zero", true, zeros, true},
       {"0x80 0x80 and fourteen zeros", true, twoHalves, true},
       {"header with a non-zero byte 32", true, lastOne, false},
       {"headerless image data", false, {}, false},
+      // The size test counts whole kilobytes, not the copier's 8 KiB blocks.
+      {"all zero, whole kilobytes but not whole 8 KiB", true, zeros, true, 33 * 1024},
+      {"zeros in a headerless file of whole kilobytes", false, zeros, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ImageRecipe recipe;
     recipe.CopierHeader = c.headerLaidOut;
-    recipe.Size = (1 << 20) + (c.headerLaidOut ? 512 : 0);
+    recipe.Size = c.data + (c.headerLaidOut ? 512 : 0);
     recipe.HeaderSumBytes = c.sumBytes;
     recipe.Name = "LAYOUT";
     ASSERT_TRUE(Probe(WriteImage("LAYOUT.SMC", recipe)));
