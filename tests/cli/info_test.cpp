@@ -196,6 +196,46 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   EXPECT_EQ(d["checksum_valid"], false);
 }
 
+// Sizes between powers of two behind a copier header: the sum leaves the copier header out and
+// mirrors the part above the largest power, as the fixture builder reckons it on its own. A
+// right checksum with a wrong complement is no valid pair.
+TEST(CliInfo, ChecksumOfHeaderedImagesBetweenPowersOfTwo) {
+  test::TempDir dir;
+  struct Case {
+    const char* file;
+    CartMapping mapping;
+    int mbit;
+    bool wrongComplement;
+  } cases[] = {
+      {"TWELVE.SMC", CartMapping::LoROM, 12, false},
+      {"TWENTYFOUR.SMC", CartMapping::HiROM, 24, false},
+      {"FORTYEIGHT.SMC", CartMapping::ExHiROM, 48, false},
+      {"HALFPAIR.SMC", CartMapping::LoROM, 12, true},
+  };
+  std::vector<std::string> args = {"info", "--json"};
+  for (const Case& c : cases) {
+    ImageRecipe r = mkimage::RealImage(c.mapping, c.mbit, true);
+    if (c.wrongComplement) {
+      // Its bytes swapped: the image sums the same, so the checksum stays right.
+      const std::uint16_t pair = r.Layout->Complement;
+      r.Layout->Complement = static_cast<std::uint16_t>(pair >> 8 | pair << 8);
+      ASSERT_NE(r.Layout->Complement, pair);
+    }
+    ASSERT_TRUE(dir.AddImage(c.file, r));
+    args.push_back(c.file);
+  }
+  const test::ProgramOutput run = test::RunVornis(args, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  const nlohmann::json all = nlohmann::json::parse(run.Out);
+  ASSERT_EQ(all.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].file);
+    EXPECT_EQ(all[i]["copier_header"], true);
+    EXPECT_EQ(all[i]["checksum_computed"], all[i]["checksum"]);
+    EXPECT_EQ(all[i]["checksum_valid"], !cases[i].wrongComplement);
+  }
+}
+
 TEST(CliInfo, ChipsRegionSpeedAndMakerFollowTheWindowAndTheJson) {
   test::TempDir dir;
   // A FastROM SuperFX cartridge for the USA with a katakana title and an extended header.
