@@ -45,9 +45,11 @@ void Write(const std::vector<InfoLine>& lines) {
   }
 }
 
-}  // namespace
-
-std::optional<ProgramEnd> ShowInfo(FileEntry entry) {
+// The window; probe fills CartInfo and says whether it found an image, or sets end when the
+// program must end at once (the window then never presented), or sets changed when the image
+// it read is no longer the entry the list showed.
+void ShowInfoWith(const FileEntry& entry, const std::function<bool()>& probe,
+                  const std::optional<ProgramEnd>& end, const bool& changed) {
   ScreenWriter::HideCursor();
 
   ToolkitWindow InfoWindow;
@@ -65,24 +67,46 @@ std::optional<ProgramEnd> ShowInfo(FileEntry entry) {
 
   ScreenWriter::WriteCentred(10, PromptColour, " Press any key to continue ");
   Write(InfoNameLines(entry));
-  const ProbeResult probe = ProbeIntoCartInfo(entry);
-  if (std::optional<ProgramEnd> end = EndOnFileError(probe)) return end;
-  if (probe.IsImage() && ChangedSinceListed(entry, CartInfo.Identity)) {
+  const bool isImage = probe();
+  if (end) return;
+  if (changed) {
     // What the window would describe is not the file the list showed.
     InfoWindow.Remove();
     ShowChangedBox();
     ScreenWriter::CursorToOrigin();
     KeyboardInput::FlushKeys();
-    return std::nullopt;
+    return;
   }
-  Write(InfoProbeLines(entry, probe.IsImage(), CartInfo));
+  Write(InfoProbeLines(entry, isImage, CartInfo));
 
   WaitForAnyKey(InfoWindow);
 
   InfoWindow.Remove();
   ScreenWriter::CursorToOrigin();
   KeyboardInput::FlushKeys();
-  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ProgramEnd> ShowInfo(FileEntry entry) {
+  std::optional<ProgramEnd> end;
+  bool changed = false;
+  ShowInfoWith(
+      entry,
+      [&] {
+        const ProbeResult probe = ProbeIntoCartInfo(entry);
+        end = EndOnFileError(probe);
+        changed = probe.IsImage() && ChangedSinceListed(entry, CartInfo.Identity);
+        return probe.IsImage();
+      },
+      end, changed);
+  return end;
+}
+
+void ShowInfo(FileEntry entry, const std::function<bool()>& probe) {
+  const std::optional<ProgramEnd> none;
+  const bool unchanged = false;
+  ShowInfoWith(entry, probe, none, unchanged);
 }
 
 }  // namespace vornis

@@ -7,6 +7,7 @@
 #include "shell/details_window.h"
 #include "shell/info_window.h"
 #include "shell/marquee.h"
+#include "shell/member_commands.h"
 #include "ui/browser/file_browser.h"
 #include "ui/display_adapter.h"
 #include "ui/keyboard_input.h"
@@ -44,13 +45,19 @@ ProgramEnd Run(DatabaseSet& databases) {
   browser.SetCaption(ProgramCaption);
   browser.PlaceWindow(1, 2, 80, 23, FrameStyle::Double);
   browser.SetMoveArea(1, 2, 80, 23);
+  browser.SetSourceOpener(&OpenArchive);
 
   for (;;) {
     browser.Browse();
     CurrentFileEntry = browser.CurrentEntry();
     const KeyCode key = browser.EndingKey();
+    // Inside an archive the entries are its members, not files of the current directory.
+    const auto archive = std::dynamic_pointer_cast<ArchiveSource>(browser.Source());
     if (key == 'C' || key == 'c') {
-      if (std::optional<ProgramEnd> end = ConvertKey(CurrentFileEntry, browser)) return *end;
+      const std::optional<ProgramEnd> end =
+          archive ? ConvertMemberKey(*archive, browser.SourceFolder(), CurrentFileEntry, browser)
+                  : ConvertKey(CurrentFileEntry, browser);
+      if (end) return *end;
       WriteStatusLine(StatusAfterConvertColour, StatusAfterConvertMono);
       // Re-read so a converted file shows, in name order whatever order was chosen before.
       browser.LoadDirectory(AllFiles, AttrAll);
@@ -60,9 +67,12 @@ ProgramEnd Run(DatabaseSet& databases) {
     } else if (key == KeyEsc) {
       break;
     } else if (key == KeyFunction(3)) {
-      // On a file only, as Enter: on a directory it does nothing.
-      if ((CurrentFileEntry.Attr & AttrDirectory) == 0)
+      // On a file only, as Enter: on a directory it does nothing, nor inside an archive, whose
+      // members are no files of the current directory.
+      if ((CurrentFileEntry.Attr & AttrDirectory) == 0 && !archive)
         if (std::optional<ProgramEnd> end = ShowDetails(CurrentFileEntry, databases)) return *end;
+    } else if (archive) {
+      ShowMemberInfo(*archive, browser.SourceFolder(), CurrentFileEntry);
     } else if (std::optional<ProgramEnd> end = ShowInfo(CurrentFileEntry)) {
       return *end;
     }

@@ -52,7 +52,7 @@ RadioGroup FormatGroup(int x, std::string_view title, ImageFormat preselected, b
 }
 
 std::optional<ConvertResult> DialogPath(const FileEntry& entry, const CartInfoRecord& image,
-                                        FileBrowser& browser) {
+                                        FileBrowser& browser, const ImageCopy& copy) {
   browser.RemoveWindow();
   PaintBackground();
   const bool colour = DisplayAdapter::IsColourDisplay();
@@ -91,6 +91,7 @@ std::optional<ConvertResult> DialogPath(const FileEntry& entry, const CartInfoRe
     if (end == EndCodeCancel) break;
   }
   if (end != EndCodeOk) return std::nullopt;
+  if (copy) return RunConversion(copy, source, target);
   return RunConversion(entry.Name, image, source, target);
 }
 
@@ -101,7 +102,7 @@ void RefuseChangedEntry(FileBrowser& browser) {
 }
 
 std::optional<ConvertResult> ConvertCommand(const FileEntry& entry, const CartInfoRecord* image,
-                                            FileBrowser& browser) {
+                                            FileBrowser& browser, const ImageCopy& copy) {
   if (!CanBeConverted(entry) || image == nullptr) {
     ErrorPath(browser, ShowNotAnImageBox);
     return std::nullopt;
@@ -111,7 +112,7 @@ std::optional<ConvertResult> ConvertCommand(const FileEntry& entry, const CartIn
     ErrorPath(browser, ShowForeignLinkBox);
     return std::nullopt;
   }
-  return DialogPath(entry, *image, browser);
+  return DialogPath(entry, *image, browser, copy);
 }
 
 }  // namespace vornis

@@ -6,6 +6,7 @@
 
 #include "cart/cart_info.h"
 #include "common/file_entry.h"
+#include "convert/command/run_conversion.h"
 #include "convert/convert_image.h"
 #include "ui/browser/file_browser.h"
 
@@ -16,8 +17,10 @@ namespace vornis {
 // screen's: the command takes its window off the screen before it paints its own. The shell
 // redraws afterwards. Returns what the converter reported, or nothing when no conversion ran;
 // a refusal has had its box by then, a file error or an interrupt is the caller's to act on.
+// copy: how the confirmed conversion is made when image is not the entry's own file (an
+// archive's member); empty, the entry's file is converted.
 std::optional<ConvertResult> ConvertCommand(const FileEntry& entry, const CartInfoRecord* image,
-                                            FileBrowser& browser);
+                                            FileBrowser& browser, const ImageCopy& copy = {});
 
 // The error box for an entry that is no longer the file the list showed, in place of the dialog.
 void RefuseChangedEntry(FileBrowser& browser);

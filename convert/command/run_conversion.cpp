@@ -9,9 +9,16 @@ namespace vornis {
 
 ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord& image,
                             ImageFormat from, ImageFormat to) {
+  return RunConversion(
+      [&](ConvertProgress& progress, ImageFormat source, ImageFormat target) {
+        return ConvertImage(ConvertRequest{sourceName, source, target, image.Identity}, progress);
+      },
+      from, to);
+}
+
+ConvertResult RunConversion(const ImageCopy& copy, ImageFormat from, ImageFormat to) {
   ProgressBar bar;
-  const ConvertResult result =
-      ConvertImage(ConvertRequest{sourceName, from, to, image.Identity}, bar);
+  const ConvertResult result = copy(bar, from, to);
   switch (result.Outcome) {
     case ConvertOutcome::FileError:
     case ConvertOutcome::Interrupted:

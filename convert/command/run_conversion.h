@@ -2,6 +2,7 @@
 // The conversion the dialog confirmed, with its progress bar, and what follows it: a refusal
 // box, or, for a file error or Ctrl+C during the copy, the result handed back at once.
 
+#include <functional>
 #include <string>
 
 #include "cart/cart_info.h"
@@ -15,5 +16,12 @@ namespace vornis {
 // unless the copy ended in a file error or an interrupt, which end the program.
 ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord& image,
                             ImageFormat from, ImageFormat to);
+
+// A copy made some other way than from the entry's own file (an archive's member): it reports
+// to the progress it is given and returns what the converter said.
+using ImageCopy =
+    std::function<ConvertResult(ConvertProgress& progress, ImageFormat from, ImageFormat to)>;
+// The same conversion through copy.
+ConvertResult RunConversion(const ImageCopy& copy, ImageFormat from, ImageFormat to);
 
 }  // namespace vornis

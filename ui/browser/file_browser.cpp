@@ -46,6 +46,11 @@ struct FileBrowser::State {
   SortOrder Order{SortKey::Natural, false};  // the order the list is in
   std::string Mask = "*";
   int AttrMask = AttrAll;
+  SourceOpener Opener;
+  // Inside a source: the source, the file it was opened from, the folder inside.
+  std::shared_ptr<EntrySource> Inside;
+  std::string InsideName;
+  std::string Folder;
 
   BrowserLayout Layout() const { return LayoutOf(Window.Interior()); }
   void ReadList();
@@ -56,14 +61,25 @@ struct FileBrowser::State {
   void WindowKey(KeyCode key);
   bool EnterDirectory(const FileEntry& e);
   void ReadAgain();
+  bool EnterSource(const FileEntry& e);
+  void ShowListAgain(std::string_view highlight);
   KeyCode Search();
 };
 
 void FileBrowser::State::ReadList() {
-  DirListing listing = ReadDirectory(Mask, AttrMask);
+  DirListing listing;
+  std::string fault;
+  if (Inside) {
+    listing.Entries = Inside->List(Folder);
+    fault = Inside->Fault();
+  } else {
+    listing = ReadDirectory(Mask, AttrMask);
+  }
   EntryTable& table = listing.Entries;
   Note.clear();
-  if (listing.Error != 0) {
+  if (!fault.empty()) {
+    Note = DisplayName("Cannot read all of this archive: " + fault);
+  } else if (listing.Error != 0) {
     Note = Cp437(std::string("Cannot read this directory: ") + std::strerror(listing.Error));
   } else if (table.Size() == 0 || (table.Size() == 1 && table.NameView(0) == "..")) {
     // Nothing in it but the way back up.
@@ -80,7 +96,14 @@ void FileBrowser::State::ReadList() {
   Cursor.Count = List.Size();
   Cursor.Top = 0;
   Cursor.Select(0);
-  Caption = DisplayName(CurrentSearchPath(Mask));
+  if (Inside) {
+    // The archive's path and the folder inside it, as a directory's search path shows.
+    std::string path = CurrentSearchPath("*");
+    path.pop_back();
+    Caption = DisplayName(path + InsideName + "#" + Folder + "*");
+  } else {
+    Caption = DisplayName(CurrentSearchPath(Mask));
+  }
   CaptionIsPath = true;
 }
 
@@ -147,15 +170,59 @@ void FileBrowser::State::WindowKey(KeyCode key) {
 }
 
 bool FileBrowser::State::EnterDirectory(const FileEntry& e) {
+  if (Inside) {
+    // A folder inside the source, or the way back up: to the folder above, or at the top out
+    // of the source, with the highlight on where the user came from.
+    std::string from;
+    if (e.Name != "..") {
+      Folder += e.Name + "/";
+    } else if (Folder.empty()) {
+      from = InsideName;
+      Inside.reset();
+      InsideName.clear();
+    } else {
+      Folder.pop_back();
+      const std::size_t slash = Folder.rfind('/');
+      from = Folder.substr(slash == std::string::npos ? 0 : slash + 1);
+      Folder.resize(slash == std::string::npos ? 0 : slash + 1);
+    }
+    ShowListAgain(from);
+    return true;
+  }
   if (chdir(e.Name.c_str()) != 0) return false;
+  ShowListAgain({});
+  return true;
+}
+
+bool FileBrowser::State::EnterSource(const FileEntry& e) {
+  if (!Opener || IsNoFilesPlaceholder(e)) return false;
+  std::shared_ptr<EntrySource> source = Opener(e);
+  if (!source) return false;
+  Inside = std::move(source);
+  InsideName = e.Name;
+  Folder.clear();
+  ShowListAgain({});
+  return true;
+}
+
+// The list read again where the browser now is, in the order the sort dialog shows, drawn,
+// the highlight on the entry of that name (the first entry when there is none).
+void FileBrowser::State::ShowListAgain(std::string_view highlight) {
   ReadList();
   // The order the sort dialog shows is the order the list is in.
   Order = DialogChoice;
   if (!List.Sort(Order, &KeyboardInput::CtrlCWaiting)) throw CtrlBreakEnd();
+  if (!highlight.empty()) {
+    for (std::size_t i = 0; i < List.Size(); ++i) {
+      if (List.NameAt(i) == highlight) {
+        Cursor.Select(i);
+        break;
+      }
+    }
+  }
   Window.SetTitle(TitleForWidth(Window.Outer().Width()));
   Window.DrawFrameOnly();
   DrawContents();
-  return true;
 }
 
 // The directory read again in the list's order; the highlight stays on the name it was on while
@@ -328,6 +395,7 @@ void FileBrowser::Browse() {
     if (key == KeyEnter) {
       const FileEntry e = CurrentEntry();
       if ((e.Attr & AttrDirectory) == 0 || IsNoFilesPlaceholder(e)) {
+        if (!s.Inside && (e.Attr & AttrDirectory) == 0 && s.EnterSource(e)) continue;
         s.Ending = KeyNone;
         break;
       }
@@ -369,6 +437,22 @@ FileEntry FileBrowser::CurrentEntry() const {
 
 std::size_t FileBrowser::EntriesLookedAt() const {
   return s_->List.DescribedCount();
+}
+
+void FileBrowser::SetSourceOpener(SourceOpener opener) {
+  s_->Opener = std::move(opener);
+}
+
+std::shared_ptr<EntrySource> FileBrowser::Source() const {
+  return s_->Inside;
+}
+
+const std::string& FileBrowser::SourceName() const {
+  return s_->InsideName;
+}
+
+const std::string& FileBrowser::SourceFolder() const {
+  return s_->Folder;
 }
 
 KeyCode FileBrowser::EndingKey() const {

@@ -9,6 +9,8 @@
 // and Esc end browsing. The window keys of the LookSettings (Ctrl+F5 move, Alt+F5 resize, F5 zoom)
 // stay on, confined to the move area: after Ctrl+F5 or Alt+F5 the arrows move or resize the
 // window until Enter, Esc or the same key; F5 toggles between the move area and the last size.
+// Enter on a file that the source opener opens (an archive) lists its entries the same way
+// (see SetSourceOpener).
 // Multiple selection is not supported: the flag is kept, and Space and the tagging keys do
 // nothing either way.
 
@@ -20,6 +22,7 @@
 
 #include "common/file_entry.h"
 #include "common/key_code.h"
+#include "ui/browser/entry_source.h"
 #include "ui/browser/sort_order.h"
 #include "ui/screen_writer.h"
 
@@ -49,6 +52,15 @@ class FileBrowser {
   FileEntry CurrentEntry() const;
   // How many of the listed entries have been looked at (stat-ed) so far.
   std::size_t EntriesLookedAt() const;
+  // Enter on a file the opener opens lists what it holds, as a directory, until ".." at its
+  // top leads back with the highlight on the file. Without an opener no file is entered.
+  void SetSourceOpener(SourceOpener opener);
+  // While the browser lists a source's entries: the source, the name of the file it was
+  // opened from (in the current directory) and the folder inside ("" or a path ending in "/").
+  // Null in a directory of the file system.
+  std::shared_ptr<EntrySource> Source() const;
+  const std::string& SourceName() const;
+  const std::string& SourceFolder() const;
   // The key that ended browsing (C, F3, F10, Esc); 0 after Enter on a file.
   KeyCode EndingKey() const;
   // Frame, caption and empty inside drawn again over whatever lies there.

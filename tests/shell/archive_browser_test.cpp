@@ -1,0 +1,205 @@
+// The browser inside an archive, on the scripted console: entered like a directory, left by
+// "..", its members shown, probed and converted as files are, and every member that cannot be
+// read told in a box while the browser stays up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/info_window.h"
+#include "shell/main_screen.h"
+#include "tests/support/archive_maker.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
+#include "ui/browser/browser_view.h"
+#include "ui/browser/dir_reader.h"
+#include "ui/keyboard_input.h"
+#include "ui/toolkit.h"
+
+namespace vornis {
+namespace {
+
+using test::ArchiveItem;
+using test::ArchiveKind;
+using test::Bytes;
+
+const Bytes Headered = mkimage::ImageBytes(mkimage::RealImage(CartMapping::LoROM, 2, true));
+const Bytes HiRom = mkimage::ImageBytes(mkimage::RealImage(CartMapping::HiROM, 4, false));
+constexpr std::int64_t BigSize = (std::int64_t{64} << 20) + 512;
+constexpr std::time_t GameTime = 1600000000;
+
+std::vector<KeyCode> Typed(const std::string& text) {
+  return std::vector<KeyCode>(text.begin(), text.end());
+}
+
+class ArchiveBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(mkimage::WriteImage("ALPHA.MGD", mkimage::ImageOfMbit(4, false)));
+    ASSERT_TRUE(test::MakeArchive("games.zip", ArchiveKind::Zip,
+                                  {{.Path = "set/GAME.SMC", .Data = Headered, .Time = GameTime},
+                                   {.Path = "../../x.sfc", .Data = HiRom},
+                                   {.Path = "notes.txt", .Data = Bytes{'h', 'i'}},
+                                   {.Path = "BIG.SMC", .Data = {}, .Zeros = BigSize}}));
+    ASSERT_TRUE(test::MakeArchive("locked.zip", ArchiveKind::Zip,
+                                  {{.Path = "GAME.SMC", .Data = Headered}}, "secret"));
+    ASSERT_TRUE(test::MakeArchive(
+        "good.zip", ArchiveKind::ZipStored,
+        {{.Path = "FIRST.SMC", .Data = Headered}, {.Path = "SECOND.MGD", .Data = HiRom}}));
+    const Bytes good = test::ReadBytes("good.zip");
+    ASSERT_TRUE(mkimage::WriteFile("cut.zip", Bytes(good.begin(), good.end() - 3000)));
+  }
+
+  // Runs the program on keys: the highlight is moved by a search for each name, then key.
+  test::ProgramRun Run(const std::vector<std::vector<KeyCode>>& steps) {
+    for (const auto& keys : steps)
+      for (const KeyCode k : keys) tk.Console.Push(k);
+    return test::RunProgramOn(tk.Console);
+  }
+  // A search for text, ended with Enter, then key.
+  static std::vector<KeyCode> On(const std::string& text, KeyCode key) {
+    std::vector<KeyCode> keys{'/'};
+    for (const KeyCode k : Typed(text)) keys.push_back(k);
+    keys.push_back(KeyEnter);
+    keys.push_back(key);
+    return keys;
+  }
+
+  test::TempDir dir;
+  test::ToolkitFixture tk;
+};
+
+std::string Caption(const Screen& s) {
+  return s.RowText(2);
+}
+
+TEST_F(ArchiveBrowser, EnterListsTheMembersAndDotDotLeadsBackWithTheHighlightOnTheArchive) {
+  test::ProgramRun r = Run({On("games", KeyEnter)});
+  const std::string path = std::filesystem::current_path().string();
+  EXPECT_NE(Caption(r.screen).find(path + "/games.zip#*"), std::string::npos) << Caption(r.screen);
+  const std::string all = r.screen.Dump();
+  // The paths' "..", "/" and empty parts name no folder: x.sfc is at the top.
+  for (const char* name : {"set/", "x.sfc", "notes.txt", "BIG.SMC", "../"})
+    EXPECT_NE(all.find(name), std::string::npos) << name << "\n" << all;
+  EXPECT_EQ(all.find("ALPHA.MGD"), std::string::npos);
+
+  // Into the folder, back out of it onto it, out of the archive onto the archive.
+  test::ToolkitFixture again;
+  for (const KeyCode k : On("games", KeyEnter)) again.Console.Push(k);
+  for (const KeyCode k : On("set", KeyEnter)) again.Console.Push(k);
+  again.Console.Push({KeyCtrlPgUp, KeyEnter, KeyF10});
+  r = test::RunProgramOn(again.Console);
+  EXPECT_EQ(CurrentFileEntry.Name, "set");
+  EXPECT_NE(Caption(r.screen).find("games.zip#*"), std::string::npos) << Caption(r.screen);
+
+  test::ToolkitFixture out;
+  for (const KeyCode k : On("games", KeyEnter)) out.Console.Push(k);
+  out.Console.Push({KeyCtrlPgUp, KeyEnter, 'x', KeyF10});
+  r = test::RunProgramOn(out.Console);
+  EXPECT_EQ(CurrentFileEntry.Name, "games.zip");
+  EXPECT_EQ(Caption(r.screen).find('#'), std::string::npos) << Caption(r.screen);
+}
+
+TEST_F(ArchiveBrowser, SizesAndDatesComeFromTheArchiveAndSortingUsesThem) {
+  test::ProgramRun r = Run({On("games", KeyEnter), On("set", KeyEnter), On("GAME", KeyNone)});
+  const FileEntry game{"GAME.SMC", AttrArchive, PackDosTime(GameTime),
+                       static_cast<std::int64_t>(Headered.size()), 1};
+  EXPECT_NE(r.screen.Dump().find(EntryDetails(game)), std::string::npos) << r.screen.Dump();
+
+  // Size, descending: the 64 MiB member comes first.
+  test::ToolkitFixture sorted;
+  for (const KeyCode k : On("games", KeyEnter)) sorted.Console.Push(k);
+  sorted.Console.Push({'S', 'S', 'D', 'O', KeyF10});
+  test::RunProgramOn(sorted.Console);
+  EXPECT_EQ(CurrentFileEntry.Name, "BIG.SMC");
+  EXPECT_EQ(CurrentFileEntry.Size, BigSize);
+}
+
+TEST_F(ArchiveBrowser, TheInformationWindowOnAMemberIsTheWindowOnTheSameBytesAsAFile) {
+  const test::ProgramRun r = Run({On("games", KeyEnter), On("x.s", KeyEnter)});
+  // The oracle: the window on a file of that name and those bytes.
+  ASSERT_TRUE(mkimage::WriteFile("x.sfc", HiRom));
+  test::ToolkitFixture file;
+  Screen expected;
+  file.Console.OnWait = [&] { expected = Toolkit::TheScreen(); };
+  file.Console.Push('x');
+  ShowInfo(FileEntry{"x.sfc", AttrArchive, 0, static_cast<std::int64_t>(HiRom.size()), 1});
+  for (int row = 10; row <= 21; ++row)
+    EXPECT_EQ(r.screen.Text(25, 65, row), expected.Text(25, 65, row)) << row;
+  EXPECT_NE(r.screen.Text(26, 64, 13).find("MGD/Binary"), std::string::npos);
+}
+
+TEST_F(ArchiveBrowser, CConvertsTheMemberIntoACopyBesideTheArchive) {
+  const test::ProgramRun r =
+      Run({On("games", KeyEnter), On("set", KeyEnter), On("GAME", 'C'), {KeyAlt('O')}});
+  const Bytes copy = test::ReadBytes("GAME.MGD");
+  EXPECT_EQ(copy, Bytes(Headered.begin() + 512, Headered.end()));
+  EXPECT_FALSE(std::filesystem::exists("set"));
+  // Still inside the archive, at the top of the list again.
+  EXPECT_NE(Caption(r.screen).find("games.zip#set/*"), std::string::npos) << Caption(r.screen);
+}
+
+TEST_F(ArchiveBrowser, AMemberThatCannotBeReadIsToldByNameAndTheBrowserGoesOn) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<KeyCode>> keys;
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"too large, Enter",
+       {On("games", KeyEnter), On("BIG", KeyEnter), {'x'}},
+       "games.zip#BIG.SMC",
+       "too large for a cartridge image"},
+      {"too large, C",
+       {On("games", KeyEnter), On("BIG", 'C')},
+       "games.zip#BIG.SMC",
+       "too large for a cartridge image"},
+      {"encrypted", {On("locked", KeyEnter), On("GAME", 'C')}, "locked.zip#GAME.SMC", "encrypted"},
+      // The window needs only a few kilobytes of the member; the copy needs all of it.
+      {"damaged",
+       {On("cut", KeyEnter), On("SECOND", 'C'), {KeyAlt('O')}},
+       "cut.zip#SECOND.MGD",
+       "damaged archive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ToolkitFixture run;
+    Screen boxed;
+    for (const auto& keys : c.keys)
+      for (const KeyCode k : keys) run.Console.Push(k);
+    run.Console.OnWait = [&] {
+      if (run.Console.Pending() == 0) boxed = Toolkit::TheScreen();
+    };
+    const test::ProgramRun r = test::RunProgramOn(run.Console);
+    EXPECT_EQ(r.exitCode, -1);  // still running
+    const std::string shown = boxed.Dump();
+    EXPECT_NE(shown.find("Archive Error"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.name), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+
+    // The box closes and the browser, still in the archive, takes keys again.
+    test::ToolkitFixture after;
+    for (const auto& keys : c.keys)
+      for (const KeyCode k : keys) after.Console.Push(k);
+    // Typed once the box is up: keys typed during a copy are dropped.
+    bool typed = false;
+    after.Console.OnWait = [&] {
+      if (!typed && after.Console.Pending() == 0 &&
+          Toolkit::TheScreen().Dump().find("Archive Error") != std::string::npos) {
+        typed = true;
+        after.Console.Push({'o', '/', '.', '.', KeyEnter, KeyF10});
+      }
+    };
+    const test::ProgramRun next = test::RunProgramOn(after.Console);
+    EXPECT_EQ(CurrentFileEntry.Name, "..");
+    EXPECT_NE(Caption(next.screen).find(".zip#"), std::string::npos) << next.screen.Dump();
+  }
+}
+
+}  // namespace
+}  // namespace vornis
