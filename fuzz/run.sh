@@ -13,7 +13,8 @@ build=$(cd -- "$1" && pwd)  # absolute: the probe fuzzer works in a directory of
 seconds=$2
 mk=$build/vornis-mkimage
 for tool in "$mk" "$build/fuzz/vornis_probe_fuzzer" "$build/fuzz/vornis_key_decoder_fuzzer" \
-    "$build/fuzz/vornis_dat_fuzzer"; do
+    "$build/fuzz/vornis_dat_fuzzer" "$build/fuzz/vornis_archive_fuzzer" \
+    "$build/fuzz/vornis_archive_seeds"; do
   [[ -x $tool ]] || { echo "fuzz/run.sh: $tool is not built" >&2; exit 2; }
 done
 
@@ -21,7 +22,7 @@ corpus=$build/fuzz-corpus
 findings=$build/fuzz-findings
 seeds=$(mktemp -d)
 trap 'rm -rf -- "$seeds"' EXIT
-mkdir -p -- "$corpus/probe" "$corpus/keys" "$corpus/dat" "$findings"
+mkdir -p -- "$corpus/probe" "$corpus/keys" "$corpus/dat" "$corpus/archive" "$findings"
 
 # Probe seeds: one control byte (0: the listing gives the true size), then an image. The
 # smallest images that hold a cartridge header, with and without a copier header, one byte
@@ -84,6 +85,10 @@ dat_seed list '<?xml version="1.0"?>
 <rom name="2" size="524288" crc="2" offset="0x080000"/></dataarea></part></software></softwarelist>'
 dat_seed list-cut '<softwarelist><software name="a"><part><dataarea name="rom"><rom size="1" cr'
 
+# Archive seeds: each kind the reader takes, with fixture images, a hostile path, a text
+# member and an encrypted one, written by libarchive's writer.
+"$build/fuzz/vornis_archive_seeds" "$corpus/archive"
+
 status=0
 run() {
   local fuzzer=$1 dir=$2 max_len=$3
@@ -101,4 +106,5 @@ run() {
 run vornis_probe_fuzzer probe 140000
 run vornis_key_decoder_fuzzer keys 4096
 run vornis_dat_fuzzer dat 65536
+run vornis_archive_fuzzer archive 262144
 exit $status

@@ -1,0 +1,154 @@
+// Fuzzes the archive reader over any file contents: whether it is an archive, its listing, and
+// every member read through the reader and the probe's windows, as the command line and the
+// browser read them.
+//
+// Checked beyond crashes: a member never yields more than its stated size, a member read to
+// its end without a fault yields exactly that size, a refused member (too large, encrypted)
+// yields nothing, every reason and fault is printable ASCII, and the probe on the windows of a
+// member agrees with the probe on the same bytes held whole, wherever they were cut.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archive/archive_listing.h"
+#include "archive/member_reader.h"
+#include "cart/probe_source.h"
+#include "cart/probe_windows.h"
+
+namespace {
+
+using vornis::ArchiveListing;
+using vornis::ArchiveMember;
+
+// Members are read this far at most: room for every probe window of a large image, while a
+// bomb costs the fuzzer no more than this.
+constexpr std::int64_t ReadLimit = std::int64_t{5} << 20;
+constexpr std::size_t MembersRead = 8;
+
+std::string path;
+
+void RemoveFile() {
+  if (!path.empty()) ::unlink(path.c_str());
+}
+
+[[noreturn]] void Fault(const char* what) {
+  std::fprintf(stderr, "archive fuzzer: %s\n", what);
+  std::abort();
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) Fault(what);
+}
+
+bool Printable(const std::string& text) {
+  for (const char c : text)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
+}
+
+// The whole member in memory, as a source for the probe to read at positions.
+class Held : public vornis::ProbeSource {
+ public:
+  explicit Held(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  long ReadAt(std::uint8_t* buf, std::size_t n, std::int64_t pos) const override {
+    if (pos >= Size()) return 0;
+    const std::size_t got = std::min(n, bytes_.size() - static_cast<std::size_t>(pos));
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pos), got, buf);
+    return static_cast<long>(got);
+  }
+
+ private:
+  const std::vector<std::uint8_t>& bytes_;
+};
+
+void ReadMember(const ArchiveListing& listing, const ArchiveMember& m, std::size_t piece) {
+  vornis::MemberReader reader;
+  if (!reader.Open(path, listing.Identity, m)) {
+    Check(Printable(reader.Error()), "a refusal that is not printable");
+    Check(!reader.Error().empty(), "a refusal without a reason");
+    return;
+  }
+  Check(!m.TooLarge() && !m.Encrypted, "a refused member was opened");
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> buffer(piece);
+  std::optional<vornis::ProbeWindows> windows;
+  if (m.Size >= 0) windows.emplace(m.Size);
+  bool ended = false;
+  while (static_cast<std::int64_t>(bytes.size()) < ReadLimit) {
+    const long n = reader.Read(buffer.data(), buffer.size());
+    if (n < 0) {
+      Check(Printable(reader.Error()) && !reader.Error().empty(), "a fault without a reason");
+      return;
+    }
+    if (n == 0) {
+      ended = true;
+      break;
+    }
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
+    if (windows) windows->Feed(std::span(buffer).first(static_cast<std::size_t>(n)));
+    Check(static_cast<std::int64_t>(bytes.size()) <= m.Size, "more bytes than the stated size");
+  }
+  if (!ended) return;
+  Check(static_cast<std::int64_t>(bytes.size()) == m.Size, "a member that ended short");
+  int heldError = 0, windowError = 0;
+  const auto whole = vornis::ProbeSourceImage(Held(bytes), heldError);
+  const auto seen = vornis::ProbeSourceImage(*windows, windowError);
+  Check(heldError == 0 && windowError == 0, "a probe error on bytes in memory");
+  Check(whole.has_value() == seen.has_value(), "the windows and the whole disagree");
+  if (whole) {
+    Check(whole->Format == seen->Format && whole->HeaderOffset == seen->HeaderOffset &&
+              whole->RomName.view() == seen->RomName.view() &&
+              whole->HeaderBytes == seen->HeaderBytes,
+          "the windows read another header than the whole");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char name[] = "/tmp/vornis-archive-fuzz-XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) Fault("no temporary file");
+  ::close(fd);
+  path = name;
+  std::atexit(RemoveFile);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) Fault("cannot write the input");
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = ::write(fd, data + done, size - done);
+      if (n <= 0) Fault("cannot write the input");
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  }
+  const ArchiveListing listing = vornis::ListArchive(path);
+  Check(Printable(listing.Error), "a listing fault that is not printable");
+  if (!listing.IsArchive) {
+    Check(listing.Members.empty(), "members of no archive");
+    return 0;
+  }
+  Check(listing.Members.size() <= vornis::MaxMembers, "more members than the limit");
+  // The pieces vary with the input, so the windows are cut in many places.
+  const std::size_t piece = 1 + (size * 7919) % 70000;
+  for (std::size_t i = 0; i < listing.Members.size() && i < MembersRead; ++i)
+    ReadMember(listing, listing.Members[i], piece);
+  return 0;
+}
