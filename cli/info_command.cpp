@@ -15,12 +15,12 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
             DatabaseSet& databases) {
   const bool json = options.Json;
   int status = 0;
-  nlohmann::ordered_json array = nlohmann::ordered_json::array();
+  JsonRecordsOut records;
   bool first = true;
   const auto report = [&](const FileReport& r, bool named) {
     if (!named && r.Kind == FileKind::NotAnImage) return;
     if (json) {
-      array.push_back(InfoJson(r));
+      records.Add(InfoJson(r));
     } else if (const std::vector<std::string> lines = InfoText(r); !lines.empty()) {
       if (!first) std::fputc('\n', stdout);
       first = false;
@@ -48,11 +48,8 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
     for (const FileReport& each : reports) report(each, file.Named);
   };
   WalkFiles(files, WalkOptions{options.Recursive, {}}, reportOn);
-  if (json) {
-    // Names are made valid UTF-8 before they go in, so nothing here can fail to encode.
-    const std::string text = JsonWithoutControls(array.dump(2)) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  }
+  // Names are made valid UTF-8 before they go in, so no record can fail to encode.
+  if (json) records.Finish();
   if (databases.HadErrors()) status = 1;
   if (!FinishOutput()) status = 1;
   return status;

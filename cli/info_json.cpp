@@ -132,4 +132,23 @@ nlohmann::ordered_json InfoJson(const FileReport& r) {
   return j;
 }
 
+void JsonRecordsOut::Add(const nlohmann::ordered_json& record) {
+  // Inside the array every line of the record stands two blanks further in; strings hold no
+  // line end of their own (JSON escapes it), so the lines are the layout's.
+  const std::string text = JsonWithoutControls(record.dump(2));
+  std::string out = any_ ? ",\n  " : "[\n  ";
+  out.reserve(out.size() + text.size() + text.size() / 16);
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') out += "  ";
+  }
+  any_ = true;
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void JsonRecordsOut::Finish() {
+  const char* end = any_ ? "\n]\n" : "[]\n";
+  std::fputs(end, stdout);
+}
+
 }  // namespace vornis

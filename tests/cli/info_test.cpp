@@ -133,6 +133,7 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   std::vector<std::uint8_t> changed = mkimage::ImageBytes(hirom);
   changed[0x20000] ^= 0x01;
   ASSERT_TRUE(mkimage::WriteFile("CHANGED.SFC", changed));
+  ASSERT_EQ(::mkdir("empty", 0755), 0);
 
   const test::ProgramOutput run = test::RunVornis(
       {"info", "--json", "LOROM.SMC", "HIROM.SFC", "NOTES.TXT", "CHANGED.SFC"}, dir.Path());
@@ -141,6 +142,10 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   const nlohmann::json all = nlohmann::json::parse(run.Out);
   ASSERT_TRUE(all.is_array());
   ASSERT_EQ(all.size(), 4u);
+  // Written record by record, the text is the whole array's as one dump would lay it out.
+  EXPECT_EQ(run.Out, nlohmann::ordered_json::parse(run.Out).dump(2) + "\n");
+  EXPECT_EQ(test::RunVornis({"info", "--json", "-r", "."}, (dir.Path() / "empty").string()).Out,
+            "[]\n");
 
   const std::vector<std::uint8_t> loBytes = mkimage::ImageBytes(lorom);
   const nlohmann::json& a = all[0];
