@@ -1,14 +1,17 @@
-// Conversion through the full screen: C on a 64 MiB image, Alt+O in the dialog, until the
-// re-read list shows the new file; beside cp + sync of the same file in the same folder.
+// Conversion through the full screen: C on a 64 MiB and a 1 GiB image, Alt+O in the dialog,
+// until the re-read list shows the new file; beside the command line's conversion of the same
+// file in the same folder (and cp + sync, for scale).
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "bench/driver/convert_cases.h"
 #include "bench/driver/pty_probe.h"
+#include "bench/driver/room.h"
 #include "bench/driver/sections.h"
 #include "bench/driver/stats.h"
 
@@ -53,41 +56,63 @@ double ThroughScreen(const Config& config, const std::string& dir, const Case& c
 }  // namespace
 
 void MeasureConversionOnScreen(const Config& config, Report& report) {
-  report.Section("Conversion through the full screen (C, Alt+O, until the new file is listed)");
-  const Case c = CasesOf(64).front();
+  report.Section(
+      "Conversion through the full screen (C, Alt+O, until the new file is listed), beside "
+      "vornis convert");
   const std::string dir = config.DataDir + "/convert/screen";
   ::mkdir((config.DataDir + "/convert").c_str(), 0755);
   ::mkdir(dir.c_str(), 0755);
-  if (!MakeImage(dir + "/" + c.Source, c)) {
-    report.Failed(Describe(c), "cannot write the image");
-    return;
-  }
-  std::vector<double> own, cpSync;
-  std::string error;
-  const std::string copy = dir + "/cp-copy";
-  for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
-    const double ms = ThroughScreen(config, dir, c, error);
-    ::unlink(copy.c_str());
-    ::sync();
-    const RunResult b = RunCommand({"cp", dir + "/" + c.Source, copy});
-    const RunResult d = RunCommand({"sync", copy});
-    ::unlink(copy.c_str());
-    if (ms < 0) break;
-    if (!b.Ok || !d.Ok) {
-      error = b.Ok ? d.Error : b.Error;
-      break;
+  const Converter converter = FindConverter(config);
+  for (const int size : {64, 1024}) {
+    const Case c = CasesOf(size).front();
+    if (size >= 1024 && config.Quick) {
+      report.Skipped(Describe(c) + ", through the screen", "not in a quick run");
+      continue;
     }
-    own.push_back(ms);
-    cpSync.push_back(b.WallMs + d.WallMs);
+    const std::string noRoom = NoRoomFor(dir, 3 * (static_cast<std::uint64_t>(size) << 20));
+    if (!noRoom.empty()) {
+      report.Skipped(Describe(c) + ", through the screen", noRoom);
+      continue;
+    }
+    if (!MakeImage(dir + "/" + c.Source, c)) {
+      report.Failed(Describe(c), "cannot write the image");
+      continue;
+    }
+    std::vector<double> own, line, cpSync;
+    std::string error;
+    const std::string copy = dir + "/cp-copy";
+    // One untimed round, so both meet the source in the cache.
+    for (int rep = -1; rep < config.Reps(5) && error.empty(); ++rep) {
+      const double ms = ThroughScreen(config, dir, c, error);
+      if (ms < 0) break;
+      ::unlink((dir + "/" + c.Target).c_str());
+      ::sync();
+      const RunResult a = RunConversion(config, converter, dir, c);
+      ::unlink(copy.c_str());
+      ::sync();
+      const RunResult b = RunCommand({"cp", dir + "/" + c.Source, copy});
+      const RunResult d = RunCommand({"sync", copy});
+      ::unlink(copy.c_str());
+      if (!a.Ok || !b.Ok || !d.Ok) {
+        error = !a.Ok ? a.Error : b.Ok ? d.Error : b.Error;
+        break;
+      }
+      if (rep < 0) continue;
+      own.push_back(ms);
+      line.push_back(a.WallMs);
+      cpSync.push_back(b.WallMs + d.WallMs);
+    }
+    ::unlink((dir + "/" + c.Target).c_str());
+    if (size >= 1024) ::unlink((dir + "/" + c.Source).c_str());
+    if (!error.empty()) {
+      report.Failed(Describe(c) + ", through the screen", error);
+      continue;
+    }
+    const double m = Median(own), l = Median(line), s = Median(cpSync);
+    report.Add(Limited(Describe(c) + ", through the screen", Ms(m),
+                       converter.Label + " " + Ms(l) + "; cp + sync " + Ms(s), Ratio(m, l),
+                       "<= 1.1 x " + converter.Label, m, 1.1 * l));
   }
-  ::unlink((dir + "/" + c.Target).c_str());
-  if (!error.empty()) {
-    report.Failed(Describe(c) + ", through the screen", error);
-    return;
-  }
-  const double m = Median(own), s = Median(cpSync);
-  report.Add(
-      {Describe(c) + ", through the screen", Ms(m), "cp + sync " + Ms(s), Ratio(m, s), "", {}, {}});
 }
 
 }  // namespace vornis::bench
