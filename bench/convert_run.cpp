@@ -23,6 +23,7 @@ namespace {
 class NoProgress final : public vornis::ConvertProgress {
  public:
   void Mark(int) override {}
+  bool ShowsCells() const override { return false; }
 };
 
 vornis::ImageFormat FormatNamed(const std::string& name) {

@@ -32,6 +32,7 @@ namespace {
 class NoProgress : public ConvertProgress {
  public:
   void Mark(int) override {}
+  bool ShowsCells() const override { return false; }
 };
 
 // The directory part of a path ("." for a bare name) and the name after it.

@@ -206,11 +206,15 @@ bool Conversion::WriteHeader() {
 }
 
 // The data the probe saw and not a byte more, in chunks cut where the bar's cells change (see
-// ConvertProgress). Reaching that size, or a pass that reads nothing, ends it and marks the
-// final cell once more.
+// ConvertProgress), or, with no bar, in chunks of the buffer's size. Reaching that size, or a
+// pass that reads nothing, ends it and marks the final cell once more. A file's bytes are
+// copied inside the kernel (one copy, where the file system may share the blocks instead) as
+// long as that works, through the buffer after.
 bool Conversion::Copy() {
   std::uint8_t* const buffer = buffer_.get();
   const ProgressCuts cuts(headerWritten_, sourceStat_.st_size, dataLength_);
+  const bool cutAtCells = progress_.ShowsCells();
+  bool inKernel = request_.Stream == nullptr;  // an archive member comes through its stream
   std::int64_t pos = 0;
   int marked = -1;
   for (;;) {
@@ -218,11 +222,23 @@ bool Conversion::Copy() {
       progress_.Mark(cuts.CellAt(pos));
       break;
     }
-    const std::int64_t want = std::min(cuts.NextCut(pos, CopyChunkSize), dataLength_) - pos;
+    const std::int64_t cut = cutAtCells ? cuts.NextCut(pos, CopyChunkSize) : pos + CopyChunkSize;
+    const std::int64_t want = std::min(cut, dataLength_) - pos;
     std::int64_t have = 0;
     bool atEnd = false;
-    while (have < want) {
-      const ssize_t n = ReadSource(buffer + have, static_cast<std::size_t>(want - have));
+    while (inKernel && have < want) {
+      const std::int64_t n = target_.CopyFrom(source_.Get(), static_cast<std::size_t>(want - have));
+      if (n > 0) {
+        have += n;
+      } else {
+        // Nothing was copied by this call. Files the kernel cannot copy between go through the
+        // buffer from here on; so do a failure and an early end (which some file systems
+        // answer to a copy they cannot make), which the buffer's read or write then tells.
+        inKernel = false;
+      }
+    }
+    while (!inKernel && have < want) {
+      const ssize_t n = ReadSource(buffer, static_cast<std::size_t>(want - have));
       if (n < 0) {
         if (errno == EINTR) continue;
         return FailErrno(errno, SiteReadSource);
@@ -231,12 +247,12 @@ bool Conversion::Copy() {
         atEnd = true;
         break;
       }
+      if (const int err = target_.WriteAll(buffer, static_cast<std::size_t>(n))) {
+        return FailErrno(err, SiteWriteData);
+      }
       have += n;
     }
     if (have > 0) {
-      if (const int err = target_.WriteAll(buffer, static_cast<std::size_t>(have))) {
-        return FailErrno(err, SiteWriteData);
-      }
       target_.StartWriteback();
       pos += have;
     }

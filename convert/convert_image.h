@@ -53,6 +53,9 @@ class ConvertProgress {
   // Between two chunks: at least once per CopyChunkSize bytes, so a caller can watch for an
   // interrupt. The copy goes on while this returns true; false stops it (Interrupted).
   virtual bool BetweenChunks() { return true; }
+  // False when nothing shows the cells as they are reached: the copy is then not cut where
+  // they change, and Mark comes once a chunk (of CopyChunkSize bytes or more).
+  virtual bool ShowsCells() const { return true; }
 };
 
 struct ConvertRequest {

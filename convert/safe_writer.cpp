@@ -119,6 +119,17 @@ int TempFileWriter::WriteAll(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
+std::int64_t TempFileWriter::CopyFrom(int fd, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::copy_file_range(fd, nullptr, fd_.Get(), nullptr, size, 0);
+    if (n >= 0) {
+      written_ += n;
+      return n;
+    }
+    if (errno != EINTR) return -errno;
+  }
+}
+
 void TempFileWriter::StartWriteback() {
   if (written_ == writtenBack_) return;
   // Only a head start for the flush in Finish, which reports any error: a file system that

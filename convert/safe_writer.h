@@ -61,6 +61,10 @@ class TempFileWriter {
   int Create(mode_t mode, const WriteDirectory& dir);
   // Stores all size bytes or fails: a write that stores nothing counts as a full disk.
   int WriteAll(const std::uint8_t* data, std::size_t size);
+  // Stores up to size bytes read from fd at its own file position, copied inside the kernel
+  // (copy_file_range): the number stored, 0 at the end of fd, or -errno with nothing stored
+  // (EXDEV, EINVAL, ENOSYS, EOPNOTSUPP: this pair of files cannot be copied so).
+  std::int64_t CopyFrom(int fd, std::size_t size);
   // Starts writing what WriteAll stored since the last call out to the disk, without waiting
   // for it, so that Finish has little left to wait for.
   void StartWriteback();

@@ -124,6 +124,26 @@ TEST_F(ConvertTest, ChunkedCopyMarksAndWritesAsABlockCopy) {
   }
 }
 
+// With no bar to show the cells, the copy is cut at nothing but the buffer's size: a file of
+// 256 KiB goes in one chunk where the bar's cells cut it into 21; the bytes are the same.
+TEST_F(ConvertTest, WithNoBarTheCopyIsCutOnlyAtTheBuffersSize) {
+  for (const std::int64_t size : {std::int64_t{256} * 1024, 3 * MiB + 512 + 100}) {
+    SCOPED_TRACE(size);
+    StampedFile("GAME.SMC", size);
+    RecordedProgress progress;
+    progress.showsCells = false;
+
+    const ConvertResult r =
+        ConvertImage(Request("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor), progress);
+
+    ASSERT_EQ(r.Outcome, ConvertOutcome::Written);
+    EXPECT_EQ(progress.chunks, (size - 512) / CopyChunkSize);  // the last chunk finds the end
+    EXPECT_EQ(progress.marks.back(), 20);
+    EXPECT_TRUE(SameBytes("GAME.SMC", 512, r.TargetName, 0));
+    for (const auto& name : Entries()) std::filesystem::remove(name);
+  }
+}
+
 // Told to stop between two chunks, the copy ends there with nothing written under any name, in
 // every layout and whether or not the target had an older file.
 TEST_F(ConvertTest, AStopBetweenChunksEndsTheCopyAndLeavesNothing) {

@@ -43,6 +43,8 @@ class RecordedProgress final : public ConvertProgress {
   void Begin() override { ++begun; }
   void Mark(int cell) override { marks.push_back(cell); }
   bool BetweenChunks() override { return ++chunks != stopAt; }
+  bool ShowsCells() const override { return showsCells; }
+  bool showsCells = true;  // false: as where no bar is shown
   int begun = 0;
   int chunks = 0;
   int stopAt = 0;  // the chunk end at which the copy is told to stop; 0 never
