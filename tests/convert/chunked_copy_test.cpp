@@ -137,7 +137,7 @@ TEST_F(ConvertTest, WithNoBarTheCopyIsCutOnlyAtTheBuffersSize) {
         ConvertImage(Request("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor), progress);
 
     ASSERT_EQ(r.Outcome, ConvertOutcome::Written);
-    EXPECT_EQ(progress.chunks, (size - 512) / CopyChunkSize);  // the last chunk finds the end
+    EXPECT_EQ(progress.chunks, (size - 512 + CopyChunkSize - 1) / CopyChunkSize);
     EXPECT_EQ(progress.marks.back(), 20);
     EXPECT_TRUE(SameBytes("GAME.SMC", 512, r.TargetName, 0));
     for (const auto& name : Entries()) std::filesystem::remove(name);
