@@ -71,20 +71,19 @@ TEST_F(BackgroundLooking, TheSizeOrderStopsBetweenBatchesWhenAsked) {
     list.Assign(ReadDirectory("*.*", AttrAll).Entries);
     const std::string firstBefore(list.NameAt(1));
     const std::uint64_t generation = list.Generation();
-    // Asked before the first batch, and after each batch of 256 of this thread.
+    // Asked before the first batch, and after each batch of 256 of this thread. With other
+    // threads at work, how far they get before this one asks again depends on the scheduler
+    // (they may finish it all): there, only the question before the first batch is certain.
     for (const int stopAt : {1, 2}) {
+      if (files >= 4096 && stopAt == 2) continue;
       int asked = 0;
       EXPECT_FALSE(list.Sort({SortKey::Size, false}, [&] { return ++asked == stopAt; }));
       EXPECT_EQ(asked, stopAt);
       // Left as it was.
       EXPECT_EQ(list.Generation(), generation);
       EXPECT_EQ(list.NameAt(1), firstBefore);
-      // How far other threads got before they heard depends on how they were scheduled.
-      if (stopAt == 1) {
-        EXPECT_EQ(list.DescribedCount(), 1u);  // ".." alone, looked at with the reading
-      } else if (files < 4096) {
-        EXPECT_EQ(list.DescribedCount(), 256u);  // the first 256 places, ".." among them
-      }
+      // ".." alone, looked at with the reading; then the first 256 places, ".." among them.
+      EXPECT_EQ(list.DescribedCount(), stopAt == 1 ? 1u : 256u);
     }
     // Not asked to stop, the same order sorts.
     EXPECT_TRUE(list.Sort({SortKey::Size, false}, [] { return false; }));
