@@ -327,15 +327,20 @@ TEST(CliInfo, FilesThatCannotBeReadAreNamedAndTheBatchGoesOn) {
 
   const test::ProgramOutput json = test::RunVornis({"info", "--json", "MISSING.SMC"}, dir.Path());
   EXPECT_EQ(json.ExitCode, 1);
-  EXPECT_EQ(nlohmann::json::parse(json.Out)[0]["error"], "No such file or directory");
+  const nlohmann::json missing = nlohmann::json::parse(json.Out)[0];
+  EXPECT_EQ(missing["error"], "No such file or directory");
+  EXPECT_TRUE(missing["size"].is_null()) << missing;
 }
 
 TEST(CliInfo, ControlsInANameAreEscapedInTextAndInJson) {
   test::TempDir dir;
   // DEL, C1 NEL and CSI, the line and paragraph separators, a right-to-left override and mark.
+  // A backslash is escaped too, so an escape in the output always stands for a byte; a name
+  // that is not UTF-8 keeps its valid parts in JSON, the rest replaced.
   const struct {
     std::string Raw;
     std::string Text;
+    std::string Json = {};  // the JSON string's text, when not Raw
   } names[] = {
       {"A\x7f.SMC", "A\\x7f.SMC"},
       {"B\xc2\x85.SMC", "B\\xc2\\x85.SMC"},
@@ -346,6 +351,8 @@ TEST(CliInfo, ControlsInANameAreEscapedInTextAndInJson) {
       {"E\xe2\x80\xa9.SMC", "E\\xe2\\x80\\xa9.SMC"},
       {"F\xe2\x80\xae.SMC", "F\\xe2\\x80\\xae.SMC"},
       {"G\xe2\x80\x8f.SMC", "G\\xe2\\x80\\x8f.SMC"},
+      {"H\\.SMC", "H\\x5c.SMC"},
+      {"I\xff\xc3.SMC", "I\\xff\\xc3.SMC", "I\uFFFD\uFFFD.SMC"},
   };
   std::vector<std::string> args = {"info"};
   for (const auto& n : names) {
@@ -367,7 +374,8 @@ TEST(CliInfo, ControlsInANameAreEscapedInTextAndInJson) {
   EXPECT_NE(json.Out.find("A\\u007f.SMC"), std::string::npos) << json.Out;
   const nlohmann::json all = nlohmann::json::parse(json.Out);
   ASSERT_EQ(all.size(), std::size(names));
-  for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(all[i]["file"], names[i].Raw);
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    EXPECT_EQ(all[i]["file"], names[i].Json.empty() ? names[i].Raw : names[i].Json);
 }
 
 }  // namespace
