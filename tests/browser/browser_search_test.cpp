@@ -86,6 +86,36 @@ TEST_F(BrowserSearch, AfterTheSearchTheKeysAreTheBrowsersAgain) {
   EXPECT_EQ(b.EndingKey(), KeyEsc);
 }
 
+// An empty directory lists the "No Files" line and the way up: the line names no file, so a
+// search never lands on it, whatever it types.
+class BrowserSearchEmpty : public TempDirTest {
+ protected:
+  test::ToolkitFixture tk;
+};
+
+TEST_F(BrowserSearchEmpty, TheNoFilesLineIsNeverFound) {
+  const struct {
+    std::vector<KeyCode> keys;
+    const char* current;
+    const char* message;
+  } cases[] = {
+      {{'/', 'n', 'o'}, "No Files", " /no  (not found) "},
+      {{'/', 'F', 'i', 'l', 'e', 's'}, "No Files", " /Files  (not found) "},
+      {{'/', '.'}, "..", " /. "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    FileBrowser b;
+    SetUpBrowser(b);
+    for (KeyCode k : c.keys) tk.Console.Push(k);
+    EXPECT_FALSE(BrowseUntilDone(b));
+    EXPECT_EQ(b.CurrentEntry().Name, c.current);
+    const std::string message = Toolkit::TheScreen().Text(2, 79, MessageRow);
+    EXPECT_TRUE(message.starts_with(c.message)) << message;
+    b.Dispose();
+  }
+}
+
 // Names beyond ASCII, a paste, and the next and previous match.
 class BrowserSearchText : public TempDirTest {
  protected:

@@ -230,6 +230,11 @@ TEST(KeyDecoder, TextBeyondAsciiIsTextKeysAndAPasteIsOneKeyWithItsText) {
       {"\x1b[200~\x1bOA\x1b[201\x1b\x1b[20~C\x1b[201~\x1bOB",
        {KeyPaste, KeyDown},
        "\x1bOA\x1b[201\x1b\x1b[20~C"},
+      // An Esc just before the end mark is the paste's last byte, not the mark's beginning.
+      {"\x1b[200~ab\x1b\x1b[201~"
+       "z",
+       {KeyPaste, 'z'},
+       "ab\x1b"},
       {"\x1b[201~"
        "y",
        {'y'},
