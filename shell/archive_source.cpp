@@ -31,8 +31,10 @@ ArchiveSource::ArchiveSource(std::string path, ArchiveListing listing)
 }
 
 EntryTable ArchiveSource::List(const std::string& folder) {
+  // Folders made from paths have no date of their own: the earliest a listing shows.
+  const std::uint32_t noDate = PackDosTime(0);
   EntryTable table;
-  table.Add("..", EntryStat{0, 0, AttrDirectory});
+  table.Add("..", EntryStat{0, noDate, AttrDirectory});
   std::vector<std::size_t> files;
   std::unordered_set<std::string_view> folders;
   for (std::size_t i = 0; i < shown_.size(); ++i) {
@@ -43,7 +45,7 @@ EntryTable ArchiveSource::List(const std::string& folder) {
     if (slash == std::string_view::npos) {
       files.push_back(i);
     } else if (const std::string_view sub = rest.substr(0, slash); folders.insert(sub).second) {
-      table.Add(sub, EntryStat{0, 0, AttrDirectory});
+      table.Add(sub, EntryStat{0, noDate, AttrDirectory});
     }
   }
   for (const std::size_t i : files) {
