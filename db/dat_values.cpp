@@ -1,17 +1,27 @@
 #include "db/dat_values.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vornis {
 namespace {
 
 constexpr std::int64_t MaxNumber = std::int64_t{1} << 48;
 
+// The value of each byte as a hex digit, -1 for a byte that is none: a table, since a list
+// holds thousands of 40-digit SHA-1s.
+constexpr auto HexDigits = [] {
+  std::array<std::int8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                                     : -1);
+  return t;
+}();
+
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return HexDigits[static_cast<std::uint8_t>(c)];
 }
 
 }  // namespace

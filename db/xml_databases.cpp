@@ -23,24 +23,51 @@ class XmlReader {
     return false;
   }
 
-  // The attribute as a value of its kind: absent is nullopt and true; malformed is false.
+  // A rom element's attributes, found in one walk over them (a list holds tens of thousands).
+  struct RomFields {
+    const char* Size = nullptr;
+    const char* Crc = nullptr;
+    const char* Sha1 = nullptr;
+    const char* Offset = nullptr;
+    const char* Status = "";
+    bool LoadFlag = false;
+  };
+
+  static RomFields Fields(const pugi::xml_node& rom) {
+    RomFields f;
+    for (const pugi::xml_attribute& a : rom.attributes()) {
+      const char* n = a.name();
+      if (std::strcmp(n, "size") == 0)
+        f.Size = a.value();
+      else if (std::strcmp(n, "crc") == 0)
+        f.Crc = a.value();
+      else if (std::strcmp(n, "sha1") == 0)
+        f.Sha1 = a.value();
+      else if (std::strcmp(n, "offset") == 0)
+        f.Offset = a.value();
+      else if (std::strcmp(n, "status") == 0)
+        f.Status = a.value();
+      else if (std::strcmp(n, "loadflag") == 0)
+        f.LoadFlag = true;
+    }
+    return f;
+  }
+
+  // The attribute's text as a value of its kind: absent is nullopt and true; malformed is false.
   template <typename T, typename Parse>
-  bool Value(const pugi::xml_node& node, const char* name, Parse parse, std::optional<T>& out) {
-    const pugi::xml_attribute a = node.attribute(name);
-    if (!a) return true;
-    out = parse(std::string_view(a.value()));
-    if (!out) return Fail(node, std::string("not a ") + name + ": " + a.value());
+  bool Value(const pugi::xml_node& node, const char* name, const char* text, Parse parse,
+             std::optional<T>& out) {
+    if (text == nullptr) return true;
+    out = parse(std::string_view(text));
+    if (!out) return Fail(node, std::string("not a ") + name + ": " + text);
     return true;
   }
 
-  bool Hashes(const pugi::xml_node& rom, std::optional<std::int64_t>& size,
+  bool Hashes(const pugi::xml_node& rom, const RomFields& f, std::optional<std::int64_t>& size,
               std::optional<std::uint32_t>& crc, std::optional<Sha1Digest>& sha1) {
-    return Value(rom, "size", ParseDatNumber, size) && Value(rom, "crc", ParseDatCrc, crc) &&
-           Value(rom, "sha1", ParseDatSha1, sha1);
-  }
-
-  static bool Status(const pugi::xml_node& rom, const char* status) {
-    return std::strcmp(rom.attribute("status").value(), status) == 0;
+    return Value(rom, "size", f.Size, ParseDatNumber, size) &&
+           Value(rom, "crc", f.Crc, ParseDatCrc, crc) &&
+           Value(rom, "sha1", f.Sha1, ParseDatSha1, sha1);
   }
 
   std::uint32_t AddGame(DatGame game) {
@@ -57,19 +84,16 @@ class XmlReader {
           AddGame(DatGame{game.attribute("name").value(), "", game.child_value("manufacturer"),
                           game.child_value("year"), ""});
       for (const pugi::xml_node& rom : game.children("rom")) {
+        const RomFields f = Fields(rom);
         std::optional<std::int64_t> size;
         std::optional<std::uint32_t> crc;
         std::optional<Sha1Digest> sha1;
-        if (!Hashes(rom, size, crc, sha1)) return false;
-        if (!size || !crc || Status(rom, "nodump")) continue;
-        db_.Roms.push_back(DatRom{*size, *crc, sha1, Status(rom, "baddump"), index});
+        if (!Hashes(rom, f, size, crc, sha1)) return false;
+        if (!size || !crc || std::strcmp(f.Status, "nodump") == 0) continue;
+        db_.Roms.push_back(DatRom{*size, *crc, sha1, std::strcmp(f.Status, "baddump") == 0, index});
       }
     }
     return true;
-  }
-
-  static std::string Feature(const pugi::xml_node& part, const char* name) {
-    return part.find_child_by_attribute("feature", "name", name).attribute("value").value();
   }
 
   // One `rom` data area: a whole image, or chips to be matched part by part.
@@ -78,15 +102,17 @@ class XmlReader {
     set.Game = game;
     bool usable = true;
     for (const pugi::xml_node& rom : area.children("rom")) {
+      const RomFields f = Fields(rom);
       std::optional<std::int64_t> size, offset;
       std::optional<std::uint32_t> crc;
       std::optional<Sha1Digest> sha1;
-      if (!Hashes(rom, size, crc, sha1) || !Value(rom, "offset", ParseDatNumber, offset))
+      if (!Hashes(rom, f, size, crc, sha1) ||
+          !Value(rom, "offset", f.Offset, ParseDatNumber, offset))
         return false;
       // A chip not dumped, or loaded in a way other than as it is, leaves the area unmatchable.
-      if (!size || !crc || Status(rom, "nodump") || rom.attribute("loadflag")) usable = false;
+      if (!size || !crc || std::strcmp(f.Status, "nodump") == 0 || f.LoadFlag) usable = false;
       if (!usable) continue;
-      set.BadDump = set.BadDump || Status(rom, "baddump");
+      set.BadDump = set.BadDump || std::strcmp(f.Status, "baddump") == 0;
       set.Chips.push_back(DatChip{ByteRange{offset.value_or(0), *size}, *crc, sha1});
       set.Size += *size;
     }
@@ -105,10 +131,22 @@ class XmlReader {
   bool SoftwareList(const pugi::xml_node& root) {
     db_.Kind = DatabaseKind::SoftwareList;
     for (const pugi::xml_node& software : root.children("software")) {
-      DatGame game{software.child_value("description"), software.attribute("name").value(),
-                   software.child_value("publisher"), software.child_value("year"), ""};
+      DatGame game;
+      game.Set = software.attribute("name").value();
+      // The children in one walk: a list holds thousands of entries.
+      for (const pugi::xml_node& child : software.children()) {
+        const char* n = child.name();
+        if (std::strcmp(n, "description") == 0)
+          game.Name = child.child_value();
+        else if (std::strcmp(n, "publisher") == 0)
+          game.Publisher = child.child_value();
+        else if (std::strcmp(n, "year") == 0)
+          game.Year = child.child_value();
+      }
       for (const pugi::xml_node& part : software.children("part"))
-        if (game.Slot.empty()) game.Slot = Feature(part, "slot");
+        for (const pugi::xml_node& feature : part.children("feature"))
+          if (game.Slot.empty() && std::strcmp(feature.attribute("name").value(), "slot") == 0)
+            game.Slot = feature.attribute("value").value();
       const std::uint32_t index = AddGame(std::move(game));
       for (const pugi::xml_node& part : software.children("part"))
         for (const pugi::xml_node& area : part.children("dataarea"))
