@@ -41,6 +41,7 @@ TEST(BrowserView, KeptRowsLeaveTheScreenAsDrawingEveryRow) {
     Rect interior;
     int entries;
     std::vector<KeyCode> steps;
+    bool longNames = false;
   };
   const std::vector<KeyCode> downs(40, KeyDown);
   const std::vector<Case> cases = {
@@ -66,6 +67,13 @@ TEST(BrowserView, KeptRowsLeaveTheScreenAsDrawingEveryRow) {
       {"a short list", {2, 3, 79, 22}, 12, {KeyDown, KeyDown, KeyUp, KeyEnd, KeyHome}},
       {"a narrow window", {10, 5, 40, 12}, 60, downs},
       {"a window one row high", {5, 5, 40, 5}, 60, {KeyRight, KeyRight, KeyDown, KeyUp}},
+      {"long names, downs", {2, 3, 79, 22}, 500, downs, true},
+      {"long names, pages and a sort",
+       {2, 3, 79, 22},
+       500,
+       {KeyPgDn, KeyUp, SortAgain, KeyDown, WriteOver, KeyEnd, KeyPgUp},
+       true},
+      {"long names in a narrow window", {10, 5, 40, 12}, 60, downs, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,7 +82,7 @@ TEST(BrowserView, KeptRowsLeaveTheScreenAsDrawingEveryRow) {
     const LookSettings& look = CurrentLook();
     FileList list;
     list.Assign(Entries(c.entries));
-    const BrowserLayout layout = LayoutOf(c.interior);
+    const BrowserLayout layout = LayoutOf(c.interior, c.longNames);
     BrowserCursor cursor;
     cursor.Count = list.Size();
     cursor.Reshape(static_cast<std::size_t>(layout.Columns),

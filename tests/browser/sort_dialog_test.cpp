@@ -61,6 +61,52 @@ TEST(SortDialog, DrawsItsFrameCaptionAndOpensOnTheChoice) {
   EXPECT_EQ(s.CursorY, 8);
 }
 
+TEST(SortDialog, ClicksChooseLinesAndPressButtonsAndNothingElse) {
+  struct Case {
+    const char* what;
+    std::vector<MouseEvent> clicks;  // then Esc, should the dialog still be open
+    bool accepted;
+    bool ended;  // by a click
+    SortOrder result;
+  };
+  auto click = [](int x, int y) { return MouseEvent{MouseAction::Press, 1, x, y, false}; };
+  const std::vector<Case> cases = {
+      {"lines, then OK",
+       {click(30, 8), click(50, 6), click(32, 12)},
+       true,
+       true,
+       {SortKey::Size, true}},
+      {"a label's end chooses its line",
+       {click(42, 9), click(37, 12)},
+       true,
+       true,
+       {SortKey::Time, false}},
+      {"Cancel", {click(30, 7), click(45, 12)}, false, true, {SortKey::Name, false}},
+      {"the shadow, the title, the frame and outside",
+       {click(40, 13), click(30, 4), click(25, 8), click(10, 8), click(30, 20), click(38, 12)},
+       false,
+       false,
+       {SortKey::Name, false}},
+      {"a right click on a line",
+       {{MouseAction::Press, 3, 30, 8, false}},
+       false,
+       false,
+       {SortKey::Name, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolkitFixture tk;
+    ToolkitWindow browser;
+    PaintBrowserScreen(browser);
+    for (const MouseEvent& e : c.clicks) tk.Console.PushMouse(e);
+    tk.Console.Push(KeyEsc);
+    SortOrder choice{SortKey::Name, false};
+    EXPECT_EQ(RunSortDialog(choice), c.accepted);
+    EXPECT_EQ(choice, c.result);
+    EXPECT_EQ(tk.Console.Pending(), c.ended ? 1u : 0u);
+  }
+}
+
 TEST(SortDialog, AcceptedChoices) {
   struct Case {
     std::vector<KeyCode> keys;

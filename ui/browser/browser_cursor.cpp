@@ -26,6 +26,21 @@ void BrowserCursor::Select(std::size_t i) {
   Show();
 }
 
+void BrowserCursor::Scroll(long rows) {
+  if (Count == 0 || rows == 0) return;
+  const std::size_t n = static_cast<std::size_t>(rows < 0 ? -rows : rows);
+  const std::size_t last = Count - 1;
+  if (rows < 0) {
+    Top = Top > n ? Top - n : 0;
+    Current = Current > n * Columns ? Current - n * Columns : Current % Columns;
+  } else {
+    const std::size_t total = TotalRows();
+    Top = std::min(Top + n, total > Rows ? total - Rows : 0);
+    Current = std::min(last, Current + n * Columns);
+  }
+  Show();
+}
+
 void BrowserCursor::Reshape(std::size_t columns, std::size_t rows) {
   Columns = std::max<std::size_t>(1, columns);
   Rows = std::max<std::size_t>(1, rows);

@@ -20,6 +20,9 @@ struct BrowserCursor {
   // screenful, Home, End, Ctrl+PgUp and Ctrl+PgDn the first and the last entry. Returns false for
   // any other key.
   bool Move(KeyCode key);
+  // Scrolls the view by `rows` rows (up when negative), the highlight moving with it, as far as
+  // the list goes.
+  void Scroll(long rows);
   // Puts the highlight on entry i (clamped) and scrolls as little as needed to show it.
   void Select(std::size_t i);
   // After the view changed size: keeps the highlight and shows it.

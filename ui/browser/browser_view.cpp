@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/browser/long_view.h"
 #include "ui/cp437.h"
 #include "ui/display_name.h"
 #include "ui/text_functions.h"
@@ -40,6 +41,15 @@ void DrawListRow(const BrowserLayout& layout, FileList& list, const BrowserCurso
   const Rect& in = layout.Interior;
   const int y = in.Y1 + r;
   const auto cols = static_cast<std::size_t>(layout.Columns);
+  if (layout.LongNames) {
+    const std::size_t i = cursor.Top + static_cast<std::size_t>(r);
+    const bool shown = i < list.Size();
+    const std::u32string row =
+        shown ? LongEntryRow(list.At(i), static_cast<std::size_t>(in.Width())) : Blanks(in.Width());
+    const std::uint8_t attr = shown && i == cursor.Current ? look.ListHighlight : look.ListNormal;
+    ScreenWriter::PutAbsolute(in.X1, y, attr, row, in.X2);
+    return;
+  }
   ScreenWriter::PutAbsolute(in.X1, y, look.ListNormal, Blanks(in.Width()), in.X2);
   const std::size_t first = (cursor.Top + static_cast<std::size_t>(r)) * cols;
   for (std::size_t c = 0; c < cols && first + c < list.Size(); ++c) {
@@ -75,8 +85,8 @@ std::vector<Cell> RowCells(const BrowserLayout& layout) {
 bool CanKeepRows(const BrowserRowsDrawn& d, const BrowserLayout& layout, const FileList& list,
                  const LookSettings& look) {
   const Rect& in = layout.Interior;
-  if (!d.Valid || !(d.Interior == in) || d.FirstX != layout.FirstX ||
-      d.Columns != static_cast<std::size_t>(layout.Columns) ||
+  if (!d.Valid || !(d.Interior == in) || d.LongNames != layout.LongNames ||
+      d.FirstX != layout.FirstX || d.Columns != static_cast<std::size_t>(layout.Columns) ||
       d.Rows != static_cast<std::size_t>(layout.ListRows) ||
       d.ListGeneration != list.Generation() || d.Normal != look.ListNormal ||
       d.Highlight != look.ListHighlight || !RowsOnScreen(layout))
@@ -91,15 +101,35 @@ bool CanKeepRows(const BrowserRowsDrawn& d, const BrowserLayout& layout, const F
 
 }  // namespace
 
-BrowserLayout LayoutOf(const Rect& interior) {
+BrowserLayout LayoutOf(const Rect& interior, bool longNames) {
   BrowserLayout l{};
   l.Interior = interior;
-  l.Columns = std::max(1, interior.Width() / BrowserColumnWidth);
+  l.LongNames = longNames;
+  l.Columns = longNames ? 1 : std::max(1, interior.Width() / BrowserColumnWidth);
   l.ListRows = std::max(1, interior.Height() - 2);
-  l.FirstX = interior.X1 + std::max(0, (interior.Width() - l.Columns * BrowserColumnWidth) / 2);
+  l.FirstX = longNames ? interior.X1
+                       : interior.X1 +
+                             std::max(0, (interior.Width() - l.Columns * BrowserColumnWidth) / 2);
   l.MessageY = interior.Y2;
   l.RuleY = interior.Y2 - 1;
   return l;
+}
+
+std::optional<std::size_t> EntryAt(const BrowserLayout& layout, const BrowserCursor& cursor,
+                                   std::size_t count, int x, int y) {
+  const Rect& in = layout.Interior;
+  if (y < in.Y1 || y >= in.Y1 + layout.ListRows || x < in.X1 || x > in.X2) return std::nullopt;
+  std::size_t column = 0;
+  if (!layout.LongNames) {
+    if (x < layout.FirstX) return std::nullopt;
+    column = static_cast<std::size_t>((x - layout.FirstX) / BrowserColumnWidth);
+    if (column >= static_cast<std::size_t>(layout.Columns)) return std::nullopt;
+  }
+  const std::size_t i = (cursor.Top + static_cast<std::size_t>(y - in.Y1)) *
+                            static_cast<std::size_t>(layout.Columns) +
+                        column;
+  if (i >= count) return std::nullopt;
+  return i;
 }
 
 std::u32string EntryLabel(const FileEntry& e) {
@@ -151,6 +181,7 @@ void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCurso
     if (RowsOnScreen(layout)) {
       *drawn = {true,
                 in,
+                layout.LongNames,
                 layout.FirstX,
                 cols,
                 rows,

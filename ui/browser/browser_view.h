@@ -3,6 +3,7 @@
 // the highlight bar, a rule, and the message line on the interior's last row.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +21,17 @@ constexpr int BrowserColumnWidth = 15;
 
 struct BrowserLayout {
   Rect Interior;
-  int Columns;   // columns of names
-  int ListRows;  // rows of names
-  int FirstX;    // screen column where the first column of names starts
-  int RuleY;     // the row between the list and the message line
+  bool LongNames;  // one entry a row with its details, instead of columns of names
+  int Columns;     // columns of names
+  int ListRows;    // rows of names
+  int FirstX;      // screen column where the first column of names starts
+  int RuleY;       // the row between the list and the message line
   int MessageY;
 };
-BrowserLayout LayoutOf(const Rect& interior);
+BrowserLayout LayoutOf(const Rect& interior, bool longNames = false);
+// The entry shown in the cell, if the cell shows one.
+std::optional<std::size_t> EntryAt(const BrowserLayout& layout, const BrowserCursor& cursor,
+                                   std::size_t count, int x, int y);
 
 // The entry as the list shows it: its display name, and "/" after a directory's. A label
 // longer than its cell is shortened in the middle, in the list and on the message line.
@@ -39,6 +44,7 @@ std::string EntryDetails(const FileEntry& e);
 struct BrowserRowsDrawn {
   bool Valid = false;
   Rect Interior{};
+  bool LongNames = false;
   int FirstX = 0;
   std::size_t Columns = 0;
   std::size_t Rows = 0;

@@ -10,6 +10,8 @@
 
 #include "common/program_exit.h"
 #include "ui/browser/browser_cursor.h"
+#include "ui/browser/browser_help.h"
+#include "ui/browser/browser_mouse.h"
 #include "ui/browser/browser_view.h"
 #include "ui/browser/browser_window_keys.h"
 #include "ui/browser/dir_reader.h"
@@ -36,6 +38,7 @@ struct FileBrowser::State {
   FrameStyle Style = FrameStyle::Double;
   Rect MoveArea{1, 1, ScreenWidth, ScreenHeight};
   bool Zoomed = false;
+  bool LongNames = false;  // one entry a row (F2) instead of columns
   Rect Unzoomed{1, 2, ScreenWidth, 23};
   std::u32string Caption;
   bool CaptionIsPath = false;
@@ -52,7 +55,8 @@ struct FileBrowser::State {
   std::string InsideName;
   std::string Folder;
 
-  BrowserLayout Layout() const { return LayoutOf(Window.Interior()); }
+  BrowserLayout Layout() const { return LayoutOf(Window.Interior(), LongNames); }
+  void SwitchView();
   void ReadList();
   std::u32string TitleForWidth(int width) const;
   void ShowWindow();
@@ -167,6 +171,14 @@ void FileBrowser::State::WindowKey(KeyCode key) {
     Zoomed = false;
     Reframe(next, Style);
   }
+}
+
+// The first entry in view stays in view.
+void FileBrowser::State::SwitchView() {
+  const std::size_t first = Cursor.Top * Cursor.Columns;
+  LongNames = !LongNames;
+  Cursor.Top = first / static_cast<std::size_t>(Layout().Columns);
+  DrawContents();
 }
 
 bool FileBrowser::State::EnterDirectory(const FileEntry& e) {
@@ -285,6 +297,11 @@ KeyCode FileBrowser::State::Search() {
     }
     const KeyCode key = KeyboardInput::ReadTextKey();
     if (key == KeyEnter || key == KeyEsc) break;
+    if (key == KeyF1) {
+      ShowSearchHelp();
+      changed = false;
+      continue;
+    }
     if (key == KeyCtrlN || key == KeyCtrlP) {
       changed = !text.Empty() && !List.Empty();
       if (!changed) continue;
@@ -385,11 +402,18 @@ void FileBrowser::Browse() {
   const BackgroundEnd backgroundEnd;
   KeyCode pending = KeyNone;  // a key that ended a search, still to be done
   for (;;) {
-    const KeyCode key =
-        pending != KeyNone ? std::exchange(pending, KeyNone) : KeyboardInput::ReadKey();
+    KeyCode key = pending != KeyNone ? std::exchange(pending, KeyNone) : KeyboardInput::ReadKey();
     if (s.Cursor.Move(key)) {
       s.DrawContents();
       continue;
+    }
+    if (key == KeyMouse) {
+      const ListClick click =
+          ApplyClick(KeyboardInput::LastMouse(), s.Window.Outer(), s.Layout(), s.Cursor);
+      if (click == ListClick::Nothing) continue;
+      s.DrawContents();
+      if (click != ListClick::Enter) continue;
+      key = KeyEnter;
     }
     const LookSettings& look = CurrentLook();
     if (key == KeyEnter) {
@@ -425,6 +449,10 @@ void FileBrowser::Browse() {
       pending = s.Search();
     } else if (key == KeyCtrlR) {
       s.ReadAgain();
+    } else if (key == KeyF2) {
+      s.SwitchView();
+    } else if (key == KeyF1) {
+      ShowBrowserHelp();
     }
     // Every other key, Space and the tagging keys among them, does nothing.
   }

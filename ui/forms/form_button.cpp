@@ -60,6 +60,11 @@ FieldResult FormButton::HandleHotKey(KeyCode key, HotKeyStyle style) {
   return FieldResult::NotMine();
 }
 
+FieldResult FormButton::HandleClick(int x, int y) {
+  if (y != y_ || x < x_ || x >= x_ + Width()) return FieldResult::NotMine();
+  return FieldResult::End(endCode_);
+}
+
 CursorPlace FormButton::CursorPosition() const {
   return {x_ + (label_.HotIndex >= 0 ? label_.HotIndex : 0), y_};
 }

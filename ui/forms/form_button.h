@@ -34,6 +34,8 @@ class FormButton : public FormField {
   void Draw(bool focused) override;
   FieldResult HandleKey(KeyCode key) override;
   FieldResult HandleHotKey(KeyCode key, HotKeyStyle style) override;
+  // A click on the label presses the button.
+  FieldResult HandleClick(int x, int y) override;
   bool TakesFocus() const override { return true; }
   CursorPlace CursorPosition() const override;
 

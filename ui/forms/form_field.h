@@ -44,6 +44,9 @@ class FormField {
   virtual FieldResult HandleHotKey(KeyCode /*key*/, HotKeyStyle /*style*/) {
     return FieldResult::NotMine();
   }
+  // A left click at (x, y) of the writing area. Consumed means the click chose something of
+  // the field's (which then gets the focus, if it takes focus); EndForm presses it.
+  virtual FieldResult HandleClick(int /*x*/, int /*y*/) { return FieldResult::NotMine(); }
   virtual bool TakesFocus() const = 0;
   // Where the cursor stands while the field has the focus.
   virtual CursorPlace CursorPosition() const { return {}; }

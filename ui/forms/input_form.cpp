@@ -1,7 +1,11 @@
 #include "ui/forms/input_form.h"
 
+#include <array>
+
+#include "ui/help_window.h"
 #include "ui/keyboard_input.h"
 #include "ui/screen_writer.h"
+#include "ui/toolkit.h"
 
 namespace vornis {
 
@@ -57,6 +61,23 @@ bool InputForm::Apply(FieldResult r, int& end) {
   return false;
 }
 
+FieldResult InputForm::RouteClick() {
+  const MouseEvent& e = KeyboardInput::LastMouse();
+  const Rect area = ScreenWriter::WritingArea();
+  if (e.Action != MouseAction::Press || e.Button != 1 || !area.Contains(e.X, e.Y))
+    return FieldResult::NotMine();
+  const bool screen = Toolkit::Current().ScreenCoordinates;
+  const int x = screen ? e.X : e.X - area.X1 + 1;
+  const int y = screen ? e.Y : e.Y - area.Y1 + 1;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const FieldResult r = fields_[i]->HandleClick(x, y);
+    if (r.Action == FieldAction::NotMine) continue;
+    if (fields_[i]->TakesFocus()) focus_ = static_cast<int>(i);
+    return r;
+  }
+  return FieldResult::NotMine();
+}
+
 FieldResult InputForm::Route(KeyCode key) {
   for (FormField* f : fields_) {
     if (f->TakesFocus()) continue;
@@ -76,6 +97,25 @@ FieldResult InputForm::Route(KeyCode key) {
   return FieldResult::NotMine();
 }
 
+namespace {
+
+void ShowFormHelp(HotKeyStyle style) {
+  const std::array<HelpLine, 8> lines{{
+      {"Tab, Shift+Tab", "next, previous field"},
+      {"Up, Down", "move in a group of choices"},
+      {"Space", "pick the highlighted choice"},
+      {style == HotKeyStyle::Plain ? "Letter" : "Alt+letter",
+       "the choice or button of its highlighted letter"},
+      {"Enter", "press the focused button"},
+      {"F10, Esc", "OK, cancel"},
+      {"Click", "pick a choice, press a button"},
+      {"F1", "this window"},
+  }};
+  ShowHelp("Keys: Dialog", lines);
+}
+
+}  // namespace
+
 int InputForm::Run() {
   // A focus kept from the last run stays; otherwise the first field that takes it.
   if (focus_ < 0 || !fields_[static_cast<std::size_t>(focus_)]->TakesFocus()) {
@@ -86,7 +126,10 @@ int InputForm::Run() {
     DrawAll();
     PlaceCursor();
     int end = 0;
-    if (Apply(Route(KeyboardInput::ReadKey()), end)) {
+    const KeyCode key = KeyboardInput::ReadKey();
+    const FieldResult r = key == KeyMouse ? RouteClick() : Route(key);
+    if (r.Action == FieldAction::NotMine && key == KeyF1) ShowFormHelp(style_);
+    if (Apply(r, end)) {
       // The last key may have changed a field (a hot key selecting a line): show it.
       DrawAll();
       PlaceCursor();

@@ -35,6 +35,9 @@ class InputForm {
   void MoveFocus(int step);
   // Hands a key to the fields in their turn; the answer of the first that takes it.
   FieldResult Route(KeyCode key);
+  // A mouse report: a left click inside the writing area goes to the field under it; any
+  // other report, and a click anywhere else, does nothing.
+  FieldResult RouteClick();
   // Applies a field's answer; true when the form ends (with code in end).
   bool Apply(FieldResult r, int& end);
 

@@ -125,6 +125,15 @@ FieldResult RadioGroup::HandleHotKey(KeyCode key, HotKeyStyle style) {
   return FieldResult::NotMine();
 }
 
+FieldResult RadioGroup::HandleClick(int x, int y) {
+  const int row = y - y_ - 1;
+  if (x < x_ || x >= x_ + width_ || row < 0 || row >= VisibleRows()) return FieldResult::NotMine();
+  const int line = top_ + row;
+  if (line >= LineCount()) return FieldResult::NotMine();
+  Select(line + 1);
+  return FieldResult::Consumed();
+}
+
 CursorPlace RadioGroup::CursorPosition() const {
   const int row = std::clamp(highlight_ - top_, 0, std::max(0, VisibleRows() - 1));
   return {x_ + 1, y_ + 1 + row};

@@ -40,6 +40,8 @@ class RadioGroup : public FormField {
   void Draw(bool focused) override;
   FieldResult HandleKey(KeyCode key) override;
   FieldResult HandleHotKey(KeyCode key, HotKeyStyle style) override;
+  // A click on a line selects it.
+  FieldResult HandleClick(int x, int y) override;
   bool TakesFocus() const override { return !lines_.empty(); }
   CursorPlace CursorPosition() const override;
 
