@@ -167,6 +167,12 @@ void TerminalScreen::Press(Key key, unsigned mods) {
   vterm_keyboard_key(vt_, k, static_cast<VTermModifier>(mods));
 }
 
+void TerminalScreen::Click(int col, int row, int button) {
+  vterm_mouse_move(vt_, row - 1, col - 1, VTERM_MOD_NONE);
+  vterm_mouse_button(vt_, button, true, VTERM_MOD_NONE);
+  if (button < 4) vterm_mouse_button(vt_, button, false, VTERM_MOD_NONE);
+}
+
 void TerminalScreen::Type(char32_t c, unsigned mods) {
   vterm_keyboard_unichar(vt_, static_cast<std::uint32_t>(c), static_cast<VTermModifier>(mods));
 }

@@ -81,6 +81,9 @@ class TerminalScreen {
   void Feed(std::string_view bytes);
   void Press(Key key, unsigned mods = NoMod);
   void Type(char32_t c, unsigned mods = NoMod);
+  // A mouse button pressed and let go on a cell (1 left, 3 right; 4 and 5 the wheel up and
+  // down), reported as the emulator reports it in the modes the program set, if any.
+  void Click(int col, int row, int button = 1);
   void Resize(int cols, int rows);
 
   int Cols() const { return cols_; }

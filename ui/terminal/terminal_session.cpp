@@ -513,6 +513,8 @@ KeyCode TerminalSession::TakeKey() {
   DropBlindKeys();
   const KeyCode key = decoder_.TakeKey();
   if (key == KeyMouse) {
+    // Reports typed with the reporting off are no clicks of the user's.
+    if (mouseOn_.empty()) return KeyNone;
     // Terminal cells to the screen's; a report beside the screen, or under the notice that the
     // terminal is too small, is no click on anything.
     mouse_ = decoder_.LastMouse();

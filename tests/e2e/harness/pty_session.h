@@ -81,6 +81,8 @@ class PtySession {
   void Alt(char letter) { Type(std::string_view(&letter, 1), vornis::e2e::Alt); }
   void Ctrl(char letter) { Type(std::string_view(&letter, 1), vornis::e2e::Ctrl); }
   void SendRaw(std::string_view bytes);
+  // A click (button 1 left, 3 right, 4 and 5 the wheel) on a cell of the terminal.
+  void Click(int col, int row, int button = 1) { screen_.Click(col, row, button); }
 
   // Reads the program's output until pred holds (true) or the deadline passes or the program
   // has ended with pred still false (false).
