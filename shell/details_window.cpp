@@ -11,6 +11,7 @@
 #include "db/range_confirm.h"
 #include "shell/details_lines.h"
 #include "shell/image_digest.h"
+#include "ui/any_key.h"
 #include "ui/cp437.h"
 #include "ui/display_adapter.h"
 #include "ui/display_name.h"
@@ -150,8 +151,7 @@ std::optional<ProgramEnd> ShowDetails(const FileEntry& entry, DatabaseSet& datab
   WriteHead(entry);
   if (std::optional<ProgramEnd> end = WriteBody(entry, databases)) return end;
 
-  while (KeyboardInput::ReadKey() == KeyNone) {
-  }
+  WaitForAnyKey(window);
 
   window.Remove();
   ScreenWriter::CursorToOrigin();

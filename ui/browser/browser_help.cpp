@@ -7,12 +7,13 @@
 namespace vornis {
 
 void ShowBrowserHelp() {
-  static constexpr std::array<HelpLine, 16> Lines{{
+  static constexpr std::array<HelpLine, 17> Lines{{
       {"Arrows, PgUp, PgDn", "move the highlight"},
       {"Home, End", "first, last entry"},
       {"Ctrl+PgUp, Ctrl+PgDn", "first, last entry"},
       {"Enter", "into a directory; on a file, its information"},
       {"F10", "the information window"},
+      {"F3", "the details window: hashes, database match"},
       {"C", "convert the image to another layout"},
       {"S", "sort the list"},
       {"/", "find an entry by a piece of its name"},
