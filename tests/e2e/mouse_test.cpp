@@ -82,14 +82,13 @@ TEST_F(E2eMouse, WithoutTheMouseNoReportingIsAskedForAndReportsDoNothing) {
 TEST_F(E2eMouse, F2ShowsOneEntryARowWithItsSizeAndDate) {
   Start();
   s->Press(Key::F2);
-  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
-    return TextAt(t, 2, 4, 13) == " CONTRA3.MGD " && TextAt(t, 2, 5, 7) == " MORE/ ";
-  })) << Explain(*s, "one entry a row");
-  const TerminalScreen& t = s->Screen();
-  EXPECT_EQ(TextAt(t, 56, 5, 5), "<DIR>") << t.Dump();
-  EXPECT_EQ(TextAt(t, 53, 4, 8), "  262144") << t.Dump();
-  EXPECT_EQ(TextAt(t, 67, 4, 1) + TextAt(t, 70, 4, 1), "--") << t.Dump();  // the date
-  EXPECT_EQ(RunAttr(t, 2, 3, 78), 0x3F) << "the whole row is the bar";
+  // Name, size (or <DIR>), the date; the whole row is the bar.
+  const auto longView = [](const TerminalScreen& t) {
+    return TextAt(t, 2, 4, 13) == " CONTRA3.MGD " && TextAt(t, 2, 5, 7) == " MORE/ " &&
+           TextAt(t, 56, 5, 5) == "<DIR>" && TextAt(t, 53, 4, 8) == "  262144" &&
+           TextAt(t, 67, 4, 1) + TextAt(t, 70, 4, 1) == "--" && RunAttr(t, 2, 3, 78) == 0x3F;
+  };
+  ASSERT_TRUE(s->WaitFor(longView)) << Explain(*s, "one entry a row");
   s->Press(Key::Down);
   EXPECT_TRUE(s->WaitFor([](const TerminalScreen& t) { return RunAttr(t, 2, 4, 78) == 0x3F; }))
       << Explain(*s, "Down moves one row");
