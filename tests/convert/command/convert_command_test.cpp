@@ -209,11 +209,17 @@ TEST_F(ConvertCommandTest, AnInvalidPairIsIgnoredUntilCorrected) {
   // The form waits again with the focus where it was: the From group, on the line chosen.
   EXPECT_EQ(shown.CursorX, FromMarkX);
   EXPECT_EQ(shown.CursorY, 9);
-  // To on the source's own format is invalid as well.
-  tk.Console.Push({KeyTab, KeyUp, KeySpace, KeyF10});
-  EXPECT_FALSE(Command(File("GAME.SMC")));
-  EXPECT_FALSE(fs::exists("GAME.MGD"));
-  EXPECT_TRUE(fs::exists("GAME.SMC"));
+  // To on the source's own format is invalid as well, with either way of confirming: the dialog
+  // simply waits again, no copy is tried and no box comes up.
+  for (const KeyCode ok : {KeyCode{KeyF10}, KeyAlt('O')}) {
+    tk.Console.Push({KeyTab, KeyUp, KeySpace, ok});
+    EXPECT_FALSE(Command(File("GAME.SMC")));
+    EXPECT_FALSE(fs::exists("GAME.MGD"));
+    EXPECT_TRUE(fs::exists("GAME.SMC"));
+    EXPECT_NE(Row(5).find(" Convert: GAME.SMC"), std::string::npos) << shown.Dump();
+    EXPECT_EQ(shown.Dump().find(" Convert Error: "), std::string::npos) << shown.Dump();
+    EXPECT_EQ(Row(8, 36, 52), Mark + " Super Magicom") << shown.Dump();
+  }
   // In one dialog: an invalid OK, then From put back and OK again converts.
   tk.Console.Push({KeyDown, KeySpace, KeyAlt('O'), KeyUp, KeySpace, KeyAlt('O')});
   EXPECT_TRUE(Command(File("GAME.SMC")));

@@ -140,7 +140,8 @@ TEST_F(RunConversionTest, RefusalsShowTheirBoxAndWriteNothing) {
       if (!waited) shown = Toolkit::TheScreen();
       waited = true;
     };
-    toolkit_.Console.Push(13);
+    toolkit_.Console.PushTogether(
+        {13, 'x'});  // the key after the one that closes the box is dropped
 
     RunConversion(c.source, image, FormatMultiGameDoctor, c.to);
 
