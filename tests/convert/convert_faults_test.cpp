@@ -120,5 +120,43 @@ TEST_F(ConvertTest, WhatTheUserMayNotWriteIsError005) {
   }
 }
 
+// The name came to lead to another file, one the user may not even open: it is refused as not
+// the file probed, never opened, so the user sees no access error for a file never chosen. The
+// probed file itself, made unreadable, is the access error at the open.
+TEST_F(ConvertTest, ASwappedInSourceTheUserCannotOpenIsRefusedNotOpened) {
+  struct Case {
+    const char* label;
+    bool swapped;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"another file in its place", true, "refused"},
+      {"the probed file made unreadable", false, "error 005 at 0001"},
+  };
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Image("GAME.SMC", mkimage::ImageOfMbit(1, true));
+    const ConvertRequest request = Request("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor);
+    if (c.swapped) {
+      ASSERT_TRUE(mkimage::WriteImage("OTHER", mkimage::ImageOfMbit(1, true)));
+      std::filesystem::rename("OTHER", "GAME.SMC");
+    }
+    ASSERT_EQ(::chmod("GAME.SMC", 0000), 0);
+
+    const test::ChildResult r = test::RunInChild([&] {
+      if (::geteuid() == 0 && !test::BecomeNobody()) ::_exit(ChildCannotRun);
+      if (::access("GAME.SMC", R_OK) == 0) ::_exit(ChildCannotRun);
+      PrintResult(Convert(request));
+    });
+
+    if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot run as a user permissions bind";
+    EXPECT_EQ(r.stdoutText, c.report);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"GAME.SMC"});
+    for (const auto& name : Entries()) std::filesystem::remove(name);
+  }
+  ASSERT_EQ(::chmod(".", 0755), 0);
+}
+
 }  // namespace
 }  // namespace vornis::convert_test
