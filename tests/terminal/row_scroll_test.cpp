@@ -143,6 +143,32 @@ TEST_P(RowScroll, EveryTickShowsWhatAWholeRedrawShows) {
   RecordProperty("most_bytes_a_tick", static_cast<int>(most));
 }
 
+// The screen's bottom row on a terminal just its size ends in the terminal's bottom right cell,
+// where writing may scroll the whole terminal: that row is never sent as a delete-character,
+// while the same row one line higher is.
+TEST(RowScrollCorner, TheBottomRightCellIsNeverWrittenByTheDeletePath) {
+  for (const int rows : {25, 26}) {
+    SCOPED_TRACE(rows);
+    PtyTerminal pty(rows, 80);
+    std::string error;
+    auto session = TerminalSession::Open(pty.Slave(), pty.Slave(), "xterm-256color", error);
+    ASSERT_TRUE(session) << error;
+    const std::string text = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!?";
+    Screen screen = MainLike();
+    std::size_t before = 0;
+    for (int tick = 0; tick < 5; ++tick) {
+      for (int x = 1; x <= ScreenWidth; ++x)
+        screen.At(x, ScreenHeight) = Cell{
+            static_cast<char32_t>(text[static_cast<std::size_t>(tick + x) % text.size()]), 0x0F};
+      if (tick == 1) before = pty.Output().size();
+      session->Present(screen);
+      pty.Pump();
+    }
+    const bool deleted = pty.Output().find("\x1b[P", before) != std::string::npos;
+    EXPECT_EQ(deleted, rows != 25) << testing::PrintToString(pty.Output().substr(before));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Terminals, RowScroll,
     testing::Values(
