@@ -190,6 +190,22 @@ TEST_F(ConvertCommandTest, EachWayOfConfirmingConvertsAHeaderedImage) {
   }
 }
 
+TEST_F(ConvertCommandTest, ClicksChooseTheLayoutAndPressOkOrCancel) {
+  auto click = [](int x, int y) { return MouseEvent{MouseAction::Press, 1, x, y, false}; };
+  // Convert To: Binary Image, then OK.
+  tk.Console.PushMouse(click(40, 10));
+  tk.Console.PushMouse(click(63, 8));
+  EXPECT_TRUE(Command(File("GAME.SMC")));
+  EXPECT_TRUE(fs::exists("GAME.ROM"));
+  // Cancel; a click on the frame or beside the buttons does nothing before it.
+  tk.Console.PushMouse(click(10, 8));
+  tk.Console.PushMouse(click(59, 8));
+  tk.Console.PushMouse(click(61, 10));
+  EXPECT_TRUE(Command(File("PLAIN.BIN")));
+  EXPECT_FALSE(fs::exists("PLAIN.SMC"));
+  EXPECT_EQ(tk.Console.Pending(), 0u);
+}
+
 TEST_F(ConvertCommandTest, AHeaderlessImageGetsItsHeader) {
   tk.Console.Push(KeyAlt('O'));
   EXPECT_TRUE(Command(File("PLAIN.BIN")));
