@@ -318,6 +318,14 @@ TEST(TerminalSession, CentresInALargeTerminalAndWaitsOutASmallOne) {
   pty.Pump();
   ExpectShows(pty, screen, 3, 10, ColourDepth::Sixteen);
   EXPECT_EQ(pty.RowText(2), std::string(100, ' '));  // outside: blank in the terminal's colours
+  // Clicks count in the screen's cells; one beside the screen is on nothing.
+  pty.SendRaw("\x1b[<0;11;4M\x1b[<0;5;4M\x1b[<0;90;28Mz");
+  EXPECT_EQ(NextKey(*session), KeyMouse);
+  EXPECT_EQ(session->LastMouse(), (MouseEvent{MouseAction::Press, 1, 1, 1, false}));
+  EXPECT_EQ(NextKey(*session), KeyNone);  // beside the screen: taken, and no key
+  EXPECT_EQ(NextKey(*session), KeyMouse);
+  EXPECT_EQ(session->LastMouse(), (MouseEvent{MouseAction::Press, 1, 80, 25, false}));
+  EXPECT_EQ(NextKey(*session), 'z');
 
   pty.Resize(20, 60);
   std::raise(SIGWINCH);
