@@ -81,6 +81,8 @@ TEST(JobControl, CtrlZGivesTheTerminalBackBeforeTheStop) {
   EXPECT_EQ(stopped, 's') << "the program was not stopped";
   EXPECT_FALSE(pty.AltScreen) << testing::PrintToString(atStop);
   EXPECT_NE(atStop.find("\x1b[?1049l"), std::string::npos) << testing::PrintToString(atStop);
+  EXPECT_NE(atStop.find("\x1b[?1006l\x1b[?1002l\x1b[?1000l"), std::string::npos)
+      << "mouse reporting left on while stopped: " << testing::PrintToString(atStop);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
