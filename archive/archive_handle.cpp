@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace vornis {
 namespace {
 
 constexpr std::size_t ReadBlockSize = 1 << 16;
+constexpr std::size_t FirstReadSize = 1 << 12;
 
 // The archive formats read. Each has a signature of several bytes; cpio (two bytes), lha,
 // mtree (which names files on this machine to be read as members) and xar are left out.
@@ -47,21 +49,25 @@ const std::vector<SupportFunction>& Filters(const LibArchiveApi& api) {
 la_ssize_t ReadBlock(struct archive*, void* data, const void** out) {
   auto* io = static_cast<ArchiveHandle::Io*>(data);
   for (;;) {
-    const ssize_t n = ::read(io->Fd, io->Buffer.get(), ReadBlockSize);
+    const ssize_t n = ::read(io->Fd, io->Buffer.get(), io->Want);
     if (n < 0 && errno == EINTR) continue;
     *out = io->Buffer.get();
+    io->Want = std::min(ReadBlockSize, io->Want * 2);
     return n;
   }
 }
 
 la_int64_t SeekTo(struct archive*, void* data, la_int64_t offset, int whence) {
-  return ::lseek(static_cast<ArchiveHandle::Io*>(data)->Fd, static_cast<off_t>(offset), whence);
+  auto* io = static_cast<ArchiveHandle::Io*>(data);
+  io->Want = FirstReadSize;
+  return ::lseek(io->Fd, static_cast<off_t>(offset), whence);
 }
 
 la_int64_t SkipBy(struct archive*, void* data, la_int64_t request) {
   // Zero tells the reader to read through instead.
-  if (::lseek(static_cast<ArchiveHandle::Io*>(data)->Fd, static_cast<off_t>(request), SEEK_CUR) < 0)
-    return 0;
+  auto* io = static_cast<ArchiveHandle::Io*>(data);
+  if (::lseek(io->Fd, static_cast<off_t>(request), SEEK_CUR) < 0) return 0;
+  io->Want = FirstReadSize;
   return request;
 }
 
@@ -77,6 +83,7 @@ bool ArchiveHandle::Start(bool raw) {
   if (a_ != nullptr) api.archive_read_free(a_);
   a_ = api.archive_read_new();
   if (::lseek(io_.Fd, 0, SEEK_SET) != 0) return false;
+  io_.Want = FirstReadSize;
   if (raw) {
     api.archive_read_support_format_raw(a_);
   } else {

@@ -37,6 +37,9 @@ class ArchiveHandle {
   struct Io {
     int Fd = -1;
     std::unique_ptr<unsigned char[]> Buffer;
+    // How much the next read asks for: small after a seek, where a listing reads one header,
+    // growing while the reading goes on in order.
+    std::size_t Want = 0;
   };
 
  private:

@@ -50,7 +50,7 @@ if grep -q '^VORNIS_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
 fi
 cmake --build "$build" -j "$(nproc)" --target vornis vornis-bench vornis-bench-floor \
   vornis-bench-timer vornis-bench-mkdir vornis-bench-convert vornis-bench-hash-floor \
-  vornis-bench-identify >/dev/null
+  vornis-bench-identify vornis-bench-archive >/dev/null
 
 full=yes
 quick=no
@@ -93,6 +93,9 @@ table=$build/bench-table.md
   --timer "$build/bench/vornis-bench-timer" --converter "$build/bench/vornis-bench-convert" \
   --hash-floor "$build/bench/vornis-bench-hash-floor" --identify "$build/bench/vornis-bench-identify" \
   --nnn "${nnn:-}" --data "$data" --tmpfs "$tmpfs" --out "$table" "$@" >/dev/null
+# Entering an archive of 100,000 members beside a directory of as many files.
+[ -e "$data/zip-100000.zip" ] || say "making a zip of 100000 members"
+"$build/bench/vornis-bench-archive" "$data" 100000 >>"$table"
 
 if [ $full = no ]; then
   cat "$table"
@@ -160,6 +163,10 @@ HEAD
   to exit, beside the C floor (bench/hash_floor.c): open, fstat, the header's bytes, then
   CRC-32 and SHA-1 of the image through a 64 KiB buffer, with the same zlib and nettle. The row
   with the MAME list adds reading it and matching every image.
+- **Opening 100000 entries**: in one process, what Enter does before the list's first screen:
+  for the directory, reading it (the lazy listing) and sorting by name; for a stored zip of as
+  many members, reading its listing through libarchive, making its top folder and sorting by
+  name. The median of 5 rounds after an untimed one.
 - **Key latency and the 100,000-entry sorts**: the time until the emulator shows the result
   of each key, keys sent one after another (informative; no goal is set on them).
 TAIL

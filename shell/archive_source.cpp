@@ -1,6 +1,8 @@
 #include "shell/archive_source.h"
 
+#include <ctime>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "ui/browser/dir_reader.h"
@@ -22,12 +24,41 @@ std::string Shown(std::string_view path) {
   return out;
 }
 
+// The DOS times of many members. The system's local time looks at the time zone's file again on
+// every call, which for a hundred thousand members costs more than the rest of the listing; the
+// offset from UTC is asked once for each half hour that occurs (zones change their offsets on
+// the half hour at the finest) and the rest is plain arithmetic.
+class DosTimes {
+ public:
+  std::uint32_t Of(std::time_t t) {
+    const std::time_t half = t >= 0 ? t / 1800 : (t - 1799) / 1800;
+    auto at = offsets_.find(half);
+    if (at == offsets_.end()) {
+      std::tm local{};
+      if (!localtime_r(&t, &local)) return PackDosTime(t);
+      at = offsets_.emplace(half, local.tm_gmtoff).first;
+    }
+    const std::time_t shifted = t + static_cast<std::time_t>(at->second);
+    std::tm tm{};
+    if (!gmtime_r(&shifted, &tm)) return PackDosTime(t);
+    return PackDosTime(tm);
+  }
+
+ private:
+  std::unordered_map<std::time_t, long> offsets_;
+};
+
 }  // namespace
 
 ArchiveSource::ArchiveSource(std::string path, ArchiveListing listing)
     : path_(std::move(path)), listing_(std::move(listing)) {
   shown_.reserve(listing_.Members.size());
-  for (const ArchiveMember& m : listing_.Members) shown_.push_back(Shown(m.Path));
+  times_.reserve(listing_.Members.size());
+  DosTimes dos;
+  for (const ArchiveMember& m : listing_.Members) {
+    shown_.push_back(Shown(m.Path));
+    times_.push_back(dos.Of(m.Time));
+  }
 }
 
 EntryTable ArchiveSource::List(const std::string& folder) {
@@ -52,8 +83,7 @@ EntryTable ArchiveSource::List(const std::string& folder) {
     const ArchiveMember& m = listing_.Members[i];
     const std::string_view name = std::string_view(shown_[i]).substr(folder.size());
     const std::uint8_t hidden = name.starts_with('.') ? AttrHidden : 0;
-    table.Add(name, EntryStat{m.Size, PackDosTime(m.Time),
-                              static_cast<std::uint8_t>(AttrArchive | hidden)});
+    table.Add(name, EntryStat{m.Size, times_[i], static_cast<std::uint8_t>(AttrArchive | hidden)});
   }
   return table;
 }

@@ -4,6 +4,7 @@
 // folders (a member stored as "../../x.sfc" is listed at the top as x.sfc); the member keeps
 // its path as stored.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,7 +29,8 @@ class ArchiveSource : public EntrySource {
  private:
   std::string path_;  // the archive, as the current directory names it
   ArchiveListing listing_;
-  std::vector<std::string> shown_;  // each member's path as listed: "a/b/x.sfc"
+  std::vector<std::string> shown_;    // each member's path as listed: "a/b/x.sfc"
+  std::vector<std::uint32_t> times_;  // each member's DOS date and time
 };
 
 // The opener the browser is given: a regular file whose content is an archive of a format the

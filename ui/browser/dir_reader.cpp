@@ -154,6 +154,10 @@ std::string CurrentSearchPath(std::string_view mask) {
 std::uint32_t PackDosTime(std::time_t t) {
   std::tm tm{};
   if (!localtime_r(&t, &tm)) tm.tm_year = t < 0 ? 0 : 300;  // beyond any calendar: clamp
+  return PackDosTime(tm);
+}
+
+std::uint32_t PackDosTime(const std::tm& tm) {
   const int year = tm.tm_year + 1900;
   if (year < 1980) return (0u << 25) | (1u << 21) | (1u << 16);  // 1980-01-01 00:00:00
   if (year > 2107) return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
