@@ -141,7 +141,20 @@ HEAD
   the 90 entries a first page shows in order and stats only those. One untimed round runs first, so every
   program meets a warm cache. Peak memory is VmHWM from /proc/PID/status at the first screen.
 - **Sorting a million entries**: from writing O, which ends the sort dialog, until the list
-  stands redrawn in the new order.
+  stands redrawn in the new order. The program looks at (stats) the entries its first screen
+  did not need in the background, a small batch at a time between tests for a key; the sort
+  is asked for once it has settled (its CPU time still for 200 ms), as nnn's own sort (its
+  order key, then s or t) is timed once nnn has read and stat-ed every entry. The time from
+  start until the program settled is given too.
+- **Realistic names**: directories whose names have the lengths and shapes of a cartridge
+  collection's (title words shared by many names, a region, revisions and marks, median 37
+  bytes) with 300 subdirectories, on disk and on tmpfs. "The floor" reads, stats every entry
+  and sorts (bench/list_floor.c). Peak memory over the empty directory's is the 1M directory's
+  VmHWM at the first screen less the empty directory's, against the names' bytes (each with
+  its zero) and 24 B an entry. 4,000,000 entries were not made: on a machine shared by eight
+  builds the 4M tree costs minutes to make and gigabytes of tmpfs.
+- **Conversion through the full screen**: from Alt+O until the re-read list shows the new file,
+  beside `vornis convert` of the same file from start to exit, in the same round.
 - **Conversion**: from start to exit, beside `cp` of the same file to the same folder, and `cp`
   followed by `sync FILE` (the program flushes its copy to the disk before it renames it into
   place, so on a disk that is the like-for-like reference; on tmpfs there is nothing to flush
@@ -169,6 +182,10 @@ HEAD
   name. The median of 5 rounds after an untimed one.
 - **Key latency and the 100,000-entry sorts**: the time until the emulator shows the result
   of each key, keys sent one after another (informative; no goal is set on them).
+- **Noise**: the machine runs eight builds at once, so every figure is the median of several
+  rounds and each is taken beside its reference in the same round; a ratio is more to be
+  trusted than a time. Where a ratio still moves from run to run, instruction counts
+  (`perf stat -e instructions`, callgrind) were used to decide a change, not the wall time.
 TAIL
 } >"$doc"
 
