@@ -166,7 +166,9 @@ TEST_F(BrowserViews, AClickHighlightsADoubleClickIsEnterAndTheWheelScrolls) {
     if (c.longNames) tk.Console.Push(KeyF2);
     for (const MouseEvent& e : c.clicks) tk.Console.PushMouse(e);
     EXPECT_EQ(BrowseUntilDone(fb), c.ends);
-    if (c.ends) EXPECT_EQ(fb.EndingKey(), KeyNone);
+    if (c.ends) {
+      EXPECT_EQ(fb.EndingKey(), KeyNone);
+    }
     EXPECT_EQ(fb.CurrentEntry().Name, c.current);
     fb.Dispose();
     ASSERT_EQ(chdir(Dir().c_str()), 0);
