@@ -5,15 +5,34 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "db/dat_values.h"
+#include "db/parse_arena.h"
 
 namespace vornis {
 namespace {
 
+// Whether the name a parsed node or attribute carries is want: compared in line, stopping at
+// the first difference, since a list asks this some hundred thousand times.
+template <std::size_t N>
+bool NameIs(const char* name, const char (&want)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (name[i] != want[i]) return false;
+  return true;
+}
+
+// The value of node's first attribute called want; empty where it has none.
+template <std::size_t N>
+const char* AttributeOf(const pugi::xml_node& node, const char (&want)[N]) {
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+    if (NameIs(a.name(), want)) return a.value();
+  return "";
+}
+
 class XmlReader {
  public:
-  XmlReader(const std::string& text, Database& db, DatabaseError& error)
+  XmlReader(std::string_view text, Database& db, DatabaseError& error)
       : text_(text), db_(db), error_(error) {}
 
   bool Fail(const pugi::xml_node& at, const std::string& reason) {
@@ -37,17 +56,17 @@ class XmlReader {
     RomFields f;
     for (const pugi::xml_attribute& a : rom.attributes()) {
       const char* n = a.name();
-      if (std::strcmp(n, "size") == 0)
+      if (NameIs(n, "size"))
         f.Size = a.value();
-      else if (std::strcmp(n, "crc") == 0)
+      else if (NameIs(n, "crc"))
         f.Crc = a.value();
-      else if (std::strcmp(n, "sha1") == 0)
+      else if (NameIs(n, "sha1"))
         f.Sha1 = a.value();
-      else if (std::strcmp(n, "offset") == 0)
+      else if (NameIs(n, "offset"))
         f.Offset = a.value();
-      else if (std::strcmp(n, "status") == 0)
+      else if (NameIs(n, "status"))
         f.Status = a.value();
-      else if (std::strcmp(n, "loadflag") == 0)
+      else if (NameIs(n, "loadflag"))
         f.LoadFlag = true;
     }
     return f;
@@ -78,8 +97,7 @@ class XmlReader {
   bool Logiqx(const pugi::xml_node& root) {
     db_.Kind = DatabaseKind::LogiqxXml;
     for (const pugi::xml_node& game : root.children()) {
-      if (std::strcmp(game.name(), "game") != 0 && std::strcmp(game.name(), "machine") != 0)
-        continue;
+      if (!NameIs(game.name(), "game") && !NameIs(game.name(), "machine")) continue;
       const std::uint32_t index =
           AddGame(DatGame{game.attribute("name").value(), "", game.child_value("manufacturer"),
                           game.child_value("year"), ""});
@@ -89,8 +107,8 @@ class XmlReader {
         std::optional<std::uint32_t> crc;
         std::optional<Sha1Digest> sha1;
         if (!Hashes(rom, f, size, crc, sha1)) return false;
-        if (!size || !crc || std::strcmp(f.Status, "nodump") == 0) continue;
-        db_.Roms.push_back(DatRom{*size, *crc, sha1, std::strcmp(f.Status, "baddump") == 0, index});
+        if (!size || !crc || NameIs(f.Status, "nodump")) continue;
+        db_.Roms.push_back(DatRom{*size, *crc, sha1, NameIs(f.Status, "baddump"), index});
       }
     }
     return true;
@@ -101,7 +119,8 @@ class XmlReader {
     DatChipSet set;
     set.Game = game;
     bool usable = true;
-    for (const pugi::xml_node& rom : area.children("rom")) {
+    for (pugi::xml_node rom = area.first_child(); rom; rom = rom.next_sibling()) {
+      if (!NameIs(rom.name(), "rom")) continue;
       const RomFields f = Fields(rom);
       std::optional<std::int64_t> size, offset;
       std::optional<std::uint32_t> crc;
@@ -110,9 +129,9 @@ class XmlReader {
           !Value(rom, "offset", f.Offset, ParseDatNumber, offset))
         return false;
       // A chip not dumped, or loaded in a way other than as it is, leaves the area unmatchable.
-      if (!size || !crc || std::strcmp(f.Status, "nodump") == 0 || f.LoadFlag) usable = false;
+      if (!size || !crc || NameIs(f.Status, "nodump") || f.LoadFlag) usable = false;
       if (!usable) continue;
-      set.BadDump = set.BadDump || std::strcmp(f.Status, "baddump") == 0;
+      set.BadDump = set.BadDump || NameIs(f.Status, "baddump");
       set.Chips.push_back(DatChip{ByteRange{offset.value_or(0), *size}, *crc, sha1});
       set.Size += *size;
     }
@@ -130,49 +149,65 @@ class XmlReader {
 
   bool SoftwareList(const pugi::xml_node& root) {
     db_.Kind = DatabaseKind::SoftwareList;
-    for (const pugi::xml_node& software : root.children("software")) {
+    std::vector<pugi::xml_node> areas;  // of one entry, read once its game is added
+    for (pugi::xml_node software = root.first_child(); software;
+         software = software.next_sibling()) {
+      if (!NameIs(software.name(), "software")) continue;
       DatGame game;
-      game.Set = software.attribute("name").value();
-      // The children in one walk: a list holds thousands of entries.
-      for (const pugi::xml_node& child : software.children()) {
+      game.Set = AttributeOf(software, "name");
+      areas.clear();
+      // The entry's children and its parts' in one walk: a list holds thousands of entries.
+      for (pugi::xml_node child = software.first_child(); child; child = child.next_sibling()) {
         const char* n = child.name();
-        if (std::strcmp(n, "description") == 0)
+        if (NameIs(n, "description")) {
           game.Name = child.child_value();
-        else if (std::strcmp(n, "publisher") == 0)
+        } else if (NameIs(n, "publisher")) {
           game.Publisher = child.child_value();
-        else if (std::strcmp(n, "year") == 0)
+        } else if (NameIs(n, "year")) {
           game.Year = child.child_value();
+        } else if (NameIs(n, "part")) {
+          for (pugi::xml_node c = child.first_child(); c; c = c.next_sibling()) {
+            const char* m = c.name();
+            if (NameIs(m, "feature")) {
+              if (game.Slot.empty() && NameIs(AttributeOf(c, "name"), "slot"))
+                game.Slot = AttributeOf(c, "value");
+            } else if (NameIs(m, "dataarea") && NameIs(AttributeOf(c, "name"), "rom")) {
+              areas.push_back(c);
+            }
+          }
+        }
       }
-      for (const pugi::xml_node& part : software.children("part"))
-        for (const pugi::xml_node& feature : part.children("feature"))
-          if (game.Slot.empty() && std::strcmp(feature.attribute("name").value(), "slot") == 0)
-            game.Slot = feature.attribute("value").value();
       const std::uint32_t index = AddGame(std::move(game));
-      for (const pugi::xml_node& part : software.children("part"))
-        for (const pugi::xml_node& area : part.children("dataarea"))
-          if (std::strcmp(area.attribute("name").value(), "rom") == 0 && !RomArea(area, index))
-            return false;
+      for (const pugi::xml_node& area : areas)
+        if (!RomArea(area, index)) return false;
     }
     return true;
   }
 
  private:
-  const std::string& text_;
+  std::string_view text_;
   Database& db_;
   DatabaseError& error_;
 };
 
 }  // namespace
 
-bool ReadXmlDatabase(std::string& text, Database& db, DatabaseError& error) {
+bool ReadXmlDatabase(char* data, std::size_t size, Database& db, DatabaseError& error) {
   // Parsed in place: no second copy of a list of megabytes to allocate and fault in. The parse
   // shortens escapes where they stand, and line ends and the blanks of attribute values are
   // kept as they are (a carriage return left in a name is escaped or refused like any other
   // control), so counting line feeds in the parsed buffer still gives the lines of the file.
+  // The tree is a few times the size of the text; it lives in one arena, made before the
+  // document and so given back after it.
+  const std::string_view text(data, size);
+  ParseArena arena(size * 4 + (std::size_t{1} << 20));
+  const ParseArena::Use use(arena);
   pugi::xml_document doc;
-  const pugi::xml_parse_result result = doc.load_buffer_inplace(
-      text.data(), text.size(),
-      pugi::parse_default & ~pugi::parse_wconv_attribute & ~pugi::parse_eol, pugi::encoding_utf8);
+  const pugi::xml_parse_result result =
+      doc.load_buffer_inplace(data, size,
+                              (pugi::parse_default | pugi::parse_embed_pcdata) &
+                                  ~pugi::parse_wconv_attribute & ~pugi::parse_eol,
+                              pugi::encoding_utf8);
   if (!result) {
     error.Line = LineAt(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, result.offset)));
     error.Reason = std::string("not well-formed XML: ") + result.description();

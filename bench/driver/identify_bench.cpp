@@ -15,9 +15,9 @@ namespace vornis::bench {
 namespace {
 
 constexpr const char* SoftwareList = "/usr/share/games/mame/hash/snes.xml";
-constexpr double ListGoalMs = 10.0;  // "a few milliseconds", as a run pays it: the first read
-constexpr double LargeGoal = 1.15;   // x the floor: the hashing is the work
-constexpr double SmallGoal = 2.0;    // x the floor: per file, the probe and the record add up
+constexpr double ListGoalMs = 5.0;  // "a few milliseconds", as a run pays it: the first read
+constexpr double LargeGoal = 1.15;  // x the floor: the hashing is the work
+constexpr double SmallGoal = 2.0;   // x the floor: per file, the probe and the record add up
 
 // Median milliseconds of one read of the list by the helper, reading it reps times in one
 // process; negative when it could not.
@@ -53,7 +53,7 @@ void MeasureList(const Config& config, Report& report) {
   const double again = ListReadMs(config, config.Reps(20), entries);
   const double m = Median(first);
   report.Add(Limited("Reading the MAME Super NES list (" + entries + " entries), first in a run",
-                     Ms(m), "again in the same process " + Ms(again), "", "<= 10 ms", m,
+                     Ms(m), "again in the same process " + Ms(again), "", "<= 5 ms", m,
                      ListGoalMs));
 }
 

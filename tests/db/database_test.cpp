@@ -389,6 +389,62 @@ TEST(DatabaseSources, TheDefaultFolder) {
   EXPECT_EQ(DefaultDatabaseFolder("", nullptr), "");
 }
 
+// An entry's board, rom area and texts may sit in any of its parts; areas of other names are
+// not the cartridge's image.
+TEST(DatabaseRead, ASoftwareEntryIsReadFromAllItsParts) {
+  const Bytes image = Image();
+  const DatRomText rom = RomOf(HashOf(image, 0).Image);
+  const DatRomText other = RomOf(HashOf(Bytes(8192, 7), 0).Image);
+  auto romLine = [](const DatRomText& r) {
+    return "<rom name=\"a\" size=\"" + std::to_string(r.Size) + "\" crc=\"" + r.Crc + "\" sha1=\"" +
+           *r.Sha1 + "\"/>";
+  };
+  const std::string text =
+      "<softwarelist name=\"snes\">\n<software name=\"tj\" cloneof=\"x\">\n"
+      "<description>Tom &amp; Jerry (USA)</description><year>1993</year>\n"
+      "<info name=\"serial\" value=\"SNS-XY\"/><publisher>Hi &lt;Tech&gt;</publisher>\n"
+      "<part name=\"a\"><feature name=\"pcb\" value=\"SHVC-1A0N\"/>"
+      "<dataarea name=\"nvram\" size=\"8192\">" +
+      romLine(other) +
+      "</dataarea></part>\n"
+      "<part name=\"b\"><feature name=\"slot\" value=\"hirom\"/>"
+      "<feature name=\"slot\" value=\"lorom\"/><dataarea name=\"rom\">" +
+      romLine(rom) + "</dataarea></part>\n</software>\n</softwarelist>\n";
+  std::vector<Database> dbs;
+  dbs.push_back(Parse(text));
+  ASSERT_EQ(dbs[0].Games.size(), 1u);
+  EXPECT_EQ(dbs[0].Roms.size(), 1u);
+  EXPECT_TRUE(dbs[0]
+                  .Find(other.Size, static_cast<std::uint32_t>(std::stoul(other.Crc, nullptr, 16)))
+                  .empty());
+  const std::optional<DatabaseMatch> m = Identify(dbs, image, 0);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Name, "Tom & Jerry (USA)");
+  EXPECT_EQ(m->Set, "tj");
+  EXPECT_EQ(m->Publisher, "Hi <Tech>");
+  EXPECT_EQ(m->Year, "1993");
+  EXPECT_EQ(m->Slot, "hirom");
+}
+
+// The parser's tree is taken from memory reserved beside the text; a file whose tree outgrows
+// it (empty attributes by the hundred thousand) is still read whole, the entries after it too.
+TEST(DatabaseRead, ATreeLargerThanItsRoomIsStillRead) {
+  const Bytes image = Image();
+  std::string attributes;
+  for (int i = 0; i < 400000; ++i) attributes += " a=\"\"";
+  std::string text = test::LogiqxDat({{"Filler", {RomOf(HashOf(Bytes(10, 1), 0).Image)}},
+                                      {"Test Game", {RomOf(HashOf(image, 0).Image)}}});
+  const std::size_t game = text.find("<game");
+  ASSERT_NE(game, std::string::npos);
+  text.insert(text.find('>', game), attributes);
+  std::vector<Database> dbs;
+  dbs.push_back(Parse(text));
+  EXPECT_EQ(dbs[0].Games.size(), 2u);
+  const std::optional<DatabaseMatch> m = Identify(dbs, image, 0);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Name, "Test Game");
+}
+
 // The list Debian's mame-data ships, where installed: read whole, and a few cartridges found.
 TEST(DatabaseRead, TheInstalledSuperNesSoftwareList) {
   const std::string path = std::string(SoftwareListFolder) + "/snes.xml";

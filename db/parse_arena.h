@@ -1,0 +1,45 @@
+#pragma once
+// Memory for reading one database: a single mapping the kernel may back with large pages, handed
+// out front to back and given back whole. A list of megabytes becomes a tree of hundreds of
+// thousands of small nodes; taken page by page from the heap, faulting them in costs more than
+// parsing them.
+
+#include <cstddef>
+
+namespace vornis {
+
+class ParseArena {
+ public:
+  // Reserves room for capacity bytes (address space only until used). Holds nothing when the
+  // system refuses the mapping; Allocate then always returns nullptr.
+  explicit ParseArena(std::size_t capacity);
+  ~ParseArena();
+  ParseArena(const ParseArena&) = delete;
+  ParseArena& operator=(const ParseArena&) = delete;
+
+  // bytes of memory aligned for any object, or nullptr when the room is used up.
+  void* Allocate(std::size_t bytes);
+  bool Holds(const void* p) const;
+
+  // While one is alive, the XML parser on this thread takes its memory from the arena (and from
+  // the heap once the arena is full). Every document parsed under it must be gone before it is.
+  class Use {
+   public:
+    explicit Use(ParseArena& arena);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+   private:
+    ParseArena* previous_;
+  };
+
+ private:
+  char* mapStart_ = nullptr;
+  char* base_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t mapped_ = 0;
+  std::size_t used_ = 0;
+};
+
+}  // namespace vornis
