@@ -33,6 +33,7 @@ constexpr std::string_view Details =
     "  -f, --force           replace a file that already has the target's name\n"
     "  -o, --output-dir DIR  write the copies into DIR instead of next to each FILE\n"
     "  -r, --recursive       a FILE that is a folder: every image under it\n"
+
     "  rename FILE...        rename each FILE the databases know to its matched name\n"
     "  -n, --dry-run         print what would be renamed and change nothing\n"
     "      --dat PATH        match against PATH (a database, or a folder of them)\n"
@@ -40,6 +41,9 @@ constexpr std::string_view Details =
     "      --no-dat          match against no database\n"
     "  -h, --help            this text\n"
     "  -V, --version         the program's version\n"
+    "\n"
+    "A FILE that is an archive (zip, 7z, tar, ...) stands for each image in it, and\n"
+    "ARCHIVE#MEMBER for one of them; copies of members go next to the archive.\n"
     "\n"
     "Exit status: 0 when every FILE was handled, 1 when one was not (not an image,\n"
     "unreadable, not written, refused, not matched, a database unreadable), 2 for a\n"
