@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -46,8 +47,10 @@ void HookParser() {
 
 }  // namespace
 
-ParseArena::ParseArena(std::size_t capacity) {
-  if (capacity == 0) return;
+ParseArena::ParseArena(std::size_t capacity, std::size_t expected) {
+  // Below half a large page, zeroing one costs more than the faults it saves, and the heap
+  // does as well as a mapping of small pages would.
+  if (capacity == 0 || expected < LargePage / 2) return;
   // One large page more than asked, so the room can start on a large-page boundary.
   const std::size_t rounded = (capacity + LargePage - 1) / LargePage * LargePage;
   void* m = ::mmap(nullptr, rounded + LargePage, PROT_READ | PROT_WRITE,
@@ -58,7 +61,8 @@ ParseArena::ParseArena(std::size_t capacity) {
   const auto address = reinterpret_cast<std::uintptr_t>(start);
   base_ = start + ((LargePage - address % LargePage) % LargePage);
   capacity_ = rounded;
-  ::madvise(base_, capacity_, MADV_HUGEPAGE);  // a hint: small pages where it is refused
+  ::madvise(base_, std::min(capacity_, (expected + LargePage - 1) / LargePage * LargePage),
+            MADV_HUGEPAGE);  // a hint: small pages where it is refused
   VORNIS_POISON(base_, capacity_);
   mapStart_ = start;
 }

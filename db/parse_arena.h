@@ -10,9 +10,12 @@ namespace vornis {
 
 class ParseArena {
  public:
-  // Reserves room for capacity bytes (address space only until used). Holds nothing when the
-  // system refuses the mapping; Allocate then always returns nullptr.
-  explicit ParseArena(std::size_t capacity);
+  // Reserves room for capacity bytes (address space only until used), of which about the
+  // first expected will be used: the large pages covering those are asked for as such, the
+  // rest is left in small pages. Holds nothing (Allocate then always returns nullptr, and the
+  // heap serves) when expected is too small to pay for a large page, so a small file never
+  // pays for zeroing one, or when the system refuses the mapping.
+  ParseArena(std::size_t capacity, std::size_t expected);
   ~ParseArena();
   ParseArena(const ParseArena&) = delete;
   ParseArena& operator=(const ParseArena&) = delete;

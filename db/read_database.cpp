@@ -32,7 +32,7 @@ class FileText {
   // Memory for size bytes and a terminator: a large-page arena where the system gives one.
   char* Room(std::size_t size) {
     size_ = size;
-    data_ = static_cast<char*>(arena_.emplace(size + 1).Allocate(size + 1));
+    data_ = static_cast<char*>(arena_.emplace(size + 1, size + 1).Allocate(size + 1));
     if (data_ == nullptr) owned_.resize(size);
     return Data();
   }

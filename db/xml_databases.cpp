@@ -197,10 +197,10 @@ bool ReadXmlDatabase(char* data, std::size_t size, Database& db, DatabaseError& 
   // shortens escapes where they stand, and line ends and the blanks of attribute values are
   // kept as they are (a carriage return left in a name is escaped or refused like any other
   // control), so counting line feeds in the parsed buffer still gives the lines of the file.
-  // The tree is a few times the size of the text; it lives in one arena, made before the
-  // document and so given back after it.
+  // The tree is a few times the size of the text (a software list's about 2.4 times); it
+  // lives in one arena, made before the document and so given back after it.
   const std::string_view text(data, size);
-  ParseArena arena(size * 4 + (std::size_t{1} << 20));
+  ParseArena arena(size * 4 + (std::size_t{1} << 20), size * 12 / 5);
   const ParseArena::Use use(arena);
   pugi::xml_document doc;
   const pugi::xml_parse_result result =
