@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/image/member_image.h"
+#include "archive/member_name.h"
 #include "cart/probe.h"
 #include "db/match.h"
 #include "db/range_confirm.h"
@@ -70,10 +72,81 @@ void WriteRow(int row, const DetailsRow& r) {
   WriteRow(row, r.Label, r.ValueIsName ? DisplayName(r.Value) : Cp437(r.Value));
 }
 
-// The file's name and, for what is not an image or cannot be read, why nothing more shows.
-void WriteHead(const FileEntry& entry) {
-  WriteRow(FirstRow, "   File Name: ", DisplayName(entry.Name), true);
-}
+// What the window describes: a file or an archive member, each probed and read its own way.
+struct Probed {
+  std::optional<CartInfoRecord> Image;
+  std::string FormatName;  // what it is when no image
+  std::string Error;       // why it could not be read
+};
+
+class Subject {
+ public:
+  virtual ~Subject() = default;
+  // The name as the title and the first row show it (outside bytes: shown through DisplayName).
+  virtual std::string Name() const = 0;
+  virtual Probed Probe() const = 0;
+  // The image's hashes for what plan asks, chip ranges included, or why they could not be read.
+  virtual DigestResult Read(const CartInfoRecord& image, const std::vector<Database>& dbs,
+                            HashPlan plan, const DigestProgress& progress) const = 0;
+};
+
+class FileSubject : public Subject {
+ public:
+  explicit FileSubject(const FileEntry& entry) : entry_(entry) {}
+  std::string Name() const override { return entry_.Name; }
+  Probed Probe() const override {
+    const ProbeResult probe = ProbeImage(entry_);
+    Probed out;
+    if (probe.Outcome == ProbeOutcome::FileError)
+      out.Error = std::strerror(probe.Errno);
+    else if (probe.IsImage())
+      out.Image = probe.Info;
+    else
+      out.FormatName = std::string(probe.Info.FormatName.view());
+    return out;
+  }
+  DigestResult Read(const CartInfoRecord& image, const std::vector<Database>& dbs, HashPlan plan,
+                    const DigestProgress& progress) const override {
+    plan.RangeSha1 = false;  // the few ranges a match needs are read again afterwards
+    DigestResult read = ReadImageDigest(entry_.Name, image, plan, progress);
+    if (read.Outcome == DigestOutcome::Read &&
+        !ConfirmRanges(entry_.Name, image.Identity, image.HeaderSize, dbs, read.Digest.Hashes)) {
+      read.Outcome = DigestOutcome::Failed;
+      read.Error = "changed while it was read";
+    }
+    return read;
+  }
+
+ private:
+  const FileEntry& entry_;
+};
+
+// A stream is read once: the chip ranges' SHA-1s are taken in the same pass.
+class MemberSubject : public Subject {
+ public:
+  MemberSubject(const std::string& archivePath, const ArchiveListing& listing,
+                const ArchiveMember& member)
+      : path_(archivePath), listing_(listing), member_(member) {}
+  std::string Name() const override { return MemberName(path_, member_.Path); }
+  Probed Probe() const override {
+    MemberProbe probe = ProbeMember(path_, listing_, member_);
+    Probed out;
+    out.Image = probe.Image;
+    out.Error = std::move(probe.Error);
+    if (!out.Image && out.Error.empty()) out.FormatName = "Not an image";
+    return out;
+  }
+  DigestResult Read(const CartInfoRecord& image, const std::vector<Database>&, HashPlan plan,
+                    const DigestProgress& progress) const override {
+    plan.RangeSha1 = true;
+    return ReadMemberDigest(path_, listing_, member_, image, plan, progress);
+  }
+
+ private:
+  const std::string& path_;
+  const ArchiveListing& listing_;
+  const ArchiveMember& member_;
+};
 
 // Between chunks: the share read so far, shown when it changes, and Ctrl+C.
 class Progress {
@@ -94,35 +167,29 @@ class Progress {
 };
 
 // What goes below the name; nothing when the program is to end (Ctrl+C while reading).
-std::optional<ProgramEnd> WriteBody(const FileEntry& entry, DatabaseSet& databases) {
-  const ProbeResult probe = ProbeImage(entry);
-  if (probe.Outcome == ProbeOutcome::FileError) {
-    WriteRow(FirstRow + 1, "       Error: ", DisplayName(std::strerror(probe.Errno)));
+std::optional<ProgramEnd> WriteBody(const Subject& subject, DatabaseSet& databases) {
+  const Probed probe = subject.Probe();
+  if (!probe.Error.empty()) {
+    WriteRow(FirstRow + 1, "       Error: ", DisplayName(probe.Error));
     return std::nullopt;
   }
-  if (!probe.IsImage()) {
-    WriteRow(FirstRow + 1, " File Format: ", Cp437(probe.Info.FormatName.view()));
+  if (!probe.Image) {
+    WriteRow(FirstRow + 1, " File Format: ", Cp437(probe.FormatName));
     return std::nullopt;
   }
+  const CartInfoRecord& image = *probe.Image;
   DetailsFacts facts;
-  facts.Info = probe.Info;
+  facts.Info = image;
   const std::vector<Database>& dbs = databases.Databases();
-  HashPlan plan =
-      HashPlanFor(dbs, probe.Info.Identity.Size - probe.Info.HeaderSize, probe.Info.HeaderSize);
-  plan.RangeSha1 = false;  // the few ranges a match needs are read again afterwards
+  const HashPlan plan = HashPlanFor(dbs, image.Identity.Size - image.HeaderSize, image.HeaderSize);
   Progress progress;
-  DigestResult read = ReadImageDigest(entry.Name, probe.Info, plan, std::ref(progress));
+  DigestResult read = subject.Read(image, dbs, plan, std::ref(progress));
   if (read.Outcome == DigestOutcome::Stopped) return CtrlBreakEnd();
   if (read.Outcome == DigestOutcome::Failed) {
     WriteRow(FirstRow + 1, "       Error: ", DisplayName(read.Error));
     return std::nullopt;
   }
   facts.Digest = std::move(read.Digest);
-  if (!ConfirmRanges(entry.Name, probe.Info.Identity, probe.Info.HeaderSize, dbs,
-                     facts.Digest.Hashes)) {
-    WriteRow(FirstRow + 1, "       Error: ", Cp437("changed while it was read"));
-    return std::nullopt;
-  }
   facts.DatabasesRead = !dbs.empty();
   facts.Match = MatchImage(dbs, facts.Digest.Hashes);
   facts.Errors = databases.Errors();
@@ -131,25 +198,24 @@ std::optional<ProgramEnd> WriteBody(const FileEntry& entry, DatabaseSet& databas
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<ProgramEnd> ShowDetails(const FileEntry& entry, DatabaseSet& databases) {
+std::optional<ProgramEnd> Show(const Subject& subject, DatabaseSet& databases) {
   ScreenWriter::HideCursor();
 
+  const std::u32string name = DisplayName(subject.Name());
   ToolkitWindow window;
   window.SetFrame(DetailsX1, DetailsY1, DetailsX2, DetailsY2, FrameStyle::SingleDouble);
   window.SetCloseIcon(true);
   const auto nameRoom =
       static_cast<std::size_t>(std::max(0, window.TitleRoom() - static_cast<int>(TitleEnd.size())));
-  window.SetTitle(ShortenMiddle(DisplayName(entry.Name), nameRoom) + std::u32string(TitleEnd));
+  window.SetTitle(ShortenMiddle(name, nameRoom) + std::u32string(TitleEnd));
   window.SetRestoreOnRemove(true);
   if (DisplayAdapter::IsColourDisplay())
     window.SetColours(FrameColour, InteriorColour, TitleColour, CloseIconColour);
   window.Draw();
 
   ScreenWriter::WriteCentred(InteriorHeight, PromptColour, " Press any key to continue ");
-  WriteHead(entry);
-  if (std::optional<ProgramEnd> end = WriteBody(entry, databases)) return end;
+  WriteRow(FirstRow, "   File Name: ", name, true);
+  if (std::optional<ProgramEnd> end = WriteBody(subject, databases)) return end;
 
   WaitForAnyKey(window);
 
@@ -157,6 +223,18 @@ std::optional<ProgramEnd> ShowDetails(const FileEntry& entry, DatabaseSet& datab
   ScreenWriter::CursorToOrigin();
   KeyboardInput::FlushKeys();
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ProgramEnd> ShowDetails(const FileEntry& entry, DatabaseSet& databases) {
+  return Show(FileSubject(entry), databases);
+}
+
+std::optional<ProgramEnd> ShowMemberDetails(const std::string& archivePath,
+                                            const ArchiveListing& listing,
+                                            const ArchiveMember& member, DatabaseSet& databases) {
+  return Show(MemberSubject(archivePath, listing, member), databases);
 }
 
 }  // namespace vornis

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
 #include <vector>
 
+#include "archive/member_reader.h"
 #include "cart/checksum.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
@@ -24,6 +26,20 @@ const char* const ChangedReason = "changed while it was read";
 DigestResult Failed(std::string why) {
   DigestResult r;
   r.Error = std::move(why);
+  return r;
+}
+
+DigestResult Stopped() {
+  DigestResult r;
+  r.Outcome = DigestOutcome::Stopped;
+  return r;
+}
+
+DigestResult Done(ImageHasher& hasher, const CartChecksumSum& sum) {
+  DigestResult r;
+  r.Outcome = DigestOutcome::Read;
+  r.Digest.Hashes = hasher.Finish();
+  r.Digest.ComputedChecksum = sum.Sum();
   return r;
 }
 
@@ -52,17 +68,9 @@ DigestResult Read(int fd, const CartInfoRecord& info, const HashPlan& plan,
     hasher.Feed(chunk);
     sum.Add(chunk);
     done += n;
-    if (!progress(done, total)) {
-      DigestResult r;
-      r.Outcome = DigestOutcome::Stopped;
-      return r;
-    }
+    if (!progress(done, total)) return Stopped();
   }
-  DigestResult r;
-  r.Outcome = DigestOutcome::Read;
-  r.Digest.Hashes = hasher.Finish();
-  r.Digest.ComputedChecksum = sum.Sum();
-  return r;
+  return Done(hasher, sum);
 }
 
 }  // namespace
@@ -75,6 +83,38 @@ DigestResult ReadImageDigest(const std::string& name, const CartInfoRecord& info
   } while (!fd && errno == EINTR);
   if (!fd) return Failed(std::strerror(errno));
   return Read(fd.Get(), info, plan, progress);
+}
+
+DigestResult ReadMemberDigest(const std::string& archivePath, const ArchiveListing& listing,
+                              const ArchiveMember& member, const CartInfoRecord& info,
+                              const HashPlan& plan, const DigestProgress& progress) {
+  MemberReader reader;
+  if (!reader.Open(archivePath, listing.Identity, member)) return Failed(reader.Error());
+  if (reader.Size() != info.Identity.Size) return Failed(ArchiveChangedReason);
+
+  std::vector<std::uint8_t> buffer(ChunkSize);
+  ImageHasher hasher(plan);
+  const std::int64_t total = info.Identity.Size - info.HeaderSize;
+  CartChecksumSum sum(total);
+  // The stream starts with the copier header: the image's sums leave it out, the whole file's
+  // hash takes it, wherever the chunks cut it.
+  std::int64_t pos = 0;
+  for (;;) {
+    const long n = reader.Read(buffer.data(), buffer.size());
+    if (n < 0) return Failed(reader.Error());
+    if (n == 0) break;
+    const auto chunk = std::span(buffer).first(static_cast<std::size_t>(n));
+    const auto skip =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(info.HeaderSize - pos, 0, n));
+    if (skip > 0 && plan.WholeFile) hasher.FeedHeader(chunk.first(skip));
+    hasher.Feed(chunk.subspan(skip));
+    sum.Add(chunk.subspan(skip));
+    pos += n;
+    if (!progress(std::max<std::int64_t>(0, pos - info.HeaderSize), total)) return Stopped();
+  }
+  // The reader tells a member shorter or longer than stated; this is the last guard.
+  if (pos != info.Identity.Size) return Failed(ArchiveChangedReason);
+  return Done(hasher, sum);
 }
 
 }  // namespace vornis

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "archive/archive_listing.h"
 #include "cart/cart_info.h"
 #include "db/image_hashes.h"
 
@@ -32,5 +33,12 @@ using DigestProgress = std::function<bool(std::int64_t done, std::int64_t total)
 // A file that is no longer the one the probe read is refused rather than described wrongly.
 DigestResult ReadImageDigest(const std::string& name, const CartInfoRecord& info,
                              const HashPlan& plan, const DigestProgress& progress);
+
+// The same read of member of the archive at archivePath, listed as listing, through its stream:
+// nothing is extracted. A member the reader refuses (too large, encrypted) or whose stream
+// fails (a damaged archive, one changed since it was listed) is Failed with the reader's words.
+DigestResult ReadMemberDigest(const std::string& archivePath, const ArchiveListing& listing,
+                              const ArchiveMember& member, const CartInfoRecord& info,
+                              const HashPlan& plan, const DigestProgress& progress);
 
 }  // namespace vornis

@@ -67,10 +67,17 @@ ProgramEnd Run(DatabaseSet& databases) {
     } else if (key == KeyEsc) {
       break;
     } else if (key == KeyFunction(3)) {
-      // On a file only, as Enter: on a directory it does nothing, nor inside an archive, whose
-      // members are no files of the current directory.
-      if ((CurrentFileEntry.Attr & AttrDirectory) == 0 && !archive)
-        if (std::optional<ProgramEnd> end = ShowDetails(CurrentFileEntry, databases)) return *end;
+      // On a file or an archive's member only: on a directory, a folder of an archive or the
+      // way back up it does nothing.
+      std::optional<ProgramEnd> end;
+      if (archive) {
+        if (const ArchiveMember* member =
+                archive->Find(browser.SourceFolder(), CurrentFileEntry.Name))
+          end = ShowMemberDetails(archive->Path(), archive->Listing(), *member, databases);
+      } else if ((CurrentFileEntry.Attr & AttrDirectory) == 0) {
+        end = ShowDetails(CurrentFileEntry, databases);
+      }
+      if (end) return *end;
     } else if (archive) {
       ShowMemberInfo(*archive, browser.SourceFolder(), CurrentFileEntry);
     } else if (std::optional<ProgramEnd> end = ShowInfo(CurrentFileEntry)) {

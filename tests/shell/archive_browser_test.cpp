@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "db/image_hashes.h"
+#include "shell/details_window.h"
 #include "shell/info_window.h"
 #include "shell/main_screen.h"
 #include "tests/support/archive_maker.h"
+#include "tests/support/dat_writer.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scripted_console.h"
@@ -199,6 +202,185 @@ TEST_F(ArchiveBrowser, AMemberThatCannotBeReadIsToldByNameAndTheBrowserGoesOn) {
     EXPECT_EQ(CurrentFileEntry.Name, "..");
     EXPECT_NE(Caption(next.screen).find(".zip#"), std::string::npos) << next.screen.Dump();
   }
+}
+
+// The details window's rows (title row included) while it waits for its key.
+std::string DetailsRegion(const Screen& s) {
+  return test::Region(s, 8, 3, 73, 23);
+}
+
+bool DetailsUp(const Screen& s) {
+  const std::string body = test::Region(s, 9, 4, 72, 10);
+  return s.Text(8, 73, 3).find("Details") != std::string::npos &&
+         (body.find("SHA-1") != std::string::npos || body.find("Error") != std::string::npos ||
+          body.find("File Format") != std::string::npos);
+}
+
+// Runs the program on keys with databases; once the details window waits for its key, its
+// screen is kept and then is typed.
+struct DetailsRun {
+  Screen window;
+  test::ProgramRun run;
+};
+
+DetailsRun RunToDetails(test::ScriptedConsole& console, DatabaseSet& dbs,
+                        const std::vector<KeyCode>& then) {
+  DetailsRun r;
+  bool typed = false;
+  console.OnWait = [&] {
+    if (!typed && console.Pending() == 0 && DetailsUp(Toolkit::TheScreen())) {
+      typed = true;
+      r.window = Toolkit::TheScreen();
+      for (const KeyCode k : then) console.Push(k);
+    }
+  };
+  try {
+    const ProgramEnd end = RunProgram(dbs);
+    r.run.exitCode = end.Code;
+    r.run.screen = Toolkit::TheScreen();
+  } catch (const test::ScriptExhausted&) {
+    r.run.screen = console.Presented();
+  }
+  console.OnWait = nullptr;
+  return r;
+}
+
+std::string HashOf(const Bytes& bytes, std::size_t from, std::size_t size) {
+  ImageHasher hasher;
+  hasher.Feed(std::span(bytes).subspan(from, size));
+  return Sha1Text(hasher.Finish().Image.Sha1);
+}
+
+std::string CrcOf(const Bytes& bytes, std::size_t from, std::size_t size) {
+  ImageHasher hasher;
+  hasher.Feed(std::span(bytes).subspan(from, size));
+  return Crc32Text(hasher.Finish().Image.Crc32);
+}
+
+// F3 on a member reads it through its stream and shows what F3 shows on a file of the same
+// bytes: hashes, checksum, the match, chip by chip where the database lists chips (their
+// hashes then come from the one pass over the stream). Only the name differs: ARCHIVE#MEMBER.
+TEST_F(ArchiveBrowser, F3OnAMemberShowsTheDetailsOfTheSameBytesAsAFile) {
+  const std::size_t half = HiRom.size() / 2;
+  ASSERT_TRUE(dir.AddFile(
+      "list.xml",
+      test::SoftwareListDat(
+          {{"Headered Game",
+            {{static_cast<std::int64_t>(Headered.size() - 512),
+              CrcOf(Headered, 512, Headered.size() - 512),
+              HashOf(Headered, 512, Headered.size() - 512), 0}},
+            "hdr"},
+           {"Two Chip Game",
+            {{static_cast<std::int64_t>(half), CrcOf(HiRom, 0, half), HashOf(HiRom, 0, half), 0},
+             {static_cast<std::int64_t>(half), CrcOf(HiRom, half, half), HashOf(HiRom, half, half),
+              static_cast<std::int64_t>(half)}},
+            "chips"}})));
+  struct Case {
+    const char* member;  // as the browser lists it, reached by these searches
+    std::vector<std::vector<KeyCode>> keys;
+    const Bytes& bytes;
+    const char* database;
+  };
+  const Case cases[] = {
+      {"games.zip#set/GAME.SMC",
+       {On("games", KeyEnter), On("set", KeyEnter), On("GAME", KeyFunction(3))},
+       Headered,
+       "Headered Game"},
+      {"games.zip#../../x.sfc",
+       {On("games", KeyEnter), On("x.s", KeyFunction(3))},
+       HiRom,
+       "Two Chip Game"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    // The oracle: the window on a file holding those bytes, under the member's name.
+    test::ToolkitFixture file;
+    ASSERT_TRUE(mkimage::WriteFile("oracle", c.bytes));
+    DatabaseSet fileDbs(DatabaseOptions{false, {"list.xml"}});
+    Screen expected;
+    file.Console.OnWait = [&] {
+      if (DetailsUp(Toolkit::TheScreen()) && file.Console.Pending() == 0) {
+        expected = Toolkit::TheScreen();
+        file.Console.Push('x');
+      }
+    };
+    ASSERT_FALSE(ShowDetails(
+        FileEntry{"oracle", AttrArchive, 0, static_cast<std::int64_t>(c.bytes.size()), 1},
+        fileDbs));
+
+    test::ToolkitFixture run;
+    for (const auto& keys : c.keys)
+      for (const KeyCode k : keys) run.Console.Push(k);
+    DatabaseSet dbs(DatabaseOptions{false, {"list.xml"}});
+    const DetailsRun r = RunToDetails(run.Console, dbs, {'x'});
+    const std::string shown = DetailsRegion(r.window);
+    EXPECT_NE(shown.find(std::string(c.member) + " Details"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("   File Name: " + std::string(c.member)), std::string::npos) << shown;
+    EXPECT_NE(shown.find("    Database: " + std::string(c.database)), std::string::npos) << shown;
+    EXPECT_NE(shown.find("verified"), std::string::npos) << shown;
+    for (int row = 5; row <= 21; ++row)
+      EXPECT_EQ(r.window.Text(9, 72, row), expected.Text(9, 72, row)) << row;
+    EXPECT_EQ(r.run.exitCode, -1);  // closed by its key; the browser goes on
+  }
+}
+
+// A member that cannot be read shows why in the window, and the browser, still inside the
+// archive, takes keys again once the window is closed.
+TEST_F(ArchiveBrowser, F3OnAMemberThatCannotBeReadShowsTheReasonAndTheBrowserGoesOn) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<KeyCode>> keys;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"games.zip#BIG.SMC",
+       {On("games", KeyEnter), On("BIG", KeyFunction(3))},
+       "too large for a cartridge image"},
+      {"locked.zip#GAME.SMC", {On("locked", KeyEnter), On("GAME", KeyFunction(3))}, "encrypted"},
+      // The probe reads a few kilobytes of the member; its hashes need all of it.
+      {"cut.zip#SECOND.MGD",
+       {On("cut", KeyEnter), On("SECOND", KeyFunction(3))},
+       "damaged archive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ToolkitFixture run;
+    for (const auto& keys : c.keys)
+      for (const KeyCode k : keys) run.Console.Push(k);
+    DatabaseSet none(DatabaseOptions{true, {}});
+    const DetailsRun r = RunToDetails(run.Console, none, {'x', '/', '.', '.', KeyEnter, KeyF10});
+    const std::string shown = DetailsRegion(r.window);
+    EXPECT_NE(shown.find(std::string(c.name) + " Details"), std::string::npos) << shown;
+    EXPECT_NE(r.window.Text(9, 72, 5).find(std::string("       Error: ") + c.reason),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(r.run.exitCode, -1);
+    EXPECT_EQ(CurrentFileEntry.Name, "..");
+    EXPECT_NE(Caption(r.run.screen).find(".zip#"), std::string::npos) << r.run.screen.Dump();
+  }
+}
+
+// Reading a large member shows its progress as a file's does, and Ctrl+C meanwhile ends the
+// program.
+TEST_F(ArchiveBrowser, F3OnALargeMemberShowsProgressAndCtrlCEnds) {
+  ASSERT_TRUE(test::MakeArchive(
+      "big.zip", ArchiveKind::Zip,
+      {{.Path = "BIG.SFC", .Data = mkimage::ImageBytes(mkimage::ImageOfMbit(32, false))}}));
+  for (const KeyCode k : On("big.zip", KeyEnter)) tk.Console.Push(k);
+  for (const KeyCode k : On("BIG", KeyFunction(3))) tk.Console.Push(k);
+  std::string progress;
+  tk.Console.OnWait = [&] {
+    const std::string row = Toolkit::TheScreen().Text(9, 72, 9);
+    if (progress.empty() && row.find("Reading") != std::string::npos) {
+      progress = row;
+      tk.Console.Push(KeyCtrlC);
+    }
+  };
+  DatabaseSet none(DatabaseOptions{true, {}});
+  const ProgramEnd end = RunProgram(none);
+  tk.Console.OnWait = nullptr;
+  EXPECT_EQ(end.Code, 255);
+  EXPECT_EQ(progress.substr(0, 18), "     Reading: 25% ");
 }
 
 }  // namespace
