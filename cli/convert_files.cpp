@@ -101,28 +101,84 @@ std::unique_ptr<ConvertProgress> ProgressFor(const std::string& given) {
   return std::make_unique<NoProgress>();
 }
 
-// A file of the batch, looked at before anything is written.
-struct Planned {
-  WalkedFile File;
-  // An archive, or ARCHIVE#MEMBER: its members are looked at and converted at its turn.
-  bool Archive = false;
-  // Not empty: refused, for this reason. Empty with Convert false: passed over in silence (no
-  // image, found in a folder).
-  std::string Refusal;
-  bool Convert = false;
-  bool Known = false;                      // stat found it: its identities below are real
-  std::pair<dev_t, ino_t> Identity{};      // what its name leads to
-  std::pair<dev_t, ino_t> NameIdentity{};  // the name itself (a link, if it is one)
-  ConvertRequest Request;
-  ConvertPlacement Placement;
-  std::string TargetPath;
-  // The target's directory and name in it; and what has the name now, if anything.
-  std::tuple<dev_t, ino_t, std::string> TargetKey;
-  std::optional<std::pair<dev_t, ino_t>> TargetNow;
+// Where one copy would go: its path, its directory and name in it, and what has the name now.
+struct PlannedTarget {
+  std::string Path;
+  std::tuple<dev_t, ino_t, std::string> Key;
+  std::optional<std::pair<dev_t, ino_t>> Now;
 };
 
 std::pair<dev_t, ino_t> IdOf(const struct stat& st) {
   return {st.st_dev, st.st_ino};
+}
+
+PlannedTarget PlaceTarget(const ConvertRequest& request, const ConvertPlacement& placement) {
+  PlannedTarget t;
+  t.Path = TargetPathOf(request, placement);
+  const int outDir = placement.TargetDirFd;
+  const PathParts target = Split(t.Path);
+  struct stat dir {};
+  const int dirStat = outDir >= 0 ? ::fstat(outDir, &dir) : ::stat(target.Dir.c_str(), &dir);
+  if (dirStat == 0) {
+    t.Key = {dir.st_dev, dir.st_ino, target.Name};
+    struct stat now {};
+    if (::fstatat(outDir >= 0 ? outDir : AT_FDCWD,
+                  outDir >= 0 ? target.Name.c_str() : t.Path.c_str(), &now,
+                  AT_SYMLINK_NOFOLLOW) == 0)
+      t.Now = IdOf(now);
+  } else {
+    // The converter reports a directory it cannot open; no other copy can share it.
+    t.Key = {0, 0, t.Path};
+  }
+  return t;
+}
+
+// One copy the batch would make, of a file or of an archive member.
+struct PlannedCopy {
+  std::string Given;  // the name it is told by: the file's, or ARCHIVE#MEMBER
+  // Not empty: refused, for this reason. Empty with Convert false: passed over in silence (no
+  // image, found in a folder).
+  std::string Refusal;
+  bool Convert = false;
+  std::pair<dev_t, ino_t> Source{};  // the file its bytes come from
+  PlannedTarget Target;              // where it goes, when Convert
+};
+
+// An image member of an archive of the batch, or one that is refused.
+struct PlannedMember {
+  std::size_t Index = 0;  // in the listing's members
+  std::optional<CartInfoRecord> Image;
+  PlannedCopy Copy;
+};
+
+// A name of the batch, looked at before anything is written.
+struct Planned {
+  WalkedFile File;
+  // An archive, or ARCHIVE#MEMBER: its members are planned here and converted at its turn.
+  bool Archive = false;
+  bool Known = false;  // stat found it: its identities below are real
+  // The file those identities are of: the name given, or the archive of ARCHIVE#MEMBER.
+  std::string InputName;
+  std::pair<dev_t, ino_t> Identity{};      // what its name leads to
+  std::pair<dev_t, ino_t> NameIdentity{};  // the name itself (a link, if it is one)
+  ConvertPlacement Placement;
+  // A file: its copy and the request that makes it.
+  PlannedCopy Copy;
+  ConvertRequest Request;
+  // An archive: the member ARCHIVE#MEMBER names, if it does; the listing, and its members
+  // that are images or cannot be read, in archive order.
+  std::optional<std::string> Only;
+  ArchiveListing Listing;
+  std::vector<PlannedMember> Members;
+};
+
+// Looks at the name given: stat, and lstat for the name itself.
+void Identify(Planned& p, const std::string& path, struct stat& st) {
+  p.InputName = path;
+  if (::stat(path.c_str(), &st) != 0) return;
+  p.Known = true;
+  p.Identity = p.NameIdentity = IdOf(st);
+  if (struct stat named{}; ::lstat(path.c_str(), &named) == 0) p.NameIdentity = IdOf(named);
 }
 
 // Everything that can be told about one file without writing: the probe, the layouts, where the
@@ -131,28 +187,28 @@ Planned Plan(const WalkedFile& file, const ConvertOptions& options, int outDir) 
   Planned p;
   p.File = file;
   const std::string& given = file.Path;
+  p.Copy.Given = given;
   struct stat st {};
-  if (::stat(given.c_str(), &st) != 0) {
-    p.Refusal = std::strerror(errno);
+  Identify(p, given, st);
+  if (!p.Known) {
+    p.Copy.Refusal = std::strerror(errno);
     return p;
   }
-  p.Known = true;
-  p.Identity = p.NameIdentity = IdOf(st);
-  if (struct stat named{}; ::lstat(given.c_str(), &named) == 0) p.NameIdentity = IdOf(named);
+  p.Copy.Source = p.Identity;
   if (!S_ISREG(st.st_mode)) {
-    p.Refusal = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    p.Copy.Refusal = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     return p;
   }
   if (IsForeignLink(given)) {
-    p.Refusal = ForeignLinkReason;
+    p.Copy.Refusal = ForeignLinkReason;
     return p;
   }
   const FileEntry entry{given, AttrArchive, 0, static_cast<std::int64_t>(st.st_size), 1};
   const ProbeResult probe = ProbeImage(entry);
   if (probe.Outcome == ProbeOutcome::NotAnImage && !file.Named) return p;
   if (!probe.IsImage()) {
-    p.Refusal = probe.Outcome == ProbeOutcome::FileError ? std::strerror(probe.Errno)
-                                                         : "not a cartridge image";
+    p.Copy.Refusal = probe.Outcome == ProbeOutcome::FileError ? std::strerror(probe.Errno)
+                                                              : "not a cartridge image";
     return p;
   }
   const CartInfoRecord& image = probe.Info;
@@ -160,12 +216,12 @@ Planned Plan(const WalkedFile& file, const ConvertOptions& options, int outDir) 
   if (image.Identity.Device != static_cast<std::uint64_t>(st.st_dev) ||
       image.Identity.Inode != static_cast<std::uint64_t>(st.st_ino) ||
       image.Identity.Size != static_cast<std::int64_t>(st.st_size)) {
-    p.Refusal = "changed while it was read; nothing written";
+    p.Copy.Refusal = "changed while it was read; nothing written";
     return p;
   }
   // The dialog's rule: the copy is made from the layout found, into another one.
   if (options.To == image.Format) {
-    p.Refusal = SameLayoutReason(image.Format);
+    p.Copy.Refusal = SameLayoutReason(image.Format);
     return p;
   }
 
@@ -177,27 +233,66 @@ Planned Plan(const WalkedFile& file, const ConvertOptions& options, int outDir) 
   p.Placement.TargetDirFd = outDir;
   p.Placement.ReplaceTarget = options.Force;
   p.Placement.Extension = options.Extension;
-  p.TargetPath = TargetPathOf(p.Request, p.Placement);
-  const PathParts target = Split(p.TargetPath);
-  struct stat dir {};
-  const int dirStat = outDir >= 0 ? ::fstat(outDir, &dir) : ::stat(target.Dir.c_str(), &dir);
-  if (dirStat == 0) {
-    p.TargetKey = {dir.st_dev, dir.st_ino, target.Name};
-    struct stat now {};
-    if (::fstatat(outDir >= 0 ? outDir : AT_FDCWD,
-                  outDir >= 0 ? target.Name.c_str() : p.TargetPath.c_str(), &now,
-                  AT_SYMLINK_NOFOLLOW) == 0)
-      p.TargetNow = IdOf(now);
-  } else {
-    // The converter reports a directory it cannot open; no other file can share it.
-    p.TargetKey = {0, 0, p.TargetPath};
+  p.Copy.Target = PlaceTarget(p.Request, p.Placement);
+  p.Copy.Convert = true;
+  return p;
+}
+
+// An archive, or ARCHIVE#MEMBER: its identity, so that no copy replaces it, and every member
+// that will be converted or refused at its turn, with where its copy would go. The copies go
+// next to the archive, or into --output-dir, under each member's base name.
+Planned PlanArchive(const WalkedFile& file, const ConvertOptions& options, int outDir) {
+  Planned p;
+  p.File = file;
+  p.Archive = true;
+  const std::optional<MemberRef> ref = SplitMemberName(file.Path);
+  if (ref) p.Only = ref->Member;
+  struct stat st {};
+  Identify(p, ref ? ref->Archive : file.Path, st);
+  const std::string& archive = p.InputName;
+  p.Placement.TargetDir = options.OutputDir.empty() ? Split(archive).Dir : options.OutputDir;
+  p.Placement.TargetDirFd = outDir;
+  p.Placement.ReplaceTarget = options.Force;
+  p.Placement.Extension = options.Extension;
+  p.Listing = ListArchive(archive);
+  if (!p.Listing.IsArchive) return p;
+  for (std::size_t i = 0; i < p.Listing.Members.size(); ++i) {
+    const ArchiveMember& m = p.Listing.Members[i];
+    if (p.Only && m.Path != *p.Only) continue;
+    PlannedMember pm;
+    pm.Index = i;
+    pm.Copy.Given = MemberName(archive, m.Path);
+    pm.Copy.Source = p.Identity;
+    const MemberProbe probe = ProbeMember(archive, p.Listing, m);
+    const std::string base = MemberBaseName(m.Path);
+    if (!probe.Error.empty()) {
+      pm.Copy.Refusal = probe.Error;
+    } else if (!probe.Image) {
+      // In a whole archive only its images are converted; a member named must be one.
+      if (!p.Only) continue;
+      pm.Copy.Refusal = "not a cartridge image";
+    } else if (options.To == probe.Image->Format) {
+      pm.Copy.Refusal = SameLayoutReason(probe.Image->Format);
+    } else if (base.empty()) {
+      pm.Copy.Refusal = std::string(NoBaseNameReason) + "; nothing written";
+    } else {
+      pm.Image = probe.Image;
+      ConvertRequest request;
+      request.SourceName = base;
+      request.From = probe.Image->Format;
+      request.To = options.To;
+      pm.Copy.Target = PlaceTarget(request, p.Placement);
+      pm.Copy.Convert = true;
+    }
+    p.Members.push_back(std::move(pm));
+    if (p.Only) break;
   }
-  p.Convert = true;
   return p;
 }
 
 // A copy must neither replace another file of the batch, which would be lost or converted from
-// the wrong bytes, nor the copy of an earlier one: both are refused before the first copy.
+// the wrong bytes, nor the copy of an earlier one: both are refused before the first copy. The
+// copies of archive members count as files' copies do, and an archive as a file of the batch.
 void RefuseCollisions(std::vector<Planned>& batch) {
   std::map<std::pair<dev_t, ino_t>, std::size_t> inputs;
   for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -205,124 +300,82 @@ void RefuseCollisions(std::vector<Planned>& batch) {
     inputs.emplace(batch[i].Identity, i);
     inputs.emplace(batch[i].NameIdentity, i);
   }
-  std::map<std::tuple<dev_t, ino_t, std::string>, std::size_t> targets;
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    Planned& p = batch[i];
-    if (!p.Convert) continue;
-    const std::string target = PrintableName(p.TargetPath);
-    if (p.TargetNow) {
+  std::map<std::tuple<dev_t, ino_t, std::string>, std::string> targets;
+  const auto check = [&](PlannedCopy& c) {
+    if (!c.Convert) return;
+    const std::string target = PrintableName(c.Target.Path);
+    if (c.Target.Now) {
       // The source itself is the converter's to refuse, with its own reason.
-      const auto hit = inputs.find(*p.TargetNow);
-      if (hit != inputs.end() && batch[hit->second].Identity != p.Identity) {
-        p.Convert = false;
-        p.Refusal = "the copy " + target + " would replace " +
-                    PrintableName(batch[hit->second].File.Path) +
+      const auto hit = inputs.find(*c.Target.Now);
+      if (hit != inputs.end() && batch[hit->second].Identity != c.Source) {
+        c.Convert = false;
+        c.Refusal = "the copy " + target + " would replace " +
+                    PrintableName(batch[hit->second].InputName) +
                     ", another file of this batch; nothing written";
-        continue;
+        return;
       }
     }
-    const auto [earlier, first] = targets.emplace(p.TargetKey, i);
+    const auto [earlier, first] = targets.emplace(c.Target.Key, c.Given);
     if (!first) {
-      p.Convert = false;
-      p.Refusal = "the copy " + target + " is also the copy of " +
-                  PrintableName(batch[earlier->second].File.Path) + "; nothing written";
+      c.Convert = false;
+      c.Refusal = "the copy " + target + " is also the copy of " + PrintableName(earlier->second) +
+                  "; nothing written";
     }
+  };
+  for (Planned& p : batch) {
+    if (!p.Archive) check(p.Copy);
+    for (PlannedMember& m : p.Members) check(m.Copy);
   }
+}
+
+// A copy refused or passed over: false when refused.
+bool ToldNotMade(const PlannedCopy& c) {
+  if (c.Refusal.empty()) return true;
+  PrintFileError(c.Given, c.Refusal);
+  return false;
 }
 
 // One planned file: true when its copy was written, or when it is passed over.
 bool ConvertOne(const Planned& p) {
-  const std::string& given = p.File.Path;
-  if (!p.Convert) {
-    if (p.Refusal.empty()) return true;
-    PrintFileError(given, p.Refusal);
-    return false;
-  }
-  std::unique_ptr<ConvertProgress> progress = ProgressFor(given);
+  if (!p.Copy.Convert) return ToldNotMade(p.Copy);
+  std::unique_ptr<ConvertProgress> progress = ProgressFor(p.Copy.Given);
   const ConvertResult result = ConvertImage(p.Request, *progress, p.Placement);
   progress.reset();  // the line goes before any message
-  return Told(given, result, {});
+  return Told(p.Copy.Given, result, {});
 }
 
-// The members of one archive: the one ARCHIVE#MEMBER names, or every image member. The copies
-// go next to the archive, or into --output-dir, under each member's base name. An archive found
-// in a folder that holds no image is passed over, as a file that is none.
-bool ConvertMembers(const std::string& archive, const std::optional<std::string>& only, bool named,
-                    const ConvertOptions& options, int outDir) {
-  const ArchiveListing listing = ListArchive(archive);
-  const std::string shown = only ? MemberName(archive, *only) : archive;
-  if (!listing.IsArchive) {
-    PrintFileError(shown, listing.Error.empty() ? "not an archive" : listing.Error);
+// The planned members of one archive, at its turn. An archive found in a folder that holds no
+// image is passed over, as a file that is none.
+bool ConvertMembers(const Planned& p, const ConvertOptions& options) {
+  const std::string& archive = p.InputName;
+  const std::string shown = p.Only ? MemberName(archive, *p.Only) : archive;
+  if (!p.Listing.IsArchive) {
+    PrintFileError(shown, p.Listing.Error.empty() ? "not an archive" : p.Listing.Error);
     return false;
   }
-  ConvertPlacement placement;
-  placement.TargetDir = options.OutputDir.empty() ? Split(archive).Dir : options.OutputDir;
-  placement.TargetDirFd = outDir;
-  placement.ReplaceTarget = options.Force;
-  placement.Extension = options.Extension;
-  bool ok = true, found = false;
-  for (const ArchiveMember& m : listing.Members) {
-    if (only && m.Path != *only) continue;
-    const std::string given = MemberName(archive, m.Path);
-    const MemberProbe probe = ProbeMember(archive, listing, m);
-    if (!probe.Error.empty()) {
-      PrintFileError(given, probe.Error);
+  bool ok = true;
+  for (const PlannedMember& pm : p.Members) {
+    if (!pm.Copy.Convert) {
+      ToldNotMade(pm.Copy);
       ok = false;
-      found = true;
-    } else if (!probe.Image) {
-      // In a whole archive only its images are converted; a member named must be one.
-      if (only) {
-        PrintFileError(given, "not a cartridge image");
-        ok = false;
-        found = true;
-      }
-    } else if (options.To == probe.Image->Format) {
-      PrintFileError(given, SameLayoutReason(probe.Image->Format));
-      ok = false;
-      found = true;
-    } else {
-      found = true;
-      std::unique_ptr<ConvertProgress> progress = ProgressFor(given);
-      const MemberConversion c =
-          ConvertMember(archive, listing, m, *probe.Image, options.To, *progress, placement);
-      progress.reset();
-      if (!Told(given, c.Result, c.Error)) ok = false;
+      continue;
     }
-    if (only) break;
+    std::unique_ptr<ConvertProgress> progress = ProgressFor(pm.Copy.Given);
+    const MemberConversion c = ConvertMember(archive, p.Listing, p.Listing.Members[pm.Index],
+                                             *pm.Image, options.To, *progress, p.Placement);
+    progress.reset();
+    if (!Told(pm.Copy.Given, c.Result, c.Error)) ok = false;
   }
-  if (!listing.Error.empty()) {
-    PrintFileError(archive, listing.Error);
+  if (!p.Listing.Error.empty()) {
+    PrintFileError(archive, p.Listing.Error);
     return false;
   }
-  if (!found) {
-    if (!only && !named) return true;
-    PrintFileError(shown, only ? "no such member" : "not a cartridge image");
+  if (p.Members.empty()) {
+    if (!p.Only && !p.File.Named) return true;
+    PrintFileError(shown, p.Only ? "no such member" : "not a cartridge image");
     return false;
   }
   return ok;
-}
-
-// An archive or ARCHIVE#MEMBER of the batch, at its turn.
-bool ConvertArchive(const WalkedFile& file, const ConvertOptions& options, int outDir) {
-  if (const std::optional<MemberRef> ref = SplitMemberName(file.Path))
-    return ConvertMembers(ref->Archive, ref->Member, file.Named, options, outDir);
-  return ConvertMembers(file.Path, std::nullopt, file.Named, options, outDir);
-}
-
-// An archive's identity, so that no plain file's copy replaces it.
-Planned PlanArchive(const WalkedFile& file) {
-  Planned p;
-  p.File = file;
-  p.Archive = true;
-  const std::optional<MemberRef> ref = SplitMemberName(file.Path);
-  const std::string path = ref ? ref->Archive : file.Path;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    p.Known = true;
-    p.Identity = p.NameIdentity = IdOf(st);
-    if (struct stat named{}; ::lstat(path.c_str(), &named) == 0) p.NameIdentity = IdOf(named);
-  }
-  return p;
 }
 
 }  // namespace
@@ -348,10 +401,11 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
     if (!file.Error.empty()) {
       Planned p;
       p.File = file;
-      p.Refusal = file.Error;
+      p.Copy.Given = file.Path;
+      p.Copy.Refusal = file.Error;
       batch.push_back(std::move(p));
     } else if (SplitMemberName(file.Path) || IsArchive(file.Path)) {
-      batch.push_back(PlanArchive(file));
+      batch.push_back(PlanArchive(file, options, outFd));
     } else {
       batch.push_back(Plan(file, options, outFd));
     }
@@ -359,7 +413,7 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
   RefuseCollisions(batch);
   int status = 0;
   for (const Planned& p : batch) {
-    const bool ok = p.Archive ? ConvertArchive(p.File, options, outFd) : ConvertOne(p);
+    const bool ok = p.Archive ? ConvertMembers(p, options) : ConvertOne(p);
     if (!ok) status = 1;
   }
   if (!FinishOutput()) status = 1;

@@ -3,6 +3,8 @@
 // on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -170,12 +172,18 @@ TEST(CliArchive, WhatCannotBeReadIsNamedWithItsMemberAndTheBatchGoesOn) {
   EXPECT_NE(text.Out.find("odd.zip#\\x1b]0;owned\\x07.smc"), std::string::npos) << text.Out;
   EXPECT_EQ(text.Out.find('\x1b'), std::string::npos);
 
-  // The same in a conversion: the good archive's members are written whatever came before.
+  // The same in a conversion: a good archive's members are written whatever came before. (Its
+  // members' names are not the cut archive's: a second copy of one name would be refused.)
+  ASSERT_TRUE(
+      test::MakeArchive(dir / "intact.zip", ArchiveKind::ZipStored,
+                        {{.Path = "C.SMC", .Data = Headered}, {.Path = "D.MGD", .Data = HiRom}}));
   const test::ProgramOutput convert = RunVornis(
-      {"convert", "--to", "rom", "bomb.zip", "locked.zip", "cut.zip", "good.zip"}, dir.Path());
+      {"convert", "--to", "rom", "bomb.zip", "locked.zip", "cut.zip", "intact.zip"}, dir.Path());
   EXPECT_EQ(convert.ExitCode, 1);
-  EXPECT_TRUE(dir.Exists("A.ROM"));
-  EXPECT_TRUE(dir.Exists("B.ROM"));
+  EXPECT_TRUE(dir.Exists("A.ROM"));   // before the cut
+  EXPECT_FALSE(dir.Exists("B.ROM"));  // what the cut reaches
+  EXPECT_TRUE(dir.Exists("C.ROM"));
+  EXPECT_TRUE(dir.Exists("D.ROM"));
   EXPECT_TRUE(dir.Exists("GAME.ROM"));  // from the bomb's second member
 }
 
@@ -192,6 +200,122 @@ TEST(CliArchive, ACopyNeverReplacesTheArchiveItIsReadFrom) {
       run.Err,
       "vornis: GAME.MGD#GAME.SMC: the copy GAME.MGD would be the file itself; nothing written\n");
   EXPECT_EQ(ReadBytes(dir / "GAME.MGD"), archive);
+}
+
+// Members' copies take part in the batch's plan like files' copies: a copy that would replace
+// another input of the batch (a file or an archive), or that another file or member of the
+// batch also makes, is refused before the first copy, naming the other. Before, the second
+// member of a base name replaced the first one's copy with --force, a member's copy replaced a
+// plain input, and without --force the second was told only at its turn that the name exists.
+TEST(CliArchive, MembersCopiesCannotReplaceInputsNorEachOther) {
+  const Bytes hiRom8 = mkimage::ImageBytes(mkimage::RealImage(CartMapping::HiROM, 8, false));
+  const Bytes headered4 = mkimage::ImageBytes(mkimage::RealImage(CartMapping::LoROM, 4, true));
+  struct Archive {
+    std::string Name;
+    std::vector<ArchiveItem> Items;
+  };
+  // A copy that must be written, and the image it is made of: a Super Magicom copy holds the
+  // image after a header of its own, the others the image without its header.
+  struct Copy {
+    std::string Name;
+    Bytes From;
+    bool HeaderAdded;
+  };
+  const struct {
+    const char* What;
+    std::vector<Archive> Archives;
+    std::vector<std::pair<std::string, Bytes>> Files;
+    std::vector<std::string> Args;
+    std::string Out, Err;
+    std::vector<Copy> Written;
+  } cases[] = {
+      {"two members of one base name",
+       {{"a.zip", {{.Path = "x.sfc", .Data = HiRom}, {.Path = "sub/x.sfc", .Data = hiRom8}}}},
+       {},
+       {"--to", "smc", "--force", "a.zip"},
+       "a.zip#x.sfc -> x.smc\n",
+       "vornis: a.zip#sub/x.sfc: the copy x.smc is also the copy of a.zip#x.sfc; nothing "
+       "written\n",
+       {{"x.smc", HiRom, true}}},
+      {"a member onto a plain file of the batch, named another way",
+       {{"g.zip", {{.Path = "G.MGD", .Data = HiRom}}}},
+       {{"G.SMC", Headered}},
+       {"--to", "smc", "--force", "g.zip", "./G.SMC"},
+       "",
+       "vornis: g.zip#G.MGD: the copy G.SMC would replace ./G.SMC, another file of this batch; "
+       "nothing written\n"
+       "vornis: ./G.SMC: already has a copier header (Super Magicom)\n",
+       {}},
+      {"a plain file, then a member of its base name",
+       {{"b.zip", {{.Path = "x.sfc", .Data = hiRom8}}}},
+       {{"x.sfc", HiRom}},
+       {"--to", "smc", "--force", "x.sfc", "b.zip"},
+       "x.sfc -> x.smc\n",
+       "vornis: b.zip#x.sfc: the copy x.smc is also the copy of x.sfc; nothing written\n",
+       {{"x.smc", HiRom, true}}},
+      {"a member, then a plain file of its base name",
+       {{"b.zip", {{.Path = "x.sfc", .Data = hiRom8}}}},
+       {{"x.sfc", HiRom}},
+       {"--to", "smc", "--force", "b.zip", "x.sfc"},
+       "b.zip#x.sfc -> x.smc\n",
+       "vornis: x.sfc: the copy x.smc is also the copy of b.zip#x.sfc; nothing written\n",
+       {{"x.smc", hiRom8, true}}},
+      {"a member onto another archive of the batch",
+       {{"c.zip", {{.Path = "GAME.SMC", .Data = Headered}}},
+        {"GAME.MGD", {{.Path = "GAME.SMC", .Data = headered4}}}},
+       {},
+       {"--to", "mgd", "--force", "c.zip", "GAME.MGD"},
+       "",
+       "vornis: c.zip#GAME.SMC: the copy GAME.MGD would replace GAME.MGD, another file of this "
+       "batch; nothing written\n"
+       "vornis: GAME.MGD#GAME.SMC: the copy GAME.MGD would be the file itself; nothing "
+       "written\n",
+       {}},
+      {"a member named and an archive, into --output-dir, without --force",
+       {{"a.zip", {{.Path = "GAME.SMC", .Data = Headered}}},
+        {"b.zip", {{.Path = "set/GAME.SMC", .Data = headered4}}}},
+       {},
+       {"--to", "mgd", "-o", "out", "a.zip#GAME.SMC", "b.zip"},
+       "a.zip#GAME.SMC -> out/GAME.MGD\n",
+       "vornis: b.zip#set/GAME.SMC: the copy out/GAME.MGD is also the copy of a.zip#GAME.SMC; "
+       "nothing written\n",
+       {{"out/GAME.MGD", Headered, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    test::TempDir dir;
+    ASSERT_TRUE(dir.AddDir("out"));
+    for (const Archive& a : c.Archives)
+      ASSERT_TRUE(test::MakeArchive(dir / a.Name, ArchiveKind::Zip, a.Items));
+    for (const auto& [name, bytes] : c.Files) ASSERT_TRUE(dir.AddFile(name, Text(bytes)));
+    const auto before = test::Contents();
+
+    std::vector<std::string> args{"convert"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const test::ProgramOutput run = RunVornis(args, dir.Path());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(run.Err, c.Err);
+    // Every file of the batch as it was, and only the copies told of beside them.
+    auto after = test::Contents();
+    for (const Copy& w : c.Written) {
+      SCOPED_TRACE(w.Name);
+      const Bytes copy = ReadBytes(dir / w.Name);
+      const std::size_t header = w.HeaderAdded ? 512 : 0, cut = w.HeaderAdded ? 0 : 512;
+      EXPECT_EQ(copy.size() + cut, w.From.size() + header);
+      EXPECT_TRUE(copy.size() + cut == w.From.size() + header &&
+                  std::equal(copy.begin() + static_cast<std::ptrdiff_t>(header), copy.end(),
+                             w.From.begin() + static_cast<std::ptrdiff_t>(cut)));
+      after.erase(w.Name);
+    }
+    EXPECT_EQ(after, before);
+    std::vector<std::string> inOut, toldOut;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "out"))
+      inOut.push_back(e.path().filename().string());
+    for (const Copy& w : c.Written)
+      if (w.Name.starts_with("out/")) toldOut.push_back(w.Name.substr(4));
+    EXPECT_EQ(inOut, toldOut);
+  }
 }
 
 }  // namespace
