@@ -172,13 +172,14 @@ struct Planned {
   std::vector<PlannedMember> Members;
 };
 
-// Looks at the name given: stat, and lstat for the name itself.
-void Identify(Planned& p, const std::string& path, struct stat& st) {
+// Looks at the name given: stat, and lstat for the name itself. The stat's errno, or 0.
+int Identify(Planned& p, const std::string& path, struct stat& st) {
   p.InputName = path;
-  if (::stat(path.c_str(), &st) != 0) return;
+  if (::stat(path.c_str(), &st) != 0) return errno;
   p.Known = true;
   p.Identity = p.NameIdentity = IdOf(st);
   if (struct stat named{}; ::lstat(path.c_str(), &named) == 0) p.NameIdentity = IdOf(named);
+  return 0;
 }
 
 // Everything that can be told about one file without writing: the probe, the layouts, where the
@@ -189,9 +190,8 @@ Planned Plan(const WalkedFile& file, const ConvertOptions& options, int outDir) 
   const std::string& given = file.Path;
   p.Copy.Given = given;
   struct stat st {};
-  Identify(p, given, st);
-  if (!p.Known) {
-    p.Copy.Refusal = std::strerror(errno);
+  if (const int err = Identify(p, given, st); err != 0) {
+    p.Copy.Refusal = std::strerror(err);
     return p;
   }
   p.Copy.Source = p.Identity;
