@@ -65,11 +65,12 @@ TEST_F(E2eInfoWindow, AKatakanaTitleTakesOneColumnAGlyph) {
   ASSERT_TRUE(Select(*s, "KANA.SMC", labels)) << Explain(*s, "KANA.SMC highlighted");
   s->Press(Key::Enter);
   const std::string row = "    ROM Name: ｽｰﾊﾟｰ ﾌｫｯｸｽ";
-  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) { return TextAt(t, 26, 14, 25) == row; }))
-      << Explain(*s, "the katakana name");
-  // The rest of the row and the frame stand where they belong.
-  EXPECT_EQ(TextAt(s->Screen(), 51, 14, 14), std::string(14, ' '));
-  EXPECT_EQ(TextAt(s->Screen(), 65, 14, 1), "║");
+  // The rest of the row and the frame stand where they belong: waited for with the name, as
+  // the terminal may get the row's end in a later write.
+  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) {
+    return TextAt(t, 26, 14, 25) == row && TextAt(t, 51, 14, 14) == std::string(14, ' ') &&
+           TextAt(t, 65, 14, 1) == "║";
+  })) << Explain(*s, "the katakana name, the blanks after it and the frame");
   EXPECT_EQ(RunAttr(s->Screen(), 26, 14, 39), 0x5F);
 }
 
