@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "archive/archive_signature.h"
 #include "archive/entry_facts.h"
 #include "archive/libarchive_api.h"
 
@@ -126,6 +127,8 @@ std::unique_ptr<ArchiveHandle> ArchiveHandle::Open(const std::string& path, std:
     return nullptr;
   }
   if (!S_ISREG(opened.st_mode)) return nullptr;
+  // Most files looked at are plain images: told by their bytes, they never start a reader.
+  if (!MayBeArchive(h->io_.Fd, static_cast<std::int64_t>(opened.st_size))) return nullptr;
   h->identity_ = IdentityOf(opened);
   h->io_.Buffer = std::make_unique<unsigned char[]>(ReadBlockSize);
   if (h->Start(false) || h->Start(true)) return h;

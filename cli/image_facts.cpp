@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "cart/checksum.h"
 #include "common/posix_io.h"
@@ -31,14 +32,18 @@ std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts, con
   if (static_cast<std::size_t>(header) < facts.Header.size()) return ChangedReason;
 
   // One pass over the image feeds both the hashes and the cartridge checksum.
-  std::vector<std::uint8_t> buffer(ReadBufferSize);
+  // Never larger than the file, and not cleared: every byte used is read first.
+  const auto bufferSize = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(info.Identity.Size, 1, static_cast<std::int64_t>(ReadBufferSize)));
+  const auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
+  const std::span<std::uint8_t> buffer(storage.get(), bufferSize);
   ImageHasher hasher(plan);
   if (plan.WholeFile && info.HeaderSize > 0) {
     const auto size = static_cast<std::size_t>(info.HeaderSize);
     const ssize_t n = ReadAt(fd, buffer.data(), size, 0);
     if (n < 0) return std::strerror(errno);
     if (static_cast<std::size_t>(n) < size) return ChangedReason;
-    hasher.FeedHeader(std::span(buffer).first(size));
+    hasher.FeedHeader(buffer.first(size));
   }
   const std::int64_t end = info.Identity.Size;
   CartChecksumSum sum(end - info.HeaderSize);
@@ -46,7 +51,7 @@ std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts, con
     const ssize_t n = ReadAt(fd, buffer.data(), buffer.size(), pos);
     if (n < 0) return std::strerror(errno);
     if (n == 0) return ChangedReason;  // cut short since the probe
-    const auto chunk = std::span(buffer).first(static_cast<std::size_t>(n));
+    const auto chunk = buffer.first(static_cast<std::size_t>(n));
     hasher.Feed(chunk);
     sum.Add(chunk);
     pos += n;

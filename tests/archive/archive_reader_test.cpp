@@ -114,6 +114,46 @@ TEST(ArchiveReader, FilesThatAreNoArchiveAreToldByContentNotName) {
   EXPECT_TRUE(IsArchive(dir / "archive.bin"));
 }
 
+// Files are offered to the reader only when their bytes may be an archive's: every layout and
+// compression it takes must still be told, also behind a program or an image.
+TEST(ArchiveReader, EveryLayoutAndCompressionReadIsToldByItsBytes) {
+  test::TempDir dir;
+  const Bytes image = Image(0x8000 + 512, true);
+  const std::vector<ArchiveItem> one = {{.Path = "GAME.SMC", .Data = image}};
+  const struct {
+    ArchiveKind kind;
+    const char* name;
+  } kinds[] = {{ArchiveKind::Zip, "a.zip"},      {ArchiveKind::SevenZip, "a.7z"},
+               {ArchiveKind::Tar, "pax.tar"},    {ArchiveKind::TarV7, "v7.tar"},
+               {ArchiveKind::TarGnu, "gnu.tar"}, {ArchiveKind::Ar, "a.a"},
+               {ArchiveKind::Iso9660, "a.iso"},  {ArchiveKind::Gzip, "a.gz"},
+               {ArchiveKind::TarBzip2, "a.tbz"}, {ArchiveKind::TarXz, "a.txz"},
+               {ArchiveKind::TarZstd, "a.tzst"}, {ArchiveKind::TarLz4, "a.tlz4"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(test::MakeArchive(dir / k.name, k.kind, one));
+    EXPECT_TRUE(IsArchive(dir / k.name));
+    const ArchiveListing l = ListArchive(dir / k.name);
+    ASSERT_TRUE(l.IsArchive);
+    ASSERT_EQ(l.Members.size(), 1u);
+    Bytes got;
+    EXPECT_EQ(ReadMember(dir / k.name, l, l.Members[0], got), "");
+    EXPECT_EQ(got, image);
+  }
+
+  // A zip found by its end record, after bytes that are no signature: an image in front, and
+  // a file large enough that only its start and end are looked at.
+  ASSERT_TRUE(test::MakeArchive(dir / "plain.zip", ArchiveKind::ZipStored, one));
+  const Bytes zip = test::ReadBytes(dir / "plain.zip");
+  for (const std::size_t front : {std::size_t{0x8000 + 512}, std::size_t{0x100000}}) {
+    SCOPED_TRACE(front);
+    Bytes joined = Image(static_cast<std::int64_t>(front), front % 0x8000 != 0);
+    joined.insert(joined.end(), zip.begin(), zip.end());
+    ASSERT_TRUE(dir.AddFile("behind.bin", std::string(joined.begin(), joined.end())));
+    EXPECT_TRUE(IsArchive(dir / "behind.bin"));
+  }
+}
+
 TEST(ArchiveReader, RefusesWhatItMustNotReadBeforeReadingIt) {
   test::TempDir dir;
   // 2 GiB of zeros in a few megabytes; and a member whose keys are unknown.

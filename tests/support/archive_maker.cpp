@@ -33,6 +33,26 @@ bool SetKind(struct archive* a, ArchiveKind kind) {
     case ArchiveKind::Gzip:
       return archive_write_set_format_raw(a) == ARCHIVE_OK &&
              archive_write_add_filter_gzip(a) == ARCHIVE_OK;
+    case ArchiveKind::TarV7:
+      return archive_write_set_format_v7tar(a) == ARCHIVE_OK;
+    case ArchiveKind::TarGnu:
+      return archive_write_set_format_gnutar(a) == ARCHIVE_OK;
+    case ArchiveKind::Ar:
+      return archive_write_set_format_ar_svr4(a) == ARCHIVE_OK;
+    case ArchiveKind::Iso9660:
+      return archive_write_set_format_iso9660(a) == ARCHIVE_OK;
+    case ArchiveKind::TarBzip2:
+      return archive_write_set_format_ustar(a) == ARCHIVE_OK &&
+             archive_write_add_filter_bzip2(a) == ARCHIVE_OK;
+    case ArchiveKind::TarXz:
+      return archive_write_set_format_ustar(a) == ARCHIVE_OK &&
+             archive_write_add_filter_xz(a) == ARCHIVE_OK;
+    case ArchiveKind::TarZstd:
+      return archive_write_set_format_ustar(a) == ARCHIVE_OK &&
+             archive_write_add_filter_zstd(a) == ARCHIVE_OK;
+    case ArchiveKind::TarLz4:
+      return archive_write_set_format_ustar(a) == ARCHIVE_OK &&
+             archive_write_add_filter_lz4(a) == ARCHIVE_OK;
   }
   return false;
 }

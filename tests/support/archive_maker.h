@@ -19,7 +19,23 @@ struct ArchiveItem {
   std::time_t Time = 1700000000;  // 2023-11-14 22:13:20 UTC
 };
 
-enum class ArchiveKind { Zip, ZipStored, SevenZip, Tar, TarGz, Gzip };
+enum class ArchiveKind {
+  Zip,
+  ZipStored,
+  SevenZip,
+  Tar,
+  TarGz,
+  Gzip,
+  // Further layouts and compressions the reader takes, each told by its own signature.
+  TarV7,
+  TarGnu,
+  Ar,
+  Iso9660,
+  TarBzip2,
+  TarXz,
+  TarZstd,
+  TarLz4,
+};
 
 // Writes the items to path in that order. With a passphrase the zip's members are encrypted.
 // False on any failure.
