@@ -75,13 +75,18 @@ bool MayBeTarHeader(Bytes b) {
   return stated == sumUnsigned || stated == sumSigned;
 }
 
+// A zip's end record ("PK\5\6") or its zip64 forms ("PK\6\6", "PK\6\7") anywhere in b.
 bool HoldsZipEnd(Bytes b) {
-  static constexpr std::string_view Ends[] = {std::string_view("PK\x05\x06", 4),
-                                              std::string_view("PK\x06\x06", 4),
-                                              std::string_view("PK\x06\x07", 4)};
-  const std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
-  for (const std::string_view e : Ends)
-    if (text.find(e) != std::string_view::npos) return true;
+  const unsigned char* p = b.data();
+  const unsigned char* const end = b.data() + b.size();
+  while (end - p >= 4) {
+    p = static_cast<const unsigned char*>(
+        std::memchr(p, 'P', static_cast<std::size_t>(end - p - 3)));
+    if (p == nullptr) return false;
+    if (p[1] == 'K' && ((p[2] == 5 && p[3] == 6) || (p[2] == 6 && (p[3] == 6 || p[3] == 7))))
+      return true;
+    ++p;
+  }
   return false;
 }
 
