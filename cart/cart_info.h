@@ -13,6 +13,8 @@ namespace vornis {
 
 // How the cartridge maps its ROM, told by where its header sits in the image.
 enum class CartMapping : std::uint8_t { LoROM, HiROM, ExHiROM };
+// "LoROM", "HiROM", "ExHiROM".
+const char* CartMappingName(CartMapping mapping);
 
 // The raw bytes around the cartridge header that the probe keeps: the 16 before it (where a
 // newer cartridge keeps its extended header, 0x7FB0..0x7FBF in a LoROM image) and the

@@ -40,4 +40,11 @@ class CartChecksumSum {
 // The sum over bytes in memory (the fixture builder's form).
 std::uint16_t CartChecksum(std::span<const std::uint8_t> image);
 
+// Whether the header's stored checksum and complement are right for an image that sums to
+// computed: the checksum equal to it and the pair adding up to 0xFFFF.
+constexpr bool ChecksumAgrees(std::uint16_t stored, std::uint16_t complement,
+                              std::uint16_t computed) {
+  return stored == computed && static_cast<std::uint16_t>(stored ^ complement) == 0xFFFF;
+}
+
 }  // namespace vornis

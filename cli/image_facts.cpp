@@ -59,24 +59,12 @@ std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts, con
   facts.Hashes = hasher.Finish();
   facts.Crc32 = facts.Hashes.Image.Crc32;
   facts.ComputedChecksum = sum.Sum();
-  const std::uint16_t stored = facts.Word(ChecksumAt);
-  facts.ChecksumValid = stored == facts.ComputedChecksum &&
-                        static_cast<std::uint16_t>(stored ^ facts.Word(ComplementAt)) == 0xFFFF;
+  facts.ChecksumValid =
+      ChecksumAgrees(facts.Word(ChecksumAt), facts.Word(ComplementAt), facts.ComputedChecksum);
   return {};
 }
 
 }  // namespace
-
-const char* MappingName(CartMapping m) {
-  switch (m) {
-    case CartMapping::HiROM:
-      return "HiROM";
-    case CartMapping::ExHiROM:
-      return "ExHiROM";
-    default:
-      return "LoROM";
-  }
-}
 
 std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts,
                            const HashPlan& plan) {

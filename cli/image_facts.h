@@ -30,9 +30,6 @@ struct ImageFacts {
   }
 };
 
-// "LoROM", "HiROM", "ExHiROM".
-const char* MappingName(CartMapping mapping);
-
 // Reads the facts of the image at name, which the probe found to be info, hashing what plan
 // asks beyond the image in the same pass. The empty text on success, else the reason in words;
 // a file that is no longer the one the probe read (another file under the name, another size)

@@ -97,7 +97,7 @@ nlohmann::ordered_json InfoJson(const FileReport& r) {
       InAcceptedRomTypes(info.RomType) ? std::string(RomTypeNames[info.RomType]) : "UNKNOWN!";
   j["ram_size_kbit"] = info.RomType != 0 ? nlohmann::ordered_json(info.RamSizeKbit)
                                          : nlohmann::ordered_json(nullptr);
-  j["mapping"] = MappingName(info.Mapping);
+  j["mapping"] = CartMappingName(info.Mapping);
   j["header_offset"] = info.HeaderOffset;
   j["map_mode"] = f.Header[MapModeAt];
   j["region"] = f.Header[RegionAt];

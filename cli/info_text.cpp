@@ -110,7 +110,7 @@ std::vector<std::string> InfoText(const FileReport& r) {
 
   // Beyond the window, in its manner: a label of 14 characters, then the value.
   const ImageFacts& f = r.Facts;
-  text.push_back(std::string("     Mapping: ") + MappingName(r.Info.Mapping));
+  text.push_back(std::string("     Mapping: ") + CartMappingName(r.Info.Mapping));
   text.push_back("   Header At: 0x" + Hex(static_cast<unsigned>(r.Info.HeaderOffset), 6, true));
   text.push_back("    Checksum: " + Hex(f.Word(ChecksumAt), 4, true) + " (complement " +
                  Hex(f.Word(ComplementAt), 4, true) + ")" +

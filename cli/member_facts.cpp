@@ -43,9 +43,8 @@ std::string ReadMemberFacts(const std::string& archivePath, const ArchiveListing
   facts.Hashes = hasher.Finish();
   facts.Crc32 = facts.Hashes.Image.Crc32;
   facts.ComputedChecksum = sum.Sum();
-  const std::uint16_t stored = facts.Word(ChecksumAt);
-  facts.ChecksumValid = stored == facts.ComputedChecksum &&
-                        static_cast<std::uint16_t>(stored ^ facts.Word(ComplementAt)) == 0xFFFF;
+  facts.ChecksumValid =
+      ChecksumAgrees(facts.Word(ChecksumAt), facts.Word(ComplementAt), facts.ComputedChecksum);
   return {};
 }
 

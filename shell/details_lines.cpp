@@ -3,21 +3,11 @@
 #include <cstdio>
 
 #include "cart/cart_features.h"
+#include "cart/checksum.h"
 #include "cart/header_place.h"
 
 namespace vornis {
 namespace {
-
-const char* MappingText(CartMapping m) {
-  switch (m) {
-    case CartMapping::HiROM:
-      return "HiROM";
-    case CartMapping::ExHiROM:
-      return "ExHiROM";
-    default:
-      return "LoROM";
-  }
-}
 
 std::uint16_t Word(const CartHeaderBytes& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[ExtendedHeaderSize + at] |
@@ -45,11 +35,10 @@ std::string HexUpper(unsigned value, int digits) {
 std::vector<DetailsRow> DetailsRows(const DetailsFacts& f) {
   const CartHeaderBytes& h = f.Info.HeaderBytes;
   const std::uint16_t stored = Word(h, ChecksumAt), complement = Word(h, ComplementAt);
-  const bool agrees = stored == f.Digest.ComputedChecksum &&
-                      static_cast<std::uint16_t>(stored ^ complement) == 0xFFFF;
+  const bool agrees = ChecksumAgrees(stored, complement, f.Digest.ComputedChecksum);
   const CartFeatures c = DescribeCart(f.Info);
   std::vector<DetailsRow> rows{
-      {"     Mapping: ", MappingText(f.Info.Mapping)},
+      {"     Mapping: ", CartMappingName(f.Info.Mapping)},
       {"   Header At: ", "0x" + HexUpper(static_cast<unsigned>(f.Info.HeaderOffset), 6)},
       {"    Checksum: ",
        HexUpper(stored, 4) + " (complement " + HexUpper(complement, 4) + ")" +
