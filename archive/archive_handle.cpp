@@ -1,17 +1,16 @@
 #include "archive/archive_handle.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "archive/archive_signature.h"
 #include "archive/entry_facts.h"
 #include "archive/libarchive_api.h"
+#include "archive/regular_file.h"
 
 namespace vornis {
 namespace {
@@ -101,6 +100,19 @@ bool ArchiveHandle::Start(bool raw) {
 }
 
 std::unique_ptr<ArchiveHandle> ArchiveHandle::Open(const std::string& path, std::string& error) {
+  error.clear();
+  if (LibArchive() == nullptr) {
+    error = LibArchiveError();
+    return nullptr;
+  }
+  struct stat opened {};
+  UniqueFd file = OpenRegularFile(path, opened, error);
+  if (!file) return nullptr;
+  return Open(std::move(file), opened, error);
+}
+
+std::unique_ptr<ArchiveHandle> ArchiveHandle::Open(UniqueFd file, const struct stat& opened,
+                                                   std::string& error) {
   const StoredNames names;
   error.clear();
   if (LibArchive() == nullptr) {
@@ -108,25 +120,7 @@ std::unique_ptr<ArchiveHandle> ArchiveHandle::Open(const std::string& path, std:
     return nullptr;
   }
   std::unique_ptr<ArchiveHandle> h(new ArchiveHandle);
-  struct stat named {};
-  if (::stat(path.c_str(), &named) != 0) {
-    error = std::strerror(errno);
-    return nullptr;
-  }
-  if (!S_ISREG(named.st_mode)) return nullptr;
-  do {
-    h->io_.Fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (h->io_.Fd < 0 && errno == EINTR);
-  if (h->io_.Fd < 0) {
-    error = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat opened {};
-  if (::fstat(h->io_.Fd, &opened) != 0) {
-    error = std::strerror(errno);
-    return nullptr;
-  }
-  if (!S_ISREG(opened.st_mode)) return nullptr;
+  h->io_.Fd = file.Release();
   // Most files looked at are plain images: told by their bytes, they never start a reader.
   if (!MayBeArchive(h->io_.Fd, static_cast<std::int64_t>(opened.st_size))) return nullptr;
   h->identity_ = IdentityOf(opened);

@@ -3,10 +3,13 @@
 // its format. Only formats and filters that are told by their own signature are read, so an
 // image is never taken for an archive by chance, and no filter runs an outside program.
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
 #include "common/file_identity.h"
+#include "common/posix_io.h"
 
 struct archive;
 struct archive_entry;
@@ -22,6 +25,9 @@ class ArchiveHandle {
   // Opens path as an archive. Null when it is not one (error empty) or cannot be read (error
   // says why, in words).
   static std::unique_ptr<ArchiveHandle> Open(const std::string& path, std::string& error);
+  // The same for a regular file already open (opened: its fstat).
+  static std::unique_ptr<ArchiveHandle> Open(UniqueFd file, const struct stat& opened,
+                                             std::string& error);
 
   // The next entry of any kind, or null at the end or on a fault (then Fault() says why).
   archive_entry* Next();

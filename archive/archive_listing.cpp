@@ -1,11 +1,14 @@
 #include "archive/archive_listing.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "archive/archive_handle.h"
 #include "archive/entry_facts.h"
 #include "archive/libarchive_api.h"
+#include "archive/regular_file.h"
+#include "archive/zip_listing.h"
 
 namespace vornis {
 namespace {
@@ -27,11 +30,12 @@ std::int64_t MeasuredSize(ArchiveHandle& h, std::string& error) {
   return total;
 }
 
-}  // namespace
-
-ArchiveListing ListArchive(const std::string& path) {
+// libarchive's listing of the archive: opened from the file already open, else by its name
+// (which tells why it cannot be opened).
+ArchiveListing LibArchiveListing(const std::string& path, UniqueFd file, const struct stat& st) {
   ArchiveListing listing;
-  std::unique_ptr<ArchiveHandle> h = ArchiveHandle::Open(path, listing.Error);
+  std::unique_ptr<ArchiveHandle> h = file ? ArchiveHandle::Open(std::move(file), st, listing.Error)
+                                          : ArchiveHandle::Open(path, listing.Error);
   if (!h) return listing;
   listing.Identity = h->Identity();
   std::size_t place = 0;
@@ -62,9 +66,32 @@ ArchiveListing ListArchive(const std::string& path) {
   return listing;
 }
 
-bool IsArchive(const std::string& path) {
+}  // namespace
+
+ArchiveListing ListArchive(const std::string& path) {
+  // A zip is listed by the zip reader when it can settle it, everything else by libarchive.
+  struct stat st {};
   std::string error;
-  std::unique_ptr<ArchiveHandle> h = ArchiveHandle::Open(path, error);
+  UniqueFd file = OpenRegularFile(path, st, error);
+  if (file) {
+    if (std::optional<ArchiveListing> zip = ListZip(file.Get(), st)) return std::move(*zip);
+  }
+  return LibArchiveListing(path, std::move(file), st);
+}
+
+ArchiveListing ListArchiveWithLibArchive(const std::string& path) {
+  return LibArchiveListing(path, UniqueFd(), {});
+}
+
+bool IsArchive(const std::string& path) {
+  struct stat st {};
+  std::string error;
+  UniqueFd file = OpenRegularFile(path, st, error);
+  if (file) {
+    if (const std::optional<bool> zip = ZipHasEntries(file.Get(), st)) return *zip;
+  }
+  std::unique_ptr<ArchiveHandle> h =
+      file ? ArchiveHandle::Open(std::move(file), st, error) : ArchiveHandle::Open(path, error);
   if (!h) return false;
   // A format recognised from a block of zeros (an empty tar) is no archive of anything.
   return h->Next() != nullptr || !h->AtEnd();

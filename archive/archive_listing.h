@@ -18,12 +18,23 @@ constexpr std::int64_t MaxMemberSize = std::int64_t{64} << 20;
 // An archive lists at most this many members; the rest are left out with an error.
 constexpr std::size_t MaxMembers = std::size_t{1} << 20;
 
+// Where a zip member's bytes are, when this library's own zip reader listed the archive: the
+// member reader then goes straight to them instead of walking the archive's headers.
+struct ZipPlace {
+  std::int64_t Header = -1;  // its local header; -1: not listed by the zip reader
+  std::int64_t Packed = 0;   // its compressed size
+  std::int64_t Size = 0;     // its size as the zip states it (the member's Size as listed)
+  std::uint32_t Crc = 0;     // the CRC-32 its bytes must have
+  std::uint16_t Method = 0;  // 0 stored, 8 deflate, ...
+};
+
 struct ArchiveMember {
   std::string Path;       // the member's path inside the archive, as stored (bytes)
   std::int64_t Size = 0;  // as the archive states it; measured where it states none
   std::time_t Time = 0;   // modification time
   std::size_t Entry = 0;  // its place among all the archive's entries, counted from 0
   bool Encrypted = false;
+  ZipPlace Zip;
   bool TooLarge() const { return Size > MaxMemberSize; }
 };
 
@@ -38,7 +49,13 @@ struct ArchiveListing {
 
 // Reads the list of members of the archive at path. A file that is not a regular file, or not
 // an archive of a format read here, gives IsArchive false with no error.
+// A zip is read by this library's own reader (archive/zip_listing.h), which gives the listing
+// libarchive gives; any other format, and a zip it cannot settle, by libarchive.
 ArchiveListing ListArchive(const std::string& path);
+
+// The listing libarchive alone gives, for any format: what the zip reader is held to (its
+// tests, the archive fuzzer).
+ArchiveListing ListArchiveWithLibArchive(const std::string& path);
 
 // Only whether path is an archive, reading no further than its first entry. A damaged archive is
 // one; a file whose format is recognised but which holds no entry at all is not.

@@ -1,11 +1,9 @@
 #include "archive/libarchive_api.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include "archive/entry_facts.h"
+#include "archive/time_zone.h"
 
 namespace vornis {
 namespace {
@@ -21,13 +19,9 @@ struct Loaded {
 
 Loaded Load() {
   Loaded l;
-  // libarchive turns every zip member's DOS time into a time_t with mktime, and with TZ unset
-  // the C library looks at /etc/localtime again on every call: two file-system lookups per
-  // member, most of the time it takes to list a large archive. Naming that same file in TZ
-  // keeps the zone and lets the library read it once. Set here, before any archive is read
-  // and while no other thread runs; a TZ the user set is left as it is.
-  if (std::getenv("TZ") == nullptr && ::access("/etc/localtime", R_OK) == 0)
-    ::setenv("TZ", ":/etc/localtime", 0);
+  // libarchive turns every zip member's DOS time into a time_t with mktime: the zone is read
+  // once for the run.
+  PinLocalTimeZone();
   void* lib = ::dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
   if (lib == nullptr) {
     const char* why = ::dlerror();

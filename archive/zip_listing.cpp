@@ -1,0 +1,144 @@
+#include "archive/zip_listing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive/dos_time.h"
+#include "archive/file_window.h"
+#include "archive/time_zone.h"
+#include "archive/zip_directory.h"
+#include "archive/zip_local_header.h"
+#include "archive/zip_records.h"
+
+namespace vornis {
+namespace {
+
+using namespace zip;
+
+// Where an ISO 9660 volume descriptor says "CD001".
+constexpr std::int64_t IsoDescriptor = 32768 + 1;
+constexpr std::size_t TarBlock = 512;
+
+// A tar header's checksum field as libarchive's tar reader reads it (tar_atol, the value cut to
+// an int): base-256 when its first byte has the high bit, else octal after any blanks.
+int TarStated(const unsigned char* f) {
+  std::uint64_t v = 0;
+  if ((f[0] & 0x80) != 0) {
+    // Seven bits of two's complement widened to eight, then the other seven bytes.
+    const bool negative = (f[0] & 0x40) != 0;
+    const unsigned char first = negative ? (f[0] | 0x80) : (f[0] & 0x7F);
+    v = negative ? ~std::uint64_t{0} : 0;
+    v = v << 8 | first;
+    for (int i = 1; i < 8; ++i) v = v << 8 | f[i];
+  } else {
+    int i = 0;
+    while (i < 8 && (f[i] == ' ' || f[i] == '\t')) ++i;
+    const bool negative = i < 8 && f[i] == '-';
+    if (negative) ++i;
+    for (; i < 8 && f[i] >= '0' && f[i] <= '7'; ++i) v = v * 8 + (f[i] - '0');
+    if (negative) v = ~v + 1;
+  }
+  return static_cast<int>(static_cast<std::uint32_t>(v));
+}
+
+// Whether libarchive's tar reader would take the first block for a header: its checksum
+// agrees with the block's bytes, summed unsigned or signed. (Some versions also want the
+// field to be octal; leaving more files to libarchive than needed costs only time.)
+bool TarChecksumHolds(const unsigned char* h) {
+  const int stated = TarStated(h + 148);
+  int sumUnsigned = 8 * ' ', sumSigned = 8 * ' ';
+  for (std::size_t k = 0; k < TarBlock; ++k) {
+    if (k >= 148 && k < 156) continue;
+    sumUnsigned += h[k];
+    sumSigned += static_cast<signed char>(h[k]);
+  }
+  return stated == sumUnsigned || stated == sumSigned;
+}
+
+// Whether libarchive's seekable zip reader is the only one that may bid for the file: it starts
+// with a local header (so no compression, self-extractor or other format is told at its start),
+// and neither the tar nor the ISO 9660 reader, which outbid it, can take it.
+bool OnlyZipBids(FileWindow& file) {
+  const std::int64_t size = file.Size();
+  const auto head = static_cast<std::size_t>(std::min<std::int64_t>(size, TarBlock));
+  const unsigned char* h = head >= 4 ? file.At(0, head) : nullptr;
+  if (h == nullptr || !IsLocalHeader(h)) return false;
+  if (head == TarBlock && TarChecksumHolds(h)) return false;
+  if (size >= IsoDescriptor + 5) {
+    const unsigned char* iso = file.At(IsoDescriptor, 5);
+    if (iso == nullptr || std::memcmp(iso, "CD001", 5) == 0) return false;
+  }
+  return true;
+}
+
+// How far a read of entry i's local header goes on: over the following headers while they lie
+// close together (members of a few kilobytes), so that they cost one read between them; a
+// header followed by a large member is read alone.
+std::size_t LocalReach(const std::vector<ZipDirectoryEntry>& entries, std::size_t i,
+                       const FileWindow& file) {
+  // Enough for the fixed part, a name and the usual extra fields.
+  constexpr std::int64_t HeaderGuess = 512;
+  constexpr std::int64_t ReadThrough = 16 * 1024;
+  const std::int64_t start = entries[i].Header;
+  const auto limit = static_cast<std::int64_t>(file.Limit());
+  std::int64_t end = start + HeaderGuess;
+  for (std::size_t j = i + 1; j < entries.size(); ++j) {
+    const std::int64_t at = entries[j].Header;
+    if (at > file.Size() || at - entries[j - 1].Header > ReadThrough) break;
+    if (at + HeaderGuess - start > limit) break;
+    end = at + HeaderGuess;
+  }
+  return static_cast<std::size_t>(end - start);
+}
+
+// The directory's entries, when the file is a zip the reader settles.
+std::optional<std::vector<ZipDirectoryEntry>> Directory(FileWindow& file, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || !OnlyZipBids(file)) return std::nullopt;
+  return ReadZipDirectory(file);
+}
+
+}  // namespace
+
+std::optional<ArchiveListing> ListZip(int fd, const struct stat& st) {
+  FileWindow file(fd, static_cast<std::int64_t>(st.st_size));
+  const std::optional<std::vector<ZipDirectoryEntry>> entries = Directory(file, st);
+  // An empty directory is left to libarchive, which may take the file for another format.
+  if (!entries || entries->empty()) return std::nullopt;
+  PinLocalTimeZone();
+  DosTimeConverter times;
+  ArchiveListing listing;
+  listing.IsArchive = true;
+  listing.Identity = IdentityOf(st);
+  listing.Members.reserve(std::min(entries->size(), MaxMembers));
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    const ZipDirectoryEntry& e = (*entries)[i];
+    const std::size_t reach =
+        file.Held(e.Header, LocalHeaderSize) != nullptr ? 0 : LocalReach(*entries, i, file);
+    std::optional<ZipLocalEntry> local = ReadLocalHeader(file, e, &times, reach);
+    if (!local) return std::nullopt;
+    if (!local->Regular) continue;
+    // As libarchive's listing stops: this entry's header was read, the rest are not.
+    if (listing.Members.size() == MaxMembers) {
+      listing.Error = "more members than can be listed";
+      return listing;
+    }
+    ArchiveMember m;
+    m.Path = std::move(local->Path);
+    m.Size = local->Size;
+    m.Time = local->Time;
+    m.Entry = i;
+    m.Encrypted = local->Encrypted;
+    m.Zip = ZipPlace{e.Header, local->Packed, local->Size, local->Crc, local->Method};
+    listing.Members.push_back(std::move(m));
+  }
+  return listing;
+}
+
+std::optional<bool> ZipHasEntries(int fd, const struct stat& st) {
+  FileWindow file(fd, static_cast<std::int64_t>(st.st_size));
+  const std::optional<std::vector<ZipDirectoryEntry>> entries = Directory(file, st);
+  if (!entries || entries->empty()) return std::nullopt;
+  return true;
+}
+
+}  // namespace vornis
