@@ -2,7 +2,12 @@
 
 #include "archive/archive_handle.h"
 #include "archive/entry_facts.h"
+#include "archive/file_window.h"
 #include "archive/libarchive_api.h"
+#include "archive/regular_file.h"
+#include "archive/zip_local_header.h"
+#include "archive/zip_member.h"
+#include "archive/zip_records.h"
 
 namespace vornis {
 
@@ -12,18 +17,57 @@ MemberReader::~MemberReader() = default;
 bool MemberReader::Fail(std::string why) {
   error_ = std::move(why);
   handle_.reset();
+  zip_.reset();
   return false;
+}
+
+bool MemberReader::OpenZip(const std::string& path, const FileIdentity& identity,
+                           const ArchiveMember& member, bool& opened) {
+  const ZipPlace& place = member.Zip;
+  if (place.Header < 0 || !ZipMemberStream::Reads(place.Method)) return false;
+  std::string error;
+  struct stat st {};
+  UniqueFd file = OpenRegularFile(path, st, error);
+  if (!file) {
+    opened = Fail(error.empty() ? ArchiveChangedReason : error);
+    return true;
+  }
+  if (IdentityOf(st) != identity) {
+    opened = Fail(ArchiveChangedReason);
+    return true;
+  }
+  // The local header again: the one listed, still the member's, its bytes where it says.
+  FileWindow window(file.Get(), static_cast<std::int64_t>(st.st_size), std::size_t{1} << 18);
+  const ZipDirectoryEntry listed{place.Header, place.Packed, place.Size, place.Crc,
+                                 zip::TypeRegular | 0644};
+  const std::optional<ZipLocalEntry> local = ReadLocalHeader(window, listed, nullptr);
+  if (!local || !local->Regular || local->Path != member.Path || local->Method != place.Method ||
+      local->Packed != place.Packed || local->Size != place.Size || local->Crc != place.Crc) {
+    opened = Fail(ArchiveChangedReason);
+    return true;
+  }
+  if (local->Encrypted) {
+    opened = Fail(EncryptedReason);
+    return true;
+  }
+  zip_ = std::make_unique<ZipMemberStream>(
+      std::move(file),
+      ZipMemberPlace{local->Data, place.Packed, place.Size, place.Crc, place.Method});
+  opened = true;
+  return true;
 }
 
 bool MemberReader::Open(const std::string& path, const FileIdentity& identity,
                         const ArchiveMember& member) {
   handle_.reset();
+  zip_.reset();
   error_.clear();
   size_ = member.Size;
   delivered_ = 0;
   // Refused from the listing alone, before the archive is opened.
   if (member.TooLarge()) return Fail(TooLargeReason);
   if (member.Encrypted) return Fail(EncryptedReason);
+  if (bool opened = false; OpenZip(path, identity, member, opened)) return opened;
 
   std::string error;
   handle_ = ArchiveHandle::Open(path, error);
@@ -40,15 +84,23 @@ bool MemberReader::Open(const std::string& path, const FileIdentity& identity,
   return true;
 }
 
+long MemberReader::ReadSome(std::uint8_t* buf, std::size_t n) {
+  if (zip_) {
+    const long r = zip_->Read(buf, n);
+    if (r < 0) Fail(zip_->Fault());
+    return r;
+  }
+  const long r = handle_->Read(buf, n);
+  if (r < 0) Fail(handle_->Fault());
+  return r;
+}
+
 long MemberReader::Read(std::uint8_t* buf, std::size_t n) {
-  if (!handle_) return -1;
+  if (!handle_ && !zip_) return -1;
   std::size_t got = 0;
   while (got < n) {
-    const long r = handle_->Read(buf + got, n - got);
-    if (r < 0) {
-      Fail(handle_->Fault());
-      return -1;
-    }
+    const long r = ReadSome(buf + got, n - got);
+    if (r < 0) return -1;
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
     // A member that goes on past its stated size is stopped there: whatever it is, it is not

@@ -15,6 +15,7 @@
 namespace vornis {
 
 class ArchiveHandle;
+class ZipMemberStream;
 
 class MemberReader : public ByteStream {
  public:
@@ -24,7 +25,9 @@ class MemberReader : public ByteStream {
   MemberReader& operator=(const MemberReader&) = delete;
 
   // Opens the archive at path again and moves to member, as listed from the file identity
-  // names. False with Error() set when the member cannot be read.
+  // names: straight to its bytes for a stored or deflated member of a zip the zip reader
+  // listed, else through libarchive, header by header. False with Error() set when the member
+  // cannot be read.
   bool Open(const std::string& path, const FileIdentity& identity, const ArchiveMember& member);
   // Reads up to n bytes, fewer only at the member's end: 0 there, -1 on a fault (Error()).
   long Read(std::uint8_t* buf, std::size_t n) override;
@@ -34,8 +37,13 @@ class MemberReader : public ByteStream {
 
  private:
   bool Fail(std::string why);
+  // The zip reader's way; false when it is not the way to this member (then libarchive's is).
+  bool OpenZip(const std::string& path, const FileIdentity& identity, const ArchiveMember& member,
+               bool& opened);
+  long ReadSome(std::uint8_t* buf, std::size_t n);
 
   std::unique_ptr<ArchiveHandle> handle_;
+  std::unique_ptr<ZipMemberStream> zip_;
   std::int64_t size_ = 0;
   std::int64_t delivered_ = 0;
   std::string error_;
