@@ -2,13 +2,15 @@
 // every member read through the reader and the probe's windows, as the command line and the
 // browser read them.
 //
-// Checked beyond crashes: a member never yields more than its stated size, a member read to
-// its end without a fault yields exactly that size, a refused member (too large, encrypted)
-// yields nothing, every reason and fault is printable ASCII, and the probe on the windows of a
-// member agrees with the probe on the same bytes held whole, wherever they were cut.
+// Checked beyond crashes: a zip the zip reader settles is listed exactly as libarchive lists
+// it, a member never yields more than its stated size, a member read to its end without a
+// fault yields exactly that size, a refused member (too large, encrypted) yields nothing, every
+// reason and fault is printable ASCII, and the probe on the windows of a member agrees with the
+// probe on the same bytes held whole, wherever they were cut.
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 
 #include "archive/archive_listing.h"
 #include "archive/member_reader.h"
+#include "archive/zip_listing.h"
 #include "cart/probe_source.h"
 #include "cart/probe_windows.h"
 
@@ -116,6 +119,32 @@ void ReadMember(const ArchiveListing& listing, const ArchiveMember& m, std::size
   }
 }
 
+bool SameListing(const ArchiveListing& a, const ArchiveListing& b) {
+  if (a.IsArchive != b.IsArchive || a.Error != b.Error || a.Identity != b.Identity ||
+      a.Members.size() != b.Members.size())
+    return false;
+  for (std::size_t i = 0; i < a.Members.size(); ++i) {
+    const ArchiveMember &x = a.Members[i], &y = b.Members[i];
+    if (x.Path != y.Path || x.Size != y.Size || x.Time != y.Time || x.Entry != y.Entry ||
+        x.Encrypted != y.Encrypted)
+      return false;
+  }
+  return true;
+}
+
+// The zip reader's listing, when it settles the file, beside libarchive's.
+void CompareWithLibArchive() {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fault("cannot read the input");
+  struct stat st {};
+  std::optional<ArchiveListing> zip;
+  if (::fstat(fd, &st) == 0) zip = vornis::ListZip(fd, st);
+  ::close(fd);
+  if (!zip) return;
+  Check(SameListing(*zip, vornis::ListArchiveWithLibArchive(path)),
+        "the zip reader and libarchive list the archive differently");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -139,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ::close(fd);
   }
+  CompareWithLibArchive();
   const ArchiveListing listing = vornis::ListArchive(path);
   Check(Printable(listing.Error), "a listing fault that is not printable");
   if (!listing.IsArchive) {

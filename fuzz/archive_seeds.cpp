@@ -1,5 +1,7 @@
 // Writes the archive fuzzer's seeds into a folder: small archives of each kind the reader
-// takes, holding fixture images, made with libarchive's writer.
+// takes, holding fixture images, made with libarchive's writer, and zips written field by
+// field in the layouts libarchive's writer never makes (zip64 records, data descriptors,
+// MS-DOS attributes and names, time fields, a directory out of order).
 //   vornis_archive_seeds DIR
 
 #include <archive.h>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/zip_writer.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace {
@@ -45,6 +48,55 @@ bool Write(const std::string& file, const char* format, const char* filter, cons
   return ok;
 }
 
+bool WriteFile(const std::string& file, const std::vector<std::uint8_t>& bytes) {
+  FILE* f = std::fopen(file.c_str(), "wb");
+  bool ok = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f != nullptr) ok = std::fclose(f) == 0 && ok;
+  if (!ok) std::fprintf(stderr, "vornis_archive_seeds: %s not written\n", file.c_str());
+  return ok;
+}
+
+bool WriteZips(const std::string& dir, const std::vector<Member>& images) {
+  namespace t = vornis::test;
+  t::ZipSpec spec;
+  for (const Member& m : images) {
+    t::ZipEntrySpec e;
+    e.Name = m.Path;
+    e.Data = m.Bytes;
+    spec.Entries.push_back(e);
+  }
+  spec.Entries[0].Method = 8;
+  spec.Entries[0].Flags = 8;
+  spec.Entries[0].DataDescriptor = true;
+  spec.Entries[1].Zip64 = true;
+  spec.Entries[2].LocalExtra = t::ExtendedTime(1700000000);
+  spec.Zip64End = true;
+  spec.CentralOrder = {2, 0, 1};
+  bool ok = WriteFile(dir + "/seed-zip64", t::MakeZip(spec));
+  t::ZipSpec dos;
+  t::ZipEntrySpec folder;
+  folder.Name = "GAMES";
+  folder.MadeBy = 0x0014;
+  folder.Attributes = 0x10;
+  dos.Entries.push_back(folder);
+  t::ZipEntrySpec image;
+  image.Name = "GAMES\\GAME.SMC";
+  image.Data = images[0].Bytes;
+  image.Method = 8;
+  image.MadeBy = 0x0014;
+  image.Attributes = 0x20;
+  image.Needed = 20;
+  image.Time = t::DosTime(1994, 3, 26, 2, 30, 0);
+  dos.Entries.push_back(image);
+  t::ZipEntrySpec marked;
+  marked.Name = "caf\xc3\xa9.sfc";
+  marked.Flags = 0x0800;
+  marked.Data = {1, 2, 3};
+  dos.Entries.push_back(marked);
+  ok = WriteFile(dir + "/seed-zip-dos", t::MakeZip(dos)) && ok;
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,5 +124,6 @@ int main(int argc, char** argv) {
   ok = Write(dir + "/seed-tar", "pax", nullptr, nullptr, one) && ok;
   ok = Write(dir + "/seed-tgz", "pax", "gzip", nullptr, images) && ok;
   ok = Write(dir + "/seed-gz", "raw", "gzip", nullptr, one) && ok;
+  ok = WriteZips(dir, images) && ok;
   return ok ? 0 : 1;
 }
