@@ -9,15 +9,7 @@ namespace vornis {
 FileWindow::FileWindow(int fd, std::int64_t size, std::size_t limit)
     : fd_(fd), size_(std::max<std::int64_t>(size, 0)), limit_(limit) {}
 
-const unsigned char* FileWindow::Held(std::int64_t pos, std::size_t n) const {
-  if (pos < start_ || n > held_) return nullptr;
-  const auto skip = static_cast<std::uint64_t>(pos - start_);
-  if (skip > held_ - n) return nullptr;
-  return buffer_.get() + skip;
-}
-
-const unsigned char* FileWindow::At(std::int64_t pos, std::size_t n, std::size_t reach) {
-  if (const unsigned char* held = Held(pos, n)) return held;
+const unsigned char* FileWindow::Refill(std::int64_t pos, std::size_t n, std::size_t reach) {
   if (failed_ || pos < 0 || pos > size_ || n > limit_ ||
       static_cast<std::uint64_t>(size_ - pos) < n)
     return nullptr;

@@ -40,8 +40,9 @@ bool MemberReader::OpenZip(const std::string& path, const FileIdentity& identity
   FileWindow window(file.Get(), static_cast<std::int64_t>(st.st_size), std::size_t{1} << 18);
   const ZipDirectoryEntry listed{place.Header, place.Packed, place.Size, place.Crc,
                                  zip::TypeRegular | 0644};
-  const std::optional<ZipLocalEntry> local = ReadLocalHeader(window, listed, nullptr);
-  if (!local || !local->Regular || local->Path != member.Path || local->Method != place.Method ||
+  std::string name;
+  const std::optional<ZipLocalEntry> local = ReadLocalHeader(window, listed, name, nullptr);
+  if (!local || !local->Regular || name != member.Path || local->Method != place.Method ||
       local->Packed != place.Packed || local->Size != place.Size || local->Crc != place.Crc) {
     opened = Fail(ArchiveChangedReason);
     return true;

@@ -109,27 +109,30 @@ std::optional<ArchiveListing> ListZip(int fd, const struct stat& st) {
   ArchiveListing listing;
   listing.IsArchive = true;
   listing.Identity = IdentityOf(st);
-  listing.Members.reserve(std::min(entries->size(), MaxMembers));
+  listing.Members.reserve(std::min(entries->size(), MaxMembers + 1));
   for (std::size_t i = 0; i < entries->size(); ++i) {
     const ZipDirectoryEntry& e = (*entries)[i];
     const std::size_t reach =
         file.Held(e.Header, LocalHeaderSize) != nullptr ? 0 : LocalReach(*entries, i, file);
-    std::optional<ZipLocalEntry> local = ReadLocalHeader(file, e, &times, reach);
+    // Read straight into its place in the listing, and taken back when it is not listed.
+    ArchiveMember& m = listing.Members.emplace_back();
+    const std::optional<ZipLocalEntry> local = ReadLocalHeader(file, e, m.Path, &times, reach);
     if (!local) return std::nullopt;
-    if (!local->Regular) continue;
+    if (!local->Regular) {
+      listing.Members.pop_back();
+      continue;
+    }
     // As libarchive's listing stops: this entry's header was read, the rest are not.
-    if (listing.Members.size() == MaxMembers) {
+    if (listing.Members.size() > MaxMembers) {
+      listing.Members.pop_back();
       listing.Error = "more members than can be listed";
       return listing;
     }
-    ArchiveMember m;
-    m.Path = std::move(local->Path);
     m.Size = local->Size;
     m.Time = local->Time;
     m.Entry = i;
     m.Encrypted = local->Encrypted;
     m.Zip = ZipPlace{e.Header, local->Packed, local->Size, local->Crc, local->Method};
-    listing.Members.push_back(std::move(m));
   }
   return listing;
 }

@@ -1,7 +1,6 @@
 #include "archive/zip_local_header.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "archive/zip_extra.h"
 #include "archive/zip_records.h"
@@ -11,32 +10,36 @@ namespace {
 
 using namespace zip;
 
-bool Ascii(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
-// The stored name as libarchive's entry holds it in the C locale. Without the UTF-8 flag the
-// bytes are taken as they are; with it they are converted to ASCII, which fails for any other
-// byte and leaves the entry with no name.
-std::string PathOf(const unsigned char* name, std::size_t n, std::uint16_t flags,
-                   unsigned char system, bool& named) {
-  const void* zero = std::memchr(name, 0, n);
-  if (zero != nullptr) n = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - name);
-  std::string path(reinterpret_cast<const char*>(name), n);
-  const bool ascii = Ascii(path);
-  named = ascii || (flags & FlagUtf8Name) == 0;
-  if (!named) return {};
+// The stored name as libarchive's entry holds it in the C locale, into path; false when the
+// entry has no name. Without the UTF-8 flag the bytes are taken as they are; with it they are
+// converted to ASCII, which fails for any other byte and leaves the entry with no name.
+bool PathOf(const unsigned char* name, std::size_t n, std::uint16_t flags, unsigned char system,
+            std::string& path) {
+  bool ascii = true, slash = false, backslash = false;
+  std::size_t length = 0;
+  for (; length < n && name[length] != 0; ++length) {
+    const unsigned char c = name[length];
+    ascii = ascii && c < 0x80;
+    slash = slash || c == '/';
+    backslash = backslash || c == '\\';
+  }
+  if (!ascii && (flags & FlagUtf8Name) != 0) {
+    path.clear();
+    return false;
+  }
+  path.assign(reinterpret_cast<const char*>(name), length);
   // A name from MS-DOS with "\" and no "/": libarchive makes every "\" a "/", where it can see
   // the name as wide characters, which in the C locale means ASCII.
-  if (system == 0 && ascii && path.find('/') == std::string::npos)
+  if (system == 0 && ascii && backslash && !slash)
     std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+  return true;
 }
 
 }  // namespace
 
 std::optional<ZipLocalEntry> ReadLocalHeader(FileWindow& file, const ZipDirectoryEntry& entry,
-                                             DosTimeConverter* times, std::size_t reach) {
+                                             std::string& path, DosTimeConverter* times,
+                                             std::size_t reach) {
   const unsigned char* p = file.At(entry.Header, LocalHeaderSize, reach);
   if (p == nullptr || !IsLocalHeader(p)) return std::nullopt;
   const unsigned char system = p[5];
@@ -55,15 +58,14 @@ std::optional<ZipLocalEntry> ReadLocalHeader(FileWindow& file, const ZipDirector
   if (extra.Verdict != ExtraVerdict::Read) return std::nullopt;
 
   ZipLocalEntry e;
-  bool named = false;
-  e.Path = PathOf(p + LocalHeaderSize, nameLength, flags, system, named);
+  const bool named = PathOf(p + LocalHeaderSize, nameLength, flags, system, path);
   // The kind: the directory's mode, a FIFO taken for a file (Info-ZIP stats its input pipe),
   // a name ending in "/" for a directory, no type at all for a file.
   std::uint16_t mode = entry.Mode;
   if ((mode & TypeMask) == TypeFifo)
     mode = static_cast<std::uint16_t>((mode & ~TypeMask) | TypeRegular);
   if ((mode & TypeMask) != TypeDirectory) {
-    if (named && !e.Path.empty() && e.Path.back() == '/')
+    if (named && !path.empty() && path.back() == '/')
       mode = static_cast<std::uint16_t>((mode & ~TypeMask) | TypeDirectory);
     else if ((mode & TypeMask) == 0)
       mode |= TypeRegular;

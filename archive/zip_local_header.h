@@ -16,10 +16,6 @@
 namespace vornis {
 
 struct ZipLocalEntry {
-  // The path as libarchive hands it on in the C locale: the stored bytes up to the first zero,
-  // "\" made "/" in a name from MS-DOS that has no "/", and nothing at all for a name marked
-  // UTF-8 that is not ASCII (libarchive cannot convert it).
-  std::string Path;
   std::time_t Time = 0;
   bool Regular = false;
   bool Encrypted = false;
@@ -32,9 +28,12 @@ struct ZipLocalEntry {
 
 // Nothing when libarchive would fault on the header or when it holds what this reader does not
 // follow (a symbolic link, whose target libarchive reads from the data; an encrypted directory).
-// times: converts the DOS time; null leaves Time 0. reach: how far a read of the header reads
-// on (FileWindow::At).
+// path: set to the path as libarchive hands it on in the C locale: the stored bytes up to the
+// first zero, "\" made "/" in a name from MS-DOS that has no "/", and nothing at all for a name
+// marked UTF-8 that is not ASCII (libarchive cannot convert it). times: converts the DOS time;
+// null leaves Time 0. reach: how far a read of the header reads on (FileWindow::At).
 std::optional<ZipLocalEntry> ReadLocalHeader(FileWindow& file, const ZipDirectoryEntry& entry,
-                                             DosTimeConverter* times, std::size_t reach = 0);
+                                             std::string& path, DosTimeConverter* times,
+                                             std::size_t reach = 0);
 
 }  // namespace vornis
