@@ -178,8 +178,12 @@ HEAD
   with the MAME list adds reading it and matching every image.
 - **Opening 100000 entries**: in one process, what Enter does before the list's first screen:
   for the directory, reading it (the lazy listing) and sorting by name; for a stored zip of as
-  many members, reading its listing through libarchive, making its top folder and sorting by
-  name. The median of 5 rounds after an untimed one.
+  many members, listing it (a zip through the program's own reader of its central directory and
+  local headers; other formats, and a zip that reader leaves, go through libarchive), making its
+  top folder and sorting by name. Then its last member opened and read whole, straight to its
+  bytes, beside the same through libarchive, which walks every header before it. The cases are
+  taken in turn in each of 7 rounds after an untimed one: medians, and the median of the
+  rounds' ratios to the directory.
 - **Key latency and the 100,000-entry sorts**: the time until the emulator shows the result
   of each key, keys sent one after another (informative; no goal is set on them).
 - **Noise**: the machine runs eight builds at once, so every figure is the median of several
