@@ -20,7 +20,7 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
   const auto report = [&](const FileReport& r, bool named) {
     if (!named && r.Kind == FileKind::NotAnImage) return;
     if (json) {
-      records.Add(InfoJson(r));
+      records.Add(r);
     } else if (const std::vector<std::string> lines = InfoText(r); !lines.empty()) {
       if (!first) std::fputc('\n', stdout);
       first = false;

@@ -7,44 +7,36 @@
 #include "cli/printable.h"
 #include "common/image_format.h"
 #include "common/utf8.h"
+#include "db/image_hashes.h"
 
 namespace vornis {
 namespace {
 
-// Names are bytes; JSON text is Unicode. A name that is not valid UTF-8 keeps every valid part,
-// each other byte becomes U+FFFD.
-std::string JsonName(std::string_view bytes) {
-  std::string out;
-  while (!bytes.empty()) {
-    const Utf8Decoded d = DecodeUtf8(bytes);
-    if (d.Length == 0) {
-      AppendUtf8(out, 0xFFFD);
-      bytes.remove_prefix(1);
-    } else {
-      out += bytes.substr(0, d.Length);
-      bytes.remove_prefix(d.Length);
-    }
-  }
-  return out;
-}
-
-// The match, its texts from the database made valid UTF-8; the short name, publisher, year and
-// board only where the database gives them.
-nlohmann::ordered_json MatchJson(const std::optional<DatabaseMatch>& match) {
-  if (!match) return nullptr;
-  nlohmann::ordered_json m;
-  m["name"] = JsonName(match->Name);
-  m["database"] = JsonName(match->Database);
-  m["status"] = match->Verified ? "verified" : "crc32";
+// The match, its texts from the database made valid UTF-8 (as every string JsonText writes);
+// the short name, publisher, year and board only where the database gives them.
+void WriteMatch(JsonText& j, const std::optional<DatabaseMatch>& match) {
+  if (!match) return j.Null();
+  j.BeginObject();
+  j.Field("name", match->Name);
+  j.Field("database", match->Database);
+  j.Field("status", match->Verified ? "verified" : "crc32");
   const std::pair<const char*, const std::string*> optional[] = {{"set", &match->Set},
                                                                  {"publisher", &match->Publisher},
                                                                  {"year", &match->Year},
                                                                  {"slot", &match->Slot}};
   for (const auto& [key, value] : optional)
-    if (!value->empty()) m[key] = JsonName(*value);
-  if (match->BadDump) m["bad_dump"] = true;
-  m["matches"] = match->Count;
-  return m;
+    if (!value->empty()) j.Field(key, *value);
+  if (match->BadDump) j.Field("bad_dump", true);
+  j.Field("matches", match->Count);
+  j.EndObject();
+}
+
+// A text, or null when it is empty.
+void TextOrNull(JsonText& j, std::string_view key, const std::string& text) {
+  if (text.empty())
+    j.Field(key, nullptr);
+  else
+    j.Field(key, text);
 }
 
 }  // namespace
@@ -65,85 +57,93 @@ std::string HeaderTitle(const ImageFacts& facts) {
   return out;
 }
 
-nlohmann::ordered_json InfoJson(const FileReport& r) {
-  nlohmann::ordered_json j;
-  j["file"] = JsonName(r.Given);
-  j["size"] = r.Known ? nlohmann::ordered_json(r.Entry.Size) : nlohmann::ordered_json(nullptr);
+void WriteInfoJson(JsonText& j, const FileReport& r) {
+  j.BeginObject();
+  // Names are bytes; JSON text is Unicode. A name that is not valid UTF-8 keeps every valid
+  // part, each other byte becomes U+FFFD (JsonText::String).
+  j.Field("file", r.Given);
+  if (r.Known)
+    j.Field("size", r.Entry.Size);
+  else
+    j.Field("size", nullptr);
   const bool image = r.Kind == FileKind::Image;
-  j["image"] = image;
-  j["format"] = image ? r.Info.FormatName.str() : "Not an image";
+  j.Field("image", image);
+  j.Field("format", image ? r.Info.FormatName.view() : std::string_view("Not an image"));
   // The layout as a stable word for scripts, where format is the text the window shows.
-  j["layout"] = !image                                ? nlohmann::ordered_json(nullptr)
-                : r.Info.Format == FormatSuperMagicom ? nlohmann::ordered_json("smc")
-                                                      : nlohmann::ordered_json("headerless");
-  j["copier_header"] = image && r.Info.HeaderSize != 0;
+  if (!image)
+    j.Field("layout", nullptr);
+  else
+    j.Field("layout", r.Info.Format == FormatSuperMagicom ? "smc" : "headerless");
+  j.Field("copier_header", image && r.Info.HeaderSize != 0);
   if (!image) {
-    if (r.Kind == FileKind::Unreadable) j["error"] = r.Error;
-    return j;
+    if (r.Kind == FileKind::Unreadable) j.Field("error", r.Error);
+    return j.EndObject();
   }
   const CartInfoRecord& info = r.Info;
   const ImageFacts& f = r.Facts;
   std::string romName;
   for (const char32_t ch : RomNameGlyphs(info.RomName.view())) AppendUtf8(romName, ch);
-  j["rom_name"] = romName;
-  j["title"] = HeaderTitle(f);
-  j["version"] = info.Version;
-  j["maker_id"] = info.MakerId;
-  j["maker"] = Cp437ToUtf8(info.MakerName.view());
-  j["rom_size_mbit"] = info.RomSizeMbit;
-  j["split"] = ShowsSplitMark(r.Entry, info);
-  j["rom_type"] = info.RomType;
-  j["rom_type_name"] =
-      InAcceptedRomTypes(info.RomType) ? std::string(RomTypeNames[info.RomType]) : "UNKNOWN!";
-  j["ram_size_kbit"] = info.RomType != 0 ? nlohmann::ordered_json(info.RamSizeKbit)
-                                         : nlohmann::ordered_json(nullptr);
-  j["mapping"] = CartMappingName(info.Mapping);
-  j["header_offset"] = info.HeaderOffset;
-  j["map_mode"] = f.Header[MapModeAt];
-  j["region"] = f.Header[RegionAt];
-  j["licensee"] = f.Header[LicenseeAt];
-  j["checksum"] = f.Word(ChecksumAt);
-  j["complement"] = f.Word(ComplementAt);
-  j["checksum_computed"] = f.ComputedChecksum;
-  j["checksum_valid"] = f.ChecksumValid;
-  j["crc32"] = Crc32Text(f.Crc32);
-  j["sha1"] = Sha1Text(f.Hashes.Image.Sha1);
-  j["match"] = MatchJson(r.Match);
+  j.Field("rom_name", romName);
+  j.Field("title", HeaderTitle(f));
+  j.Field("version", info.Version);
+  j.Field("maker_id", info.MakerId);
+  j.Field("maker", Cp437ToUtf8(info.MakerName.view()));
+  j.Field("rom_size_mbit", info.RomSizeMbit);
+  j.Field("split", ShowsSplitMark(r.Entry, info));
+  j.Field("rom_type", info.RomType);
+  j.Field("rom_type_name",
+          InAcceptedRomTypes(info.RomType) ? RomTypeNames[info.RomType] : "UNKNOWN!");
+  if (info.RomType != 0)
+    j.Field("ram_size_kbit", info.RamSizeKbit);
+  else
+    j.Field("ram_size_kbit", nullptr);
+  j.Field("mapping", CartMappingName(info.Mapping));
+  j.Field("header_offset", info.HeaderOffset);
+  j.Field("map_mode", f.Header[MapModeAt]);
+  j.Field("region", f.Header[RegionAt]);
+  j.Field("licensee", f.Header[LicenseeAt]);
+  j.Field("checksum", f.Word(ChecksumAt));
+  j.Field("complement", f.Word(ComplementAt));
+  j.Field("checksum_computed", f.ComputedChecksum);
+  j.Field("checksum_valid", f.ChecksumValid);
+  j.Field("crc32", Crc32Text(f.Crc32));
+  j.Field("sha1", Sha1Text(f.Hashes.Image.Sha1));
+  j.Key("match");
+  WriteMatch(j, r.Match);
 
   const CartFeatures c = DescribeCart(info);
-  auto textOrNull = [](const std::string& t) {
-    return t.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(t);
-  };
-  j["chips"] = c.Chips;
-  j["known_type"] = c.KnownType;
-  j["has_ram"] = c.HasRam;
-  j["has_battery"] = c.HasBattery;
-  j["has_rtc"] = c.HasRtc;
-  j["region_name"] = textOrNull(c.RegionName);
-  j["video"] = textOrNull(c.Video);
-  j["fast_rom"] = c.FastRom;
-  j["extended_header"] = c.HasExtendedHeader;
-  j["maker_code"] = textOrNull(c.MakerCode);
-  j["game_code"] = textOrNull(c.GameCode);
-  j["expansion_ram_kbit"] = c.HasExtendedHeader ? nlohmann::ordered_json(c.ExpansionRamKbit)
-                                                : nlohmann::ordered_json(nullptr);
-  j["licensee_code"] = c.LicenseeCode;
-  j["licensee_name"] = textOrNull(c.LicenseeName);
-  return j;
+  j.Key("chips");
+  j.BeginArray();
+  for (const std::string& chip : c.Chips) j.String(chip);
+  j.EndArray();
+  j.Field("known_type", c.KnownType);
+  j.Field("has_ram", c.HasRam);
+  j.Field("has_battery", c.HasBattery);
+  j.Field("has_rtc", c.HasRtc);
+  TextOrNull(j, "region_name", c.RegionName);
+  TextOrNull(j, "video", c.Video);
+  j.Field("fast_rom", c.FastRom);
+  j.Field("extended_header", c.HasExtendedHeader);
+  TextOrNull(j, "maker_code", c.MakerCode);
+  TextOrNull(j, "game_code", c.GameCode);
+  if (c.HasExtendedHeader)
+    j.Field("expansion_ram_kbit", c.ExpansionRamKbit);
+  else
+    j.Field("expansion_ram_kbit", nullptr);
+  j.Field("licensee_code", c.LicenseeCode);
+  TextOrNull(j, "licensee_name", c.LicenseeName);
+  j.EndObject();
 }
 
-void JsonRecordsOut::Add(const nlohmann::ordered_json& record) {
-  // Inside the array every line of the record stands two blanks further in; strings hold no
-  // line end of their own (JSON escapes it), so the lines are the layout's.
-  const std::string text = JsonWithoutControls(record.dump(2));
-  std::string out = any_ ? ",\n  " : "[\n  ";
-  out.reserve(out.size() + text.size() + text.size() / 16);
-  for (const char c : text) {
-    out += c;
-    if (c == '\n') out += "  ";
+void JsonRecordsOut::Add(const FileReport& report) {
+  // Inside the array every line of the record stands two blanks further in.
+  text_.assign(any_ ? ",\n  " : "[\n  ");
+  {
+    JsonText json(text_, 1);
+    WriteInfoJson(json, report);
   }
   any_ = true;
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fwrite(text_.data(), 1, text_.size(), stdout);
 }
 
 void JsonRecordsOut::Finish() {
