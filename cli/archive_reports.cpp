@@ -60,8 +60,11 @@ FileReport ArchiveFault(const std::string& archive, const std::string& error) {
 
 }  // namespace
 
-std::vector<FileReport> ReportsOn(const std::string& given, DatabaseSet* databases) {
-  if (const std::optional<MemberRef> ref = SplitMemberName(given)) {
+std::vector<FileReport> ReportsOn(const std::string& given, DatabaseSet* databases,
+                                  const struct stat* named) {
+  // A name that leads to a file names no member (SplitMemberName looks at it for itself).
+  if (const std::optional<MemberRef> ref =
+          named != nullptr ? std::nullopt : SplitMemberName(given)) {
     const ArchiveListing listing = ListArchive(ref->Archive);
     if (!listing.IsArchive)
       return {ArchiveFault(given, listing.Error.empty() ? "not an archive" : listing.Error)};
@@ -72,31 +75,34 @@ std::vector<FileReport> ReportsOn(const std::string& given, DatabaseSet* databas
     return {MemberReport(ref->Archive, listing, *m, databases)};
   }
 
-  struct stat st {};
-  if (::stat(given.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {ReportOn(given, databases)};
-  const ArchiveListing listing = ListArchive(given);
-  if (!listing.IsArchive) {
-    if (!listing.Error.empty()) return {ArchiveFault(given, listing.Error)};
-    return {ReportOn(given, databases)};
-  }
-  std::vector<FileReport> reports;
-  bool anyImage = false, anyFault = !listing.Error.empty();
-  for (const ArchiveMember& m : listing.Members) {
-    reports.push_back(MemberReport(given, listing, m, databases));
-    anyImage = anyImage || reports.back().Kind == FileKind::Image;
-    anyFault = anyFault || reports.back().Kind == FileKind::Unreadable;
-  }
-  if (!anyImage && !anyFault) {
-    // Like a file that is not an image: the archive itself, its size, "Not an image".
-    FileReport r = ArchiveFault(given, {});
-    r.Entry.Size = static_cast<std::int64_t>(st.st_size);
-    r.Known = true;
-    NotAnImage(r);
-    return {r};
-  }
-  for (FileReport& r : reports) r.Tolerated = r.Kind == FileKind::NotAnImage;
-  if (!listing.Error.empty()) reports.push_back(ArchiveFault(given, listing.Error));
-  return reports;
+  // Asked only when the file's bytes may be an archive's; most files are told by them alone.
+  const ArchiveLook look = [&](std::int64_t size) -> std::optional<std::vector<FileReport>> {
+    const ArchiveListing listing = ListArchive(given);
+    if (!listing.IsArchive) {
+      if (!listing.Error.empty())
+        return std::vector<FileReport>{ArchiveFault(given, listing.Error)};
+      return std::nullopt;
+    }
+    std::vector<FileReport> reports;
+    bool anyImage = false, anyFault = !listing.Error.empty();
+    for (const ArchiveMember& m : listing.Members) {
+      reports.push_back(MemberReport(given, listing, m, databases));
+      anyImage = anyImage || reports.back().Kind == FileKind::Image;
+      anyFault = anyFault || reports.back().Kind == FileKind::Unreadable;
+    }
+    if (!anyImage && !anyFault) {
+      // Like a file that is not an image: the archive itself, its size, "Not an image".
+      FileReport r = ArchiveFault(given, {});
+      r.Entry.Size = size;
+      r.Known = true;
+      NotAnImage(r);
+      return std::vector<FileReport>{r};
+    }
+    for (FileReport& r : reports) r.Tolerated = r.Kind == FileKind::NotAnImage;
+    if (!listing.Error.empty()) reports.push_back(ArchiveFault(given, listing.Error));
+    return reports;
+  };
+  return ReportOnFile(given, named, databases, look);
 }
 
 }  // namespace vornis

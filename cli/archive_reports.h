@@ -2,6 +2,8 @@
 // What `info` reports for one name it was given: the file itself, every regular-file member of
 // an archive in archive order, or the one member ARCHIVE#MEMBER names.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@ namespace vornis {
 // failing on them (Tolerated). One that holds no image is reported as a file that is not one.
 // A fault of the archive after the members read so far is a last report of its own. Members
 // are hashed and matched against the databases as files are.
-std::vector<FileReport> ReportsOn(const std::string& given, DatabaseSet* databases = nullptr);
+// named: what stat found at the name, when the caller has looked already (the file walk has).
+std::vector<FileReport> ReportsOn(const std::string& given, DatabaseSet* databases = nullptr,
+                                  const struct stat* named = nullptr);
 
 }  // namespace vornis

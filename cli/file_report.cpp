@@ -1,68 +1,210 @@
 #include "cli/file_report.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <span>
+#include <utility>
 
-#include "cart/probe.h"
+#include "archive/archive_signature.h"
+#include "cart/probe_source.h"
+#include "common/posix_io.h"
+#include "common/read_at.h"
 #include "db/range_confirm.h"
 
 namespace vornis {
+namespace {
 
-FileReport ReportOn(const std::string& given, DatabaseSet* databases) {
+// The probe on the open file: what the pass has already read from the start is taken from
+// its buffer, anything else read from the file (a large image's other header places).
+class StartedSource : public ProbeSource {
+ public:
+  StartedSource(int fd, std::int64_t size, std::span<const std::uint8_t> start)
+      : fd_(fd), size_(size), start_(start) {}
+  std::int64_t Size() const override { return size_; }
+  long ReadAt(std::uint8_t* buf, std::size_t n, std::int64_t pos) const override {
+    if (pos >= 0 && static_cast<std::uint64_t>(pos) + n <= start_.size()) {
+      std::memcpy(buf, start_.data() + pos, n);
+      return static_cast<long>(n);
+    }
+    return static_cast<long>(vornis::ReadAt(fd_, buf, n, pos));
+  }
+
+ private:
+  int fd_;
+  std::int64_t size_;
+  std::span<const std::uint8_t> start_;
+};
+
+// The one report, moved rather than copied into the list (a brace list copies).
+std::vector<FileReport> Alone(FileReport&& r) {
+  std::vector<FileReport> out;
+  out.push_back(std::move(r));
+  return out;
+}
+
+void NotAnImage(FileReport& r) {
+  r.Info.FormatName = "Not an image";
+  r.Info.Format = FormatNotAnImage;
+}
+
+// The rest of the archive test for a file the pass did not read to its end: the bytes from the
+// tail's start on, after the `have` bytes already fed. False when they could not be read (the
+// archive reader then decides, as MayBeArchive would have it).
+bool ScanTail(int fd, std::int64_t size, std::int64_t have, std::span<std::uint8_t> buffer,
+              ArchiveSignatureScan& scan) {
+  for (std::int64_t pos = std::max(have, scan.TailStart()); pos < size && !scan.FoundZipEnd();) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(size - pos, static_cast<std::int64_t>(buffer.size())));
+    const ssize_t got = ReadAt(fd, buffer.data(), want, pos);
+    if (got <= 0) return false;
+    scan.Feed(pos, buffer.first(static_cast<std::size_t>(got)));
+    pos += got;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<FileReport> ReportOnFile(const std::string& given, const struct stat* named,
+                                     DatabaseSet* databases, const ArchiveLook& look) {
   FileReport r;
   r.Given = given;
   r.Entry.Name = given;
   r.Entry.Attr = AttrArchive;
   r.Entry.Seq = 1;
+  NotAnImage(r);
 
+  // Only a regular file is opened: opening a device can act on it, and opening and closing a
+  // FIFO kills the process writing into it.
   struct stat st {};
-  if (::stat(r.Entry.Name.c_str(), &st) != 0) {
+  if (named != nullptr) {
+    st = *named;
+  } else if (::stat(given.c_str(), &st) != 0) {
     r.Error = std::strerror(errno);
-    return r;
+    return Alone(std::move(r));
   }
-  if (S_ISDIR(st.st_mode)) {
-    r.Error = std::strerror(EISDIR);
-    return r;
+  const auto refused = [&r](const struct stat& s) {
+    if (S_ISDIR(s.st_mode)) {
+      r.Error = std::strerror(EISDIR);
+      return true;
+    }
+    if (!S_ISREG(s.st_mode)) {
+      r.Error = "not a regular file";
+      return true;
+    }
+    return false;
+  };
+  if (refused(st)) return Alone(std::move(r));
+  // Without waiting on it, and never as the controlling terminal, should the name have been
+  // pointed at something else since.
+  UniqueFd fd;
+  do {
+    fd.Reset(::open(given.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  } while (!fd && errno == EINTR);
+  if (!fd) {
+    r.Error = std::strerror(errno);
+    return Alone(std::move(r));
   }
-  if (!S_ISREG(st.st_mode)) {
-    r.Error = "not a regular file";
-    return r;
+  struct stat opened {};
+  if (::fstat(fd.Get(), &opened) != 0) {
+    r.Error = std::strerror(errno);
+    return Alone(std::move(r));
   }
+  if (refused(opened)) return Alone(std::move(r));
   r.Known = true;
-  r.Entry.Size = static_cast<std::int64_t>(st.st_size);
+  const auto size = static_cast<std::int64_t>(opened.st_size);
+  r.Entry.Size = size;
 
-  const ProbeResult probe = ProbeImage(r.Entry);
-  r.Info = probe.Info;
-  if (probe.Outcome == ProbeOutcome::FileError) {
-    r.Error = std::strerror(probe.Errno);
-    return r;
+  // The file's start, read once: the probe, the archive test and the pass all take it.
+  const auto bufferSize = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(size, 1, static_cast<std::int64_t>(ImageReadBufferSize)));
+  const auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
+  const std::span<std::uint8_t> buffer(storage.get(), bufferSize);
+  const auto first =
+      static_cast<std::size_t>(std::min<std::int64_t>(size, static_cast<std::int64_t>(bufferSize)));
+  const ssize_t got = first > 0 ? ReadAt(fd.Get(), buffer.data(), first, 0) : 0;
+  const int readError = got < 0 ? errno : 0;
+  const auto have = static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+  const std::span<const std::uint8_t> start = buffer.first(have);
+
+  // A file whose bytes may be an archive's goes to the archive reader first, as it always
+  // has; bytes that cannot be read leave the decision to it too.
+  ArchiveSignatureScan scan(size);
+  bool looked = !look;
+  const auto asArchive = [&]() -> std::optional<std::vector<FileReport>> {
+    if (looked) return std::nullopt;
+    looked = true;
+    return look(size);
+  };
+  if (!looked && (readError != 0 || scan.StartMayBe(start)))
+    if (auto reports = asArchive()) return std::move(*reports);
+  if (readError != 0) {
+    r.Error = std::strerror(readError);
+    return Alone(std::move(r));
   }
-  if (!probe.IsImage()) {
-    r.Kind = FileKind::NotAnImage;
-    r.Error = "not a cartridge image";
-    return r;
+
+  int probeError = 0;
+  std::optional<CartInfoRecord> image =
+      ProbeSourceImage(StartedSource(fd.Get(), size, start), probeError);
+  if (probeError != 0 || !image) {
+    if (!looked) {
+      scan.Feed(0, start);
+      if (probeError != 0 ||
+          !ScanTail(fd.Get(), size, static_cast<std::int64_t>(have), buffer, scan) ||
+          scan.FoundZipEnd())
+        if (auto reports = asArchive()) return std::move(*reports);
+    }
+    if (probeError != 0) {
+      r.Error = std::strerror(probeError);
+    } else {
+      r.Kind = FileKind::NotAnImage;
+      r.Error = "not a cartridge image";
+    }
+    return Alone(std::move(r));
   }
+  image->Identity = IdentityOf(opened);
+  r.Info = *image;
+
   HashPlan plan;
   if (databases != nullptr)
     plan = HashPlanFor(databases->Databases(), r.Info.Identity.Size - r.Info.HeaderSize,
                        r.Info.HeaderSize);
-  plan.RangeSha1 = false;  // a file can be read again for the few ranges a match needs
-  r.Error = ReadImageFacts(r.Entry.Name, r.Info, r.Facts, plan);
-  if (!r.Error.empty()) return r;
+  plan.RangeSha1 = false;  // the file can be read again for the few ranges a match needs
+  SeenBytes seen;
+  if (!looked)
+    seen = [&scan](std::int64_t pos, std::span<const std::uint8_t> bytes) {
+      scan.Feed(pos, bytes);
+    };
+  r.Error = ReadFactsFrom(fd.Get(), r.Info, r.Facts, plan, buffer, have, seen);
+  if (!r.Error.empty() || scan.FoundZipEnd())
+    if (auto reports = asArchive()) return std::move(*reports);
+  if (!r.Error.empty()) return Alone(std::move(r));
   r.Kind = FileKind::Image;
   if (databases != nullptr) {
     r.DatabasesRead = !databases->Databases().empty();
-    if (!ConfirmRanges(r.Entry.Name, r.Info.Identity, r.Info.HeaderSize, databases->Databases(),
-                       r.Facts.Hashes)) {
+    if (!ConfirmRangesAt(fd.Get(), r.Info.HeaderSize, databases->Databases(), r.Facts.Hashes)) {
       r.Kind = FileKind::Unreadable;
       r.Error = "changed while it was read";
-      return r;
+      return Alone(std::move(r));
     }
     r.Match = MatchImage(databases->Databases(), r.Facts.Hashes);
   }
-  return r;
+  // Linux closes the descriptor even when close is interrupted; an error is the file's.
+  if (const int err = fd.Close(); err != 0) {
+    r.Kind = FileKind::Unreadable;
+    r.Error = std::strerror(err);
+  }
+  return Alone(std::move(r));
+}
+
+FileReport ReportOn(const std::string& given, DatabaseSet* databases) {
+  return std::move(ReportOnFile(given, nullptr, databases, {}).front());
 }
 
 }  // namespace vornis

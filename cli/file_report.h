@@ -1,8 +1,13 @@
 #pragma once
 // One file named on the command line, probed: what both forms of `info` print of it.
 
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cart/cart_info.h"
 #include "cli/image_facts.h"
@@ -36,5 +41,17 @@ struct FileReport {
 // it (reading them the first time one is needed). A file that is not an image is reported as
 // such in Error, as is one that cannot be read, with the system's words.
 FileReport ReportOn(const std::string& given, DatabaseSet* databases = nullptr);
+
+// Asked when a file's bytes show that it may be an archive (archive/archive_signature.h), with
+// the file's size: the reports the archive stands for, or nothing when it is no archive after
+// all, and the file is reported as itself.
+using ArchiveLook = std::function<std::optional<std::vector<FileReport>>(std::int64_t size)>;
+
+// ReportOn, for a name that stat has already looked at (named: what it found; null: looked at
+// here). Only a regular file is opened, once, and read through one descriptor and one bounded
+// buffer in one pass that feeds the probe, the hashes, the checksum and, with look, the
+// archive test; look is asked at most once.
+std::vector<FileReport> ReportOnFile(const std::string& given, const struct stat* named,
+                                     DatabaseSet* databases, const ArchiveLook& look);
 
 }  // namespace vornis

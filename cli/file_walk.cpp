@@ -57,7 +57,7 @@ class Walk {
       if (!Skipped(st)) Folder(path, st);
       return;
     }
-    if (S_ISREG(st.st_mode)) visit_(WalkedFile{path, false, {}});
+    if (S_ISREG(st.st_mode)) visit_(WalkedFile{path, false, {}, st});
   }
 
   bool Skipped(const struct stat& st) const {
@@ -65,7 +65,7 @@ class Walk {
   }
 
   void Fail(const std::string& path, std::string reason) {
-    visit_(WalkedFile{path, false, std::move(reason)});
+    visit_(WalkedFile{path, false, std::move(reason), std::nullopt});
   }
 
   const WalkOptions& options_;
@@ -79,10 +79,12 @@ void WalkFiles(const std::vector<std::string>& names, const WalkOptions& options
                const std::function<void(const WalkedFile&)>& visit) {
   for (const std::string& name : names) {
     struct stat st {};
-    if (::stat(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      visit(WalkedFile{name, true, {}});
+    if (::stat(name.c_str(), &st) != 0) {
+      visit(WalkedFile{name, true, {}, std::nullopt});
+    } else if (!S_ISDIR(st.st_mode)) {
+      visit(WalkedFile{name, true, {}, st});
     } else if (!options.Recursive) {
-      visit(WalkedFile{name, true, std::string(FolderNeedsRecursion)});
+      visit(WalkedFile{name, true, std::string(FolderNeedsRecursion), std::nullopt});
     } else {
       Walk(options, visit).Folder(name, st);
     }

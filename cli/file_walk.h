@@ -4,6 +4,7 @@
 // they come; a symbolic link to a folder is not followed (a link to a file is a file), and
 // what is neither a file nor a folder (a FIFO, a device, a dangling link) is passed over.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -21,6 +22,9 @@ struct WalkedFile {
   // Not empty: nothing to work on here, in words: a folder without -r, a folder that cannot be
   // read. Empty: a file, or a name the command looks at itself (one that does not exist).
   std::string Error;
+  // What stat found at the name, when the walk looked (a link followed): the command need not
+  // look again. Empty: the command looks itself.
+  std::optional<struct stat> Stat;
 };
 
 struct WalkOptions {

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <span>
 
 #include "cart/checksum.h"
 #include "common/posix_io.h"
@@ -17,45 +16,55 @@
 namespace vornis {
 namespace {
 
-// The image is streamed through one buffer of this size, never held whole.
-constexpr std::size_t ReadBufferSize = 1 << 16;
-
 const char* const ChangedReason = "changed while it was read";
 
-std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts, const HashPlan& plan) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::strerror(errno);
-  if (!S_ISREG(st.st_mode) || IdentityOf(st) != info.Identity) return ChangedReason;
+}  // namespace
 
-  const ssize_t header = ReadAt(fd, facts.Header.data(), facts.Header.size(), info.HeaderOffset);
-  if (header < 0) return std::strerror(errno);
-  if (static_cast<std::size_t>(header) < facts.Header.size()) return ChangedReason;
-
-  // One pass over the image feeds both the hashes and the cartridge checksum.
-  // Never larger than the file, and not cleared: every byte used is read first.
-  const auto bufferSize = static_cast<std::size_t>(
-      std::clamp<std::int64_t>(info.Identity.Size, 1, static_cast<std::int64_t>(ReadBufferSize)));
-  const auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
-  const std::span<std::uint8_t> buffer(storage.get(), bufferSize);
+std::string ReadFactsFrom(int fd, const CartInfoRecord& info, ImageFacts& facts,
+                          const HashPlan& plan, std::span<std::uint8_t> buffer, std::size_t have,
+                          const SeenBytes& seen) {
+  // One pass over the file feeds the header's bytes, the hashes and the cartridge checksum.
+  const std::int64_t size = info.Identity.Size;
+  const std::int64_t imageStart = info.HeaderSize;
+  const std::int64_t headerAt = info.HeaderOffset;
+  const std::int64_t headerEnd = headerAt + static_cast<std::int64_t>(facts.Header.size());
+  std::int64_t headerSeen = 0;
   ImageHasher hasher(plan);
-  if (plan.WholeFile && info.HeaderSize > 0) {
-    const auto size = static_cast<std::size_t>(info.HeaderSize);
-    const ssize_t n = ReadAt(fd, buffer.data(), size, 0);
-    if (n < 0) return std::strerror(errno);
-    if (static_cast<std::size_t>(n) < size) return ChangedReason;
-    hasher.FeedHeader(buffer.first(size));
+  CartChecksumSum sum(size - imageStart);
+  std::size_t n = std::min<std::size_t>(have, buffer.size());
+  for (std::int64_t pos = 0; pos < size; pos += static_cast<std::int64_t>(n), n = 0) {
+    if (n == 0) {
+      // Never past the size the file had when it was looked at, so a file that grows since
+      // is read as it was, and one cut short is told by a short read.
+      const auto want = static_cast<std::size_t>(
+          std::min<std::int64_t>(size - pos, static_cast<std::int64_t>(buffer.size())));
+      const ssize_t got = ReadAt(fd, buffer.data(), want, pos);
+      if (got < 0) return std::strerror(errno);
+      if (static_cast<std::size_t>(got) < want) return ChangedReason;
+      n = want;
+    }
+    n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n), size - pos));
+    const std::span<const std::uint8_t> chunk(buffer.data(), n);
+    const std::int64_t end = pos + static_cast<std::int64_t>(n);
+    if (seen) seen(pos, chunk);
+    // The header's bytes, wherever the chunks cut them.
+    if (const std::int64_t from = std::max(pos, headerAt), to = std::min(end, headerEnd);
+        from < to) {
+      std::memcpy(facts.Header.data() + (from - headerAt), chunk.data() + (from - pos),
+                  static_cast<std::size_t>(to - from));
+      headerSeen += to - from;
+    }
+    // The sums cover the image after any copier header; the whole file's hash, the header too.
+    const auto skip =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(imageStart - pos, 0, end - pos));
+    if (skip > 0 && plan.WholeFile) hasher.FeedHeader(chunk.first(skip));
+    const auto data = chunk.subspan(skip);
+    if (!data.empty()) {
+      hasher.Feed(data);
+      sum.Add(data);
+    }
   }
-  const std::int64_t end = info.Identity.Size;
-  CartChecksumSum sum(end - info.HeaderSize);
-  for (std::int64_t pos = info.HeaderSize; pos < end;) {
-    const ssize_t n = ReadAt(fd, buffer.data(), buffer.size(), pos);
-    if (n < 0) return std::strerror(errno);
-    if (n == 0) return ChangedReason;  // cut short since the probe
-    const auto chunk = buffer.first(static_cast<std::size_t>(n));
-    hasher.Feed(chunk);
-    sum.Add(chunk);
-    pos += n;
-  }
+  if (headerSeen < static_cast<std::int64_t>(facts.Header.size())) return ChangedReason;
   facts.Hashes = hasher.Finish();
   facts.Crc32 = facts.Hashes.Image.Crc32;
   facts.ComputedChecksum = sum.Sum();
@@ -64,8 +73,6 @@ std::string ReadFacts(int fd, const CartInfoRecord& info, ImageFacts& facts, con
   return {};
 }
 
-}  // namespace
-
 std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts,
                            const HashPlan& plan) {
   UniqueFd fd;
@@ -73,7 +80,15 @@ std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, 
     fd.Reset(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   } while (!fd && errno == EINTR);
   if (!fd) return std::strerror(errno);
-  return ReadFacts(fd.Get(), info, facts, plan);  // read only: closing loses nothing
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode) || IdentityOf(st) != info.Identity) return ChangedReason;
+  // Never larger than the file, and not cleared: every byte used is read first.
+  const auto bufferSize = static_cast<std::size_t>(std::clamp<std::int64_t>(
+      info.Identity.Size, 1, static_cast<std::int64_t>(ImageReadBufferSize)));
+  const auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
+  return ReadFactsFrom(fd.Get(), info, facts, plan, std::span(storage.get(), bufferSize), 0);
+  // read only: closing loses nothing
 }
 
 }  // namespace vornis

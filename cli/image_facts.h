@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "cart/cart_info.h"
@@ -15,6 +17,9 @@ namespace vornis {
 
 // The header's first 32 bytes: the fields up to the checksum (cart/header_place.h).
 constexpr std::size_t HeaderBytes = 0x20;
+
+// The image is streamed through one buffer of this size, never held whole.
+constexpr std::size_t ImageReadBufferSize = 1 << 16;
 
 struct ImageFacts {
   std::array<std::uint8_t, HeaderBytes> Header{};
@@ -29,6 +34,19 @@ struct ImageFacts {
     return static_cast<std::uint16_t>(Header[at] | Header[at + 1] << 8);
   }
 };
+
+// Every byte of the file the pass reads, in order, with its position.
+using SeenBytes = std::function<void(std::int64_t pos, std::span<const std::uint8_t> bytes)>;
+
+// Reads the facts of the image in the open file fd, which the probe found to be info (the
+// file's size is info.Identity.Size), in one pass through buffer: the header's bytes, the
+// hashes (and whatever plan asks beyond the image) and the checksum together. The buffer may
+// already hold the file's first `have` bytes, which the pass takes before it reads on; every
+// byte of the file goes to seen as well, when it is given. The empty text on success, else the
+// reason in words; a file that ends before its size is refused rather than described wrongly.
+std::string ReadFactsFrom(int fd, const CartInfoRecord& info, ImageFacts& facts,
+                          const HashPlan& plan, std::span<std::uint8_t> buffer, std::size_t have,
+                          const SeenBytes& seen = {});
 
 // Reads the facts of the image at name, which the probe found to be info, hashing what plan
 // asks beyond the image in the same pass. The empty text on success, else the reason in words;

@@ -43,7 +43,8 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
       return;
     }
     // A file, or each member of an archive.
-    const std::vector<FileReport> reports = ReportsOn(file.Path, &databases);
+    const std::vector<FileReport> reports =
+        ReportsOn(file.Path, &databases, file.Stat ? &*file.Stat : nullptr);
     for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
     for (const FileReport& each : reports) report(each, file.Named);
   };

@@ -12,6 +12,28 @@
 
 namespace vornis {
 
+namespace {
+
+bool HashRanges(int fd, std::int64_t imageStart, const std::vector<ByteRange>& ranges,
+                ImageHashes& hashes) {
+  std::vector<std::uint8_t> buffer(1 << 16);
+  for (const ByteRange& r : ranges) {
+    Sha1Stream sha1;
+    for (std::int64_t done = 0; done < r.Size;) {
+      const auto want = static_cast<std::size_t>(
+          std::min<std::int64_t>(r.Size - done, static_cast<std::int64_t>(buffer.size())));
+      const ssize_t n = ReadAt(fd, buffer.data(), want, imageStart + r.Offset + done);
+      if (n <= 0) return false;
+      sha1.Add(std::span(buffer).first(static_cast<std::size_t>(n)));
+      done += n;
+    }
+    hashes.SetRangeSha1(r, sha1.Digest());
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ConfirmRanges(const std::string& path, const FileIdentity& identity, std::int64_t imageStart,
                    const std::vector<Database>& databases, ImageHashes& hashes) {
   const std::vector<ByteRange> ranges = RangesToConfirm(databases, hashes);
@@ -23,20 +45,13 @@ bool ConfirmRanges(const std::string& path, const FileIdentity& identity, std::i
   struct stat st {};
   if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || IdentityOf(st) != identity)
     return false;
-  std::vector<std::uint8_t> buffer(1 << 16);
-  for (const ByteRange& r : ranges) {
-    Sha1Stream sha1;
-    for (std::int64_t done = 0; done < r.Size;) {
-      const auto want = static_cast<std::size_t>(
-          std::min<std::int64_t>(r.Size - done, static_cast<std::int64_t>(buffer.size())));
-      const ssize_t n = ReadAt(fd.Get(), buffer.data(), want, imageStart + r.Offset + done);
-      if (n <= 0) return false;
-      sha1.Add(std::span(buffer).first(static_cast<std::size_t>(n)));
-      done += n;
-    }
-    hashes.SetRangeSha1(r, sha1.Digest());
-  }
-  return true;
+  return HashRanges(fd.Get(), imageStart, ranges, hashes);
+}
+
+bool ConfirmRangesAt(int fd, std::int64_t imageStart, const std::vector<Database>& databases,
+                     ImageHashes& hashes) {
+  const std::vector<ByteRange> ranges = RangesToConfirm(databases, hashes);
+  return ranges.empty() || HashRanges(fd, imageStart, ranges, hashes);
 }
 
 }  // namespace vornis

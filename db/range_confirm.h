@@ -18,4 +18,9 @@ namespace vornis {
 bool ConfirmRanges(const std::string& path, const FileIdentity& identity, std::int64_t imageStart,
                    const std::vector<Database>& databases, ImageHashes& hashes);
 
+// The same on the file still open as fd, the one that was hashed: no open and no look of its
+// own. False when it cannot be read to the ranges' ends.
+bool ConfirmRangesAt(int fd, std::int64_t imageStart, const std::vector<Database>& databases,
+                     ImageHashes& hashes);
+
 }  // namespace vornis

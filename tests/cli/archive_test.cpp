@@ -84,6 +84,44 @@ TEST(CliArchive, InfoReportsEveryMemberAsTheSameBytesWouldBeReportedAsAFile) {
   }
 }
 
+// A file the size of an image is told from an archive by the bytes the one pass over it reads
+// anyway: a zip behind an image (its end record near the end) is the archive, bytes that only
+// look like an end record, cut by the pass's reads, leave it the image.
+TEST(CliArchive, TheArchiveBehindAnImageIsFoundInThePassThatHashesIt) {
+  test::TempDir dir;
+  ASSERT_TRUE(test::MakeArchive(dir / "plain.zip", ArchiveKind::ZipStored, GameMembers()));
+  const Bytes zip = ReadBytes(dir / "plain.zip");
+  // As much of an image in front as makes the whole whole 512-byte units, as images are.
+  std::size_t front = 0x8000 + 512;
+  front += (512 - (front + zip.size()) % 512) % 512;
+  Bytes behind(Headered.begin(), Headered.begin() + static_cast<std::ptrdiff_t>(front));
+  behind.insert(behind.end(), zip.begin(), zip.end());
+  ASSERT_EQ(behind.size() % 512, 0u);
+  ASSERT_TRUE(dir.AddFile("behind.smc", Text(behind)));
+
+  Bytes looksLike = Headered;  // 256 KiB + 512: the last 128 KiB are looked at
+  ASSERT_EQ(looksLike.size(), 262656u);
+  const std::size_t seam = 3 * 65536 - 2;  // the record cut by the third read's end
+  const char record[] = {'P', 'K', 5, 6};
+  std::copy(record, record + 4, looksLike.begin() + static_cast<std::ptrdiff_t>(seam));
+  ASSERT_TRUE(dir.AddFile("looks.smc", Text(looksLike)));
+
+  const test::ProgramOutput run =
+      RunVornis({"info", "--json", "behind.smc", "looks.smc"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  const nlohmann::json all = Json(run.Out);
+  ASSERT_TRUE(all.is_array()) << run.Out;
+  ASSERT_EQ(all.size(), 5u) << run.Out;
+  const char* names[] = {"behind.smc#set/GAME.SMC", "behind.smc#../../x.sfc", "behind.smc#/abs.sfc",
+                         "behind.smc#notes.txt", "looks.smc"};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(all[i]["file"], names[i]);
+  EXPECT_EQ(
+      all[0]["crc32"],
+      Json(RunVornis({"info", "--json", "plain.zip#set/GAME.SMC"}, dir.Path()).Out)[0]["crc32"]);
+  EXPECT_EQ(all[4]["image"], true);
+  EXPECT_EQ(all[4]["size"], 262656);
+}
+
 TEST(CliArchive, ConvertWritesEachImageMemberBesideTheArchiveUnderItsBaseName) {
   test::TempDir dir;
   ASSERT_TRUE(dir.AddDir("deep"));
