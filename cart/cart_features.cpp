@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace vornis {
 namespace {
@@ -119,9 +118,8 @@ std::string Printable(const CartHeaderBytes& b, std::size_t at, std::size_t n) {
 }
 
 std::string Hex2(std::uint8_t byte) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(byte));
-  return text;
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  return {Digits[byte >> 4], Digits[byte & 15]};
 }
 
 }  // namespace

@@ -25,11 +25,13 @@ class CartChecksumSum {
 
  private:
   struct Stretch {
-    std::int64_t Start = 0;
-    std::int64_t Length = 0;
-    std::uint64_t Times = 0;
+    std::int64_t Start;
+    std::int64_t Length;
+    std::uint64_t Times;
   };
-  std::array<Stretch, 65> parts_{};  // at most one per bit of the size, and one more
+  // At most one per bit of the size, and one more; only the first count_ are ever set or read,
+  // so the rest is left as it is (the sum is made once per image).
+  std::array<Stretch, 65> parts_;
   std::size_t count_ = 0;
   std::size_t part_ = 0;  // the stretch the next byte belongs to
   std::int64_t pos_ = 0;  // bytes added so far

@@ -4,8 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
+#include <tuple>
 
 namespace vornis {
 namespace {
@@ -129,8 +129,10 @@ ImageHashes ImageHasher::Finish() {
   ImageHashes out;
   // The segments read, in order, make the image; a range is the run of segments it spans.
   out.Image.Size = s.Position;
-  uLong crc = ::crc32(0L, Z_NULL, 0);
-  for (const Segment& seg : s.Segments) {
+  // The first segment starts the image: nothing to combine it with.
+  uLong crc = s.Segments.front().Crc;
+  for (std::size_t i = 1; i < s.Segments.size(); ++i) {
+    const Segment& seg = s.Segments[i];
     const std::int64_t length = std::clamp<std::int64_t>(
         (seg.Length < 0 ? s.Position : std::min(s.Position, seg.Start + seg.Length)) - seg.Start, 0,
         s.Position);
@@ -191,20 +193,20 @@ Sha1Digest Sha1Stream::Digest() {
 }
 
 std::string Sha1Text(const Sha1Digest& digest) {
-  static const char Digits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(digest.size() * 2);
-  for (const std::uint8_t b : digest) {
-    text.push_back(Digits[b >> 4]);
-    text.push_back(Digits[b & 15]);
+  static constexpr char Digits[] = "0123456789abcdef";
+  char text[2 * std::tuple_size_v<Sha1Digest>];
+  for (std::size_t i = 0; i < digest.size(); ++i) {
+    text[2 * i] = Digits[digest[i] >> 4];
+    text[2 * i + 1] = Digits[digest[i] & 15];
   }
-  return text;
+  return std::string(text, sizeof text);
 }
 
 std::string Crc32Text(std::uint32_t crc) {
-  char text[12];
-  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
-  return text;
+  static constexpr char Digits[] = "0123456789abcdef";
+  char text[8];
+  for (int i = 7; i >= 0; --i, crc >>= 4) text[i] = Digits[crc & 15];
+  return std::string(text, sizeof text);
 }
 
 }  // namespace vornis

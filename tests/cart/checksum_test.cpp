@@ -102,5 +102,42 @@ TEST(CartChecksum, AddedInPiecesAsAtOnce) {
   }
 }
 
+// The wide additions against the fixture builder's plain reckoning, one byte and one address
+// at a time, on sizes that are no power of two and no multiple of the sixteen or sixty-four
+// bytes added at once, the bytes arriving in pieces of odd lengths (as reads cut them).
+TEST(CartChecksum, OddSizesInOddPiecesAsAPlainByteLoop) {
+  constexpr std::size_t KiB = 1024;
+  std::mt19937 random(16);
+  const std::size_t sizes[] = {1,
+                               2,
+                               15,
+                               17,
+                               63,
+                               65,
+                               100,
+                               1000,
+                               4095,
+                               4097,
+                               3 * KiB + 1,
+                               96 * KiB + 7,
+                               160 * KiB + 63,
+                               (1 << 20) + 17,
+                               (3 << 20) + 65};
+  for (const std::size_t size : sizes) {
+    for (const bool saturated : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size << (saturated ? " bytes of 0xFF" : " random bytes"));
+      std::vector<std::uint8_t> image(size);
+      for (auto& b : image) b = saturated ? 0xFF : static_cast<std::uint8_t>(random());
+      CartChecksumSum sum(static_cast<std::int64_t>(size));
+      for (std::size_t at = 0; at < size;) {
+        const std::size_t n = std::min<std::size_t>(size - at, 1 + random() % 9000);
+        sum.Add(std::span(image).subspan(at, n));
+        at += n;
+      }
+      EXPECT_EQ(sum.Sum(), mkimage::MirroredChecksum(image));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vornis::test
