@@ -173,9 +173,17 @@ HEAD
 - **Identification**: reading the MAME Super NES list (Debian's mame-data) with the program's
   own reader, timed inside a fresh process (what one run pays) and again in the same process.
   `info --json --no-dat` over the images (headered, all named on one command line), from start
-  to exit, beside the C floor (bench/hash_floor.c): open, fstat, the header's bytes, then
-  CRC-32 and SHA-1 of the image through a 64 KiB buffer, with the same zlib and nettle. The row
-  with the MAME list adds reading it and matching every image.
+  to exit, beside the C floor (bench/hash_floor.c), the two taking turns at going first. The
+  floor, for each name: stat it (a name that is not a regular file is refused before it is
+  opened, as the program must: opening a FIFO or a device acts on it), open, fstat, then one
+  pass from the start to the size fstat gave through a 64 KiB buffer, which gives the header's
+  bytes, CRC-32 and SHA-1 of the image (the same zlib and nettle) and the cartridge checksum's
+  byte sum; "without the stat" is the same floor opening every name unlooked. Beyond the floor
+  the program tells an archive from an image by the bytes of the same pass
+  (archive/archive_signature.h), probes the header places and writes the JSON record. The row
+  with the MAME list adds reading it and matching every image. The 4 GiB image is made once in
+  the data folder (the case is skipped with a line when there is no room for it); peak memory
+  is set against the same command on one image (only the names given grow with the files).
 - **Opening 100000 entries**: in one process, what Enter does before the list's first screen:
   for the directory, reading it (the lazy listing) and sorting by name; for a stored zip of as
   many members, listing it (a zip through the program's own reader of its central directory and

@@ -1,12 +1,16 @@
 // Identification: reading the MAME Super NES list, and `info --json` (SHA-1 and all) over
-// 10,000 small and 200 large images beside a C floor that does the same reads and hashes.
+// 10,000 small images, 200 large ones and one of 4 GiB, beside a C floor that does the same
+// reads and sums (bench/hash_floor.c), and its peak memory against the same command on one
+// image.
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "bench/driver/room.h"
 #include "bench/driver/sections.h"
 #include "bench/driver/spawn.h"
 #include "bench/driver/stats.h"
@@ -16,8 +20,10 @@ namespace {
 
 constexpr const char* SoftwareList = "/usr/share/games/mame/hash/snes.xml";
 constexpr double ListGoalMs = 5.0;  // "a few milliseconds", as a run pays it: the first read
-constexpr double LargeGoal = 1.15;  // x the floor: the hashing is the work
-constexpr double SmallGoal = 2.0;   // x the floor: per file, the probe and the record add up
+// x the floor, for every size: one open and one pass per file, the record written as it is made.
+constexpr double InfoGoal = 1.10;
+// Peak memory x the same command on one image: constant in the number of files.
+constexpr double MemoryGoal = 1.10;
 
 // Median milliseconds of one read of the list by the helper, reading it reps times in one
 // process; negative when it could not.
@@ -67,53 +73,94 @@ std::vector<std::string> ImagesIn(int count) {
   return names;
 }
 
-void MeasureInfo(const Config& config, Report& report, const std::string& label, int count, int kib,
-                 double goal) {
-  const std::string dir = config.DataDir + "/identify-" + std::to_string(count);
+struct InfoCase {
+  std::string Label;
+  int Count = 0;
+  int KiB = 0;
+  int Reps = 5;
+};
+
+void MeasureInfo(const Config& config, Report& report, const InfoCase& c) {
+  const std::string& label = c.Label;
+  const std::string dir = config.DataDir + "/identify-" + std::to_string(c.Count);
+  // The images are made once and kept; a case without room for them is left out.
+  struct stat st {};
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(c.Count) * (static_cast<std::uint64_t>(c.KiB) * 1024 + 512);
+  if (::stat((dir + "/.complete").c_str(), &st) != 0) {
+    ::mkdir(config.DataDir.c_str(), 0755);
+    if (const std::string noRoom = NoRoomFor(config.DataDir, bytes); !noRoom.empty()) {
+      report.Skipped(label, noRoom);
+      return;
+    }
+  }
   const RunResult made =
-      RunCommand({config.Identify, "images", dir, std::to_string(count), std::to_string(kib)});
+      RunCommand({config.Identify, "images", dir, std::to_string(c.Count), std::to_string(c.KiB)});
   if (!made.Ok) {
     report.Failed(label, "cannot make the images: " + made.Error);
     return;
   }
-  const std::vector<std::string> names = ImagesIn(count);
+  const std::vector<std::string> names = ImagesIn(c.Count);
   std::vector<std::string> own{config.Program, "info", "--json", "--no-dat"};
   std::vector<std::string> withList{config.Program, "info", "--json", "--dat", SoftwareList};
   std::vector<std::string> floor{config.HashFloor};
+  std::vector<std::string> floorNoStat{config.HashFloor, "--no-stat"};
+  const std::vector<std::string> one{config.Program, "info", "--json", "--no-dat", names[0]};
   for (const std::string& n : names) {
     own.push_back(n);
     withList.push_back(n);
     floor.push_back(n);
+    floorNoStat.push_back(n);
   }
-  struct stat st {};
   const bool list = ::stat(SoftwareList, &st) == 0;
-  std::vector<double> a, b, c, peak;
-  for (int rep = -1; rep < config.Reps(5); ++rep) {  // an untimed round: a warm cache for all
-    const RunResult x = RunCommand(own, dir), y = RunCommand(floor, dir);
+  std::vector<double> ownMs, floorMs, noStatMs, listMs, peak, peakOne;
+  for (int rep = -1; rep < config.Reps(c.Reps); ++rep) {  // an untimed round: a warm cache for all
+    // The program and the floor take turns at going first, so neither always meets the other's
+    // leftovers (a cache, a clock speed).
+    RunResult x, y;
+    if (rep % 2 == 0) {
+      x = RunCommand(own, dir);
+      y = RunCommand(floor, dir);
+    } else {
+      y = RunCommand(floor, dir);
+      x = RunCommand(own, dir);
+    }
     const RunResult z = list ? RunCommand(withList, dir) : RunResult{true, 0, 0, {}};
-    for (const RunResult* r : {&x, &y, &z})
+    const RunResult w = c.Count > 1 ? RunCommand(one, dir) : RunResult{true, 0, 0, {}};
+    // What the look before each open costs, where there are many files to open.
+    const RunResult v = c.Count > 1 ? RunCommand(floorNoStat, dir) : RunResult{true, 0, 0, {}};
+    for (const RunResult* r : std::initializer_list<const RunResult*>{&x, &y, &z, &w, &v})
       if (!r->Ok) {
         report.Failed(label, r->Error);
         return;
       }
     if (rep < 0) continue;
-    a.push_back(x.WallMs);
-    b.push_back(y.WallMs);
-    c.push_back(z.WallMs);
+    ownMs.push_back(x.WallMs);
+    floorMs.push_back(y.WallMs);
+    noStatMs.push_back(v.WallMs);
+    listMs.push_back(z.WallMs);
     peak.push_back(static_cast<double>(x.MaxRssKiB));
+    peakOne.push_back(static_cast<double>(w.MaxRssKiB));
   }
-  const double m = Median(a), f = Median(b);
-  report.Add(Limited(label + ", no database", Ms(m), "C floor " + Ms(f), Ratio(m, f),
-                     "<= " + Fixed(goal, 2) + " x floor", m, goal * f));
+  const double m = Median(ownMs), f = Median(floorMs);
+  const std::string floorText =
+      "C floor " + Ms(f) + (c.Count > 1 ? " (" + Ms(Median(noStatMs)) + " without the stat)" : "");
+  report.Add(Limited(label + ", no database", Ms(m), floorText, Ratio(m, f),
+                     "<= " + Fixed(InfoGoal, 2) + " x floor", m, InfoGoal * f));
   if (list)
     report.Add({label + ", with the MAME list",
-                Ms(Median(c)),
+                Ms(Median(listMs)),
                 "C floor " + Ms(f),
-                Ratio(Median(c), f),
+                Ratio(Median(listMs), f),
                 "",
                 {},
                 {}});
-  report.Add({label + ", peak memory", MiB(Median(peak)), "", "", "", {}, {}});
+  const double p = Median(peak), p1 = Median(peakOne);
+  if (c.Count > 1)
+    report.Add(Limited(label + ", peak memory", MiB(p), "one image " + MiB(p1), Ratio(p, p1),
+                       "<= " + Fixed(MemoryGoal, 2) + " x one image", p, MemoryGoal * p1));
+  else
+    report.Add({label + ", peak memory", MiB(p), "", "", "", {}, {}});
 }
 
 }  // namespace
@@ -121,8 +168,12 @@ void MeasureInfo(const Config& config, Report& report, const std::string& label,
 void MeasureIdentification(const Config& config, Report& report) {
   report.Section("Identification (start to exit)");
   MeasureList(config, report);
-  MeasureInfo(config, report, "info --json, 10,000 images of 32 KiB", 10000, 32, SmallGoal);
-  MeasureInfo(config, report, "info --json, 200 images of 4 MiB", 200, 4096, LargeGoal);
+  MeasureInfo(config, report, {"info --json, 10,000 images of 32 KiB", 10000, 32, 7});
+  MeasureInfo(config, report, {"info --json, 200 images of 4 MiB", 200, 4096, 5});
+  if (config.Quick)
+    report.Skipped("info --json, one image of 4 GiB", "a quick run");
+  else
+    MeasureInfo(config, report, {"info --json, one image of 4 GiB", 1, 4 << 20, 3});
 }
 
 }  // namespace vornis::bench
