@@ -4,9 +4,14 @@
 
 namespace vornis {
 
-locale_t StoredNames::CLocale() {
-  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c;
+locale_t StoredNames::NamesLocale() {
+  static const locale_t names = [] {
+    const locale_t utf8 = ::newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return utf8 != static_cast<locale_t>(0)
+               ? utf8
+               : ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  }();
+  return names;
 }
 
 std::string EntryPath(archive_entry* e) {

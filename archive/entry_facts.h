@@ -9,18 +9,21 @@ struct archive_entry;
 
 namespace vornis {
 
-// Names are handed on as the archive stores them: libarchive converts them to the current
-// locale's character set, and in the C locale that is no conversion at all. The locale is
-// switched for this thread only, and only while libarchive runs.
+// Names are handed on as the archive stores them. libarchive converts a name to the current
+// locale's character set where the archive states its own (UTF-8 in a zip, UTF-16 in 7z, UTF-8 in
+// a pax record) and takes any other as its bytes; with UTF-8 as the character set ("C.UTF-8") the
+// first is no conversion either, and names in other character sets pass through unchanged. The
+// locale is switched for this thread only, and only while libarchive runs; where the C library
+// has no "C.UTF-8" it is "C", and names libarchive cannot convert to ASCII come back empty.
 class StoredNames {
  public:
-  StoredNames() : before_(::uselocale(CLocale())) {}
+  StoredNames() : before_(::uselocale(NamesLocale())) {}
   ~StoredNames() { ::uselocale(before_); }
   StoredNames(const StoredNames&) = delete;
   StoredNames& operator=(const StoredNames&) = delete;
 
  private:
-  static locale_t CLocale();
+  static locale_t NamesLocale();
   locale_t before_;
 };
 

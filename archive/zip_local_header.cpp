@@ -1,6 +1,9 @@
 #include "archive/zip_local_header.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "archive/zip_extra.h"
 #include "archive/zip_records.h"
@@ -10,9 +13,52 @@ namespace {
 
 using namespace zip;
 
-// The stored name as libarchive's entry holds it in the C locale, into path; false when the
-// entry has no name. Without the UTF-8 flag the bytes are taken as they are; with it they are
-// converted to ASCII, which fails for any other byte and leaves the entry with no name.
+// The length of the UTF-8 sequence at p (at most n bytes), 0 where none starts there. Strict
+// is UTF-8 as it stands (up to U+10FFFF); otherwise the older form of up to six bytes and
+// U+7FFFFFFF, which the C library's UTF-8 still decodes. Neither takes an overlong form or a
+// surrogate.
+std::size_t Utf8Sequence(const unsigned char* p, std::size_t n, bool strict) {
+  const unsigned char c = p[0];
+  std::size_t length = 0;
+  std::uint32_t cp = 0;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2, cp = c & 0x1Fu;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3, cp = c & 0x0Fu;
+  } else if (c >= 0xF0 && c <= 0xF7) {
+    length = 4, cp = c & 0x07u;
+  } else if (c >= 0xF8 && c <= 0xFB) {
+    length = 5, cp = c & 0x03u;
+  } else if (c >= 0xFC && c <= 0xFD) {
+    length = 6, cp = c & 0x01u;
+  } else {
+    return 0;
+  }
+  if (length > n) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3Fu);
+  }
+  static constexpr std::uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+  if (cp < Least[length] || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (strict && cp > 0x10FFFF) return 0;
+  return length;
+}
+
+bool IsUtf8(const unsigned char* p, std::size_t n, bool strict) {
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t step = Utf8Sequence(p + i, n - i, strict);
+    if (step == 0) return false;
+    i += step;
+  }
+  return true;
+}
+
+// The stored name as libarchive's entry holds it (the library runs with UTF-8 as its character
+// set), into path; false when the entry has no name. The name is cut at its first zero byte and
+// taken as it is, except that a name with the UTF-8 flag that is not valid UTF-8 cannot be
+// converted and leaves the entry with no name.
 bool PathOf(const unsigned char* name, std::size_t n, std::uint16_t flags, unsigned char system,
             std::string& path) {
   bool ascii = true, slash = false, backslash = false;
@@ -23,14 +69,15 @@ bool PathOf(const unsigned char* name, std::size_t n, std::uint16_t flags, unsig
     slash = slash || c == '/';
     backslash = backslash || c == '\\';
   }
-  if (!ascii && (flags & FlagUtf8Name) != 0) {
+  const bool marked = (flags & FlagUtf8Name) != 0;
+  if (!ascii && marked && !IsUtf8(name, length, true)) {
     path.clear();
     return false;
   }
   path.assign(reinterpret_cast<const char*>(name), length);
   // A name from MS-DOS with "\" and no "/": libarchive makes every "\" a "/", where it can see
-  // the name as wide characters, which in the C locale means ASCII.
-  if (system == 0 && ascii && backslash && !slash)
+  // the name as wide characters, which means where the name decodes as UTF-8.
+  if (system == 0 && backslash && !slash && (ascii || marked || IsUtf8(name, length, false)))
     std::replace(path.begin(), path.end(), '\\', '/');
   return true;
 }
