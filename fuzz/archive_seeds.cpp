@@ -7,8 +7,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/zip_writer.h"
@@ -93,6 +95,19 @@ bool WriteZips(const std::string& dir, const std::vector<Member>& images) {
   marked.Flags = 0x0800;
   marked.Data = {1, 2, 3};
   dos.Entries.push_back(marked);
+  // From MS-DOS with "\": marked UTF-8, unmarked UTF-8, and code page 437 bytes.
+  for (const auto& [name, flags] :
+       {std::pair<const char*, std::uint16_t>{
+            "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0\\\xe3\x83\x9e.sfc", 0x0800},
+        {"Pok\xc3\xa9mon\\x.sfc", 0},
+        {"CAF\x82\\X.SMC", 0}}) {
+    t::ZipEntrySpec named;
+    named.Name = name;
+    named.Flags = flags;
+    named.Needed = 20;
+    named.Data = {4, 5};
+    dos.Entries.push_back(named);
+  }
   ok = WriteFile(dir + "/seed-zip-dos", t::MakeZip(dos)) && ok;
   return ok;
 }

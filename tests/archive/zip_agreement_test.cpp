@@ -485,5 +485,68 @@ TEST(ZipAgreement, EveryZipTheReaderSettlesIsListedAsLibArchiveListsIt) {
   }
 }
 
+// A path is the name's stored bytes, UTF-8 marked or not, in both readers. The one change is
+// libarchive's for MS-DOS names with "\" and no "/", which it makes where the name decodes as
+// UTF-8 (the C library's, which still takes the old five- and six-byte forms). A marked name
+// that is not UTF-8 cannot be converted, and libarchive gives it no name at all.
+TEST(ZipAgreement, APathIsTheNameAsStored) {
+  constexpr std::uint16_t Dos = 20, Unix = 0x031E, Marked = 0x0800;
+  const struct {
+    const char* Name;
+    std::uint16_t Flags, Needed;
+    const char* Path;
+  } names[] = {
+      {"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0/\xe3\x83\x9e\xe3\x83\xaa\xe3\x82\xaa.sfc", Marked,
+       Unix, "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0/\xe3\x83\x9e\xe3\x83\xaa\xe3\x82\xaa.sfc"},
+      {"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0\\\xe3\x83\x9e.sfc", Marked, Dos,
+       "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0/\xe3\x83\x9e.sfc"},
+      {"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0\\\xe3\x83\x9e.sfc", Marked, Unix,
+       "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0\\\xe3\x83\x9e.sfc"},
+      {"Pok\xc3\xa9mon \xc3\x89"
+       "dition.smc",
+       Marked, Dos,
+       "Pok\xc3\xa9mon \xc3\x89"
+       "dition.smc"},
+      {"Pok\xc3\xa9mon\\caf\xc3\xa9.smc", Marked, Dos, "Pok\xc3\xa9mon/caf\xc3\xa9.smc"},
+      {"Pok\xc3\xa9mon\\caf\xc3\xa9.smc", 0, Dos, "Pok\xc3\xa9mon/caf\xc3\xa9.smc"},
+      {"\xf0\x9f\x8e\xae\\\xf4\x8f\xbf\xbf\xef\xbf\xbf.smc", Marked, Dos,
+       "\xf0\x9f\x8e\xae/\xf4\x8f\xbf\xbf\xef\xbf\xbf.smc"},
+      {"CAF\x82\\X.SMC", 0, Dos, "CAF\x82\\X.SMC"},
+      {"old\xf4\x90\x80\x80\\x", 0, Dos, "old\xf4\x90\x80\x80/x"},
+      {"old\xf8\x88\x80\x80\x80\\x", 0, Dos, "old\xf8\x88\x80\x80\x80/x"},
+      {"old\xfc\x84\x80\x80\x80\x80\\x", 0, Dos, "old\xfc\x84\x80\x80\x80\x80/x"},
+      {"long\xfc\x83\xbf\xbf\xbf\xbf\\x", 0, Dos, "long\xfc\x83\xbf\xbf\xbf\xbf\\x"},
+      {"long\xc0\xaf\\x", 0, Dos, "long\xc0\xaf\\x"},
+      {"half\xed\xa0\x80\\x", 0, Dos, "half\xed\xa0\x80\\x"},
+      {"cut\xe3\x82\\x", 0, Dos, "cut\xe3\x82\\x"},
+      {"bad\xff.smc", Marked, Unix, ""},
+      {"long\xc0\xaf.smc", Marked, Unix, ""},
+      {"half\xed\xa0\x80.smc", Marked, Unix, ""},
+      {"old\xf4\x90\x80\x80.smc", Marked, Dos, ""},
+      {"cut\xe3\x82", Marked, Unix, ""},
+      {"ascii\\x.smc", Marked, Dos, "ascii/x.smc"},
+  };
+  ZipSpec spec;
+  for (const auto& n : names) {
+    ZipEntrySpec e = File(n.Name);
+    e.Flags = n.Flags;
+    e.Needed = n.Needed;
+    spec.Entries.push_back(e);
+  }
+  test::TempDir dir;
+  const std::string path = dir / "names.zip";
+  ASSERT_TRUE(WriteBytes(path, test::MakeZip(spec)));
+  const std::optional<ArchiveListing> ours = test::ZipReaderListing(path);
+  ASSERT_TRUE(ours.has_value());
+  const ArchiveListing theirs = ListArchiveWithLibArchive(path);
+  for (const ArchiveListing* listing : {&*ours, &theirs}) {
+    ASSERT_EQ(listing->Members.size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      SCOPED_TRACE("entry " + std::to_string(i));
+      EXPECT_EQ(listing->Members[i].Path, names[i].Path);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vornis
