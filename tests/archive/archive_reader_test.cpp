@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <cstring>
 #include <fstream>
 
@@ -11,6 +13,7 @@
 #include "archive/member_reader.h"
 #include "tests/support/archive_maker.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace vornis {
@@ -75,6 +78,87 @@ TEST(ArchiveReader, ListsRegularFilesInArchiveOrderAndReadsEachByteForByte) {
       Bytes got;
       EXPECT_EQ(ReadMember(dir / k.name, l, l.Members[i], got), "");
       EXPECT_EQ(got, items[i + 1].Data) << l.Members[i].Path;
+    }
+  }
+}
+
+// Names stated as UTF-8 (a zip's flag, 7z's UTF-16, pax path records) are listed as their UTF-8
+// bytes, names in no stated character set as their bytes, and every member opens by its name:
+// read straight from a zip, through libarchive's walk for a zip member the zip reader does not
+// decompress, and for a zip, 7z or tar libarchive lists.
+TEST(ArchiveReader, MembersNamedBeyondAsciiAreListedAsStoredAndOpenByThatName) {
+  test::TempDir dir;
+  const std::string japanese = "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0/\xe3\x83\x9e\xe3\x83\xaa.sfc";
+  const std::string accented =
+      "Pok\xc3\xa9mon \xc3\x89"
+      "dition.smc";
+  const Bytes first = Image(0x8000 + 512, true), second = Image(0x8000, false);
+  const std::vector<ArchiveItem> items = {{.Path = japanese, .Data = first},
+                                          {.Path = accented, .Data = second}};
+  const std::vector<std::string> paths = {japanese, accented};
+
+  // The zip writer's zips: marked names, one from MS-DOS with "\", one of code page 437 bytes.
+  ASSERT_TRUE(test::MakeArchive(dir / "member.bz2", ArchiveKind::Bzip2,
+                                {{.Path = "member", .Data = second}}));
+  test::ZipEntrySpec dos;
+  dos.Name = "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0\\\xe3\x83\x9e\xe3\x83\xaa.sfc";
+  dos.Flags = 0x0800;
+  dos.Needed = 20;
+  dos.Data = first;
+  dos.Method = 8;
+  test::ZipEntrySpec bzip2;
+  bzip2.Name = accented;
+  bzip2.Flags = 0x0800;
+  bzip2.Method = 12;
+  bzip2.Data = test::ReadBytes(dir / "member.bz2");
+  bzip2.Crc = static_cast<std::uint32_t>(crc32(0, second.data(), static_cast<uInt>(second.size())));
+  bzip2.LocalSize = bzip2.CentralSize = static_cast<std::uint32_t>(second.size());
+  test::ZipEntrySpec cp437;
+  cp437.Name = "CAF\x82\\X.SMC";
+  cp437.Needed = 20;
+  cp437.Data = first;
+  test::ZipSpec own;
+  own.Entries = {dos, bzip2, cp437};
+  const auto written = [&](const char* name, const test::ZipSpec& spec) {
+    const Bytes b = test::MakeZip(spec);
+    return dir.AddFile(name, std::string(b.begin(), b.end()));
+  };
+  ASSERT_TRUE(written("own.zip", own));
+  test::ZipSpec leftAlone = own;
+  leftAlone.Comment = Bytes(17000, 'c');  // its end record too far back for the zip reader
+  ASSERT_TRUE(written("left.zip", leftAlone));
+  const std::vector<std::string> ownPaths = {japanese, accented, "CAF\x82\\X.SMC"};
+  const std::vector<Bytes> ownData = {first, second, first};
+
+  const struct {
+    const char* name;
+    ArchiveKind kind;
+    std::vector<std::string> paths;
+    std::vector<Bytes> data;
+  } archives[] = {
+      {"a.zip", ArchiveKind::Zip, paths, {first, second}},
+      {"s.zip", ArchiveKind::ZipStored, paths, {first, second}},
+      {"a.7z", ArchiveKind::SevenZip, paths, {first, second}},
+      {"a.tar", ArchiveKind::Tar, paths, {first, second}},
+      {"a.tgz", ArchiveKind::TarGz, paths, {first, second}},
+      {"own.zip", ArchiveKind::Zip, ownPaths, ownData},
+      {"left.zip", ArchiveKind::Zip, ownPaths, ownData},
+  };
+  for (const auto& a : archives) {
+    SCOPED_TRACE(a.name);
+    const std::string path = dir / a.name;
+    if (!dir.Exists(a.name)) {
+      ASSERT_TRUE(test::MakeArchive(path, a.kind, items, {}, test::NameText::AsUtf8));
+    }
+    const ArchiveListing l = ListArchive(path);
+    ASSERT_TRUE(l.IsArchive);
+    EXPECT_EQ(l.Error, "");
+    ASSERT_EQ(l.Members.size(), a.paths.size());
+    for (std::size_t i = 0; i < a.paths.size(); ++i) {
+      EXPECT_EQ(l.Members[i].Path, a.paths[i]);
+      Bytes got;
+      EXPECT_EQ(ReadMember(path, l, l.Members[i], got), "");
+      EXPECT_EQ(got, a.data[i]);
     }
   }
 }

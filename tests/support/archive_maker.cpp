@@ -33,6 +33,9 @@ bool SetKind(struct archive* a, ArchiveKind kind) {
     case ArchiveKind::Gzip:
       return archive_write_set_format_raw(a) == ARCHIVE_OK &&
              archive_write_add_filter_gzip(a) == ARCHIVE_OK;
+    case ArchiveKind::Bzip2:
+      return archive_write_set_format_raw(a) == ARCHIVE_OK &&
+             archive_write_add_filter_bzip2(a) == ARCHIVE_OK;
     case ArchiveKind::TarV7:
       return archive_write_set_format_v7tar(a) == ARCHIVE_OK;
     case ArchiveKind::TarGnu:
@@ -101,13 +104,16 @@ bool Make(const std::string& path, ArchiveKind kind, const std::vector<ArchiveIt
 }  // namespace
 
 bool MakeArchive(const std::string& path, ArchiveKind kind, const std::vector<ArchiveItem>& items,
-                 const std::string& passphrase) {
-  // Names go in as the bytes they are, whatever the test's locale.
-  const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  const locale_t before = ::uselocale(c);
+                 const std::string& passphrase, NameText text) {
+  // Names go in as the bytes they are, whatever the test's locale: in "C" the writer takes them
+  // as bytes, in "C.UTF-8" as UTF-8 text.
+  const locale_t names = ::newlocale(LC_ALL_MASK, text == NameText::AsUtf8 ? "C.UTF-8" : "C",
+                                     static_cast<locale_t>(0));
+  if (names == static_cast<locale_t>(0)) return false;
+  const locale_t before = ::uselocale(names);
   const bool made = Make(path, kind, items, passphrase);
   ::uselocale(before);
-  ::freelocale(c);
+  ::freelocale(names);
   return made;
 }
 

@@ -35,11 +35,17 @@ enum class ArchiveKind {
   TarXz,
   TarZstd,
   TarLz4,
+  Bzip2,  // one file, as a zip's bzip2 member holds it
 };
+
+// How the writer takes names: as bytes (no character set stated: a zip's UTF-8 flag clear, pax
+// records only where a name needs one), or as UTF-8 text (the zip's UTF-8 flag set where a name
+// is not ASCII, 7z's UTF-16, pax path records).
+enum class NameText { AsBytes, AsUtf8 };
 
 // Writes the items to path in that order. With a passphrase the zip's members are encrypted.
 // False on any failure.
 bool MakeArchive(const std::string& path, ArchiveKind kind, const std::vector<ArchiveItem>& items,
-                 const std::string& passphrase = {});
+                 const std::string& passphrase = {}, NameText text = NameText::AsBytes);
 
 }  // namespace vornis::test
