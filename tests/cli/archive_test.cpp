@@ -154,6 +154,46 @@ TEST(CliArchive, ConvertWritesEachImageMemberBesideTheArchiveUnderItsBaseName) {
   EXPECT_EQ(ReadBytes(dir / "out/GAME.MGD"), ReadBytes(dir / "GAME.MGD"));
 }
 
+// A member named in UTF-8 (a zip's flagged name, 7z's UTF-16, a pax path record) is reported,
+// opened and copied by that name as a file of that name is, and is printed escaped as file names
+// are. Before, libarchive gave such members no name at all.
+TEST(CliArchive, AMemberNamedInUtf8IsReportedAndCopiedByThatName) {
+  const std::string base = "\xe3\x83\x9e\xe3\x83\xaa\xe3\x82\xaa";  // three katakana
+  const std::string member = "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0/" + base + ".sfc";
+  const std::string reversed = "Pok\xc3\xa9mon\xe2\x80\xae.smc";  // with a bidirectional control
+  const std::vector<ArchiveItem> items = {{.Path = reversed, .Data = Headered},
+                                          {.Path = member, .Data = HiRom}};
+  for (const ArchiveKind kind : {ArchiveKind::Zip, ArchiveKind::SevenZip, ArchiveKind::TarGz}) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::MakeArchive(dir / "games", kind, items, {}, test::NameText::AsUtf8));
+    ASSERT_TRUE(dir.AddDir("plain"));
+    ASSERT_TRUE(dir.AddFile("plain/" + base + ".sfc", Text(HiRom)));
+    ASSERT_TRUE(dir.AddFile("plain/" + reversed, Text(Headered)));
+
+    const test::ProgramOutput one = RunVornis({"info", "games#" + member}, dir.Path());
+    EXPECT_EQ(one.ExitCode, 0) << one.Err;
+    std::string expected = RunVornis({"info", "plain/" + base + ".sfc"}, dir.Path()).Out;
+    expected.replace(expected.find("plain/"), 6 + base.size() + 4, "games#" + member);
+    EXPECT_EQ(one.Out, expected);
+
+    const test::ProgramOutput all = RunVornis({"info", "games"}, dir.Path());
+    EXPECT_EQ(all.ExitCode, 0) << all.Err;
+    EXPECT_NE(all.Out.find("games#" + member), std::string::npos) << all.Out;
+    EXPECT_NE(all.Out.find("games#Pok\xc3\xa9mon\\xe2\\x80\\xae.smc"), std::string::npos);
+    EXPECT_EQ(all.Out.find("\xe2\x80\xae"), std::string::npos);
+    EXPECT_EQ(RunVornis({"info", "plain/" + reversed}, dir.Path()).Out.find("\xe2\x80\xae"),
+              std::string::npos);
+
+    const test::ProgramOutput copy =
+        RunVornis({"convert", "--to", "smc", "games#" + member}, dir.Path());
+    EXPECT_EQ(copy.ExitCode, 0) << copy.Err;
+    EXPECT_EQ(copy.Out, "games#" + member + " -> " + base + ".smc\n");
+    ASSERT_EQ(RunVornis({"convert", "--to", "smc", "plain/" + base + ".sfc"}, dir.Path()).ExitCode,
+              0);
+    EXPECT_EQ(ReadBytes(dir / (base + ".smc")), ReadBytes(dir / ("plain/" + base + ".smc")));
+  }
+}
+
 TEST(CliArchive, WhatCannotBeReadIsNamedWithItsMemberAndTheBatchGoesOn) {
   test::TempDir dir;
   // 2 GiB of zeros in a few megabytes, beside a real image: refused from its stated size.
