@@ -115,14 +115,14 @@ std::unique_ptr<ArchiveHandle> ArchiveHandle::Open(UniqueFd file, const struct s
                                                    std::string& error) {
   const StoredNames names;
   error.clear();
-  if (LibArchive() == nullptr) {
-    error = LibArchiveError();
-    return nullptr;
-  }
   std::unique_ptr<ArchiveHandle> h(new ArchiveHandle);
   h->io_.Fd = file.Release();
   // Most files looked at are plain images: told by their bytes, they never start a reader.
   if (!MayBeArchive(h->io_.Fd, static_cast<std::int64_t>(opened.st_size))) return nullptr;
+  if (LibArchive() == nullptr) {
+    error = LibArchiveError();
+    return nullptr;
+  }
   h->identity_ = IdentityOf(opened);
   h->io_.Buffer = std::make_unique<unsigned char[]>(ReadBlockSize);
   if (h->Start(false) || h->Start(true)) return h;
