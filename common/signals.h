@@ -9,6 +9,8 @@
 //  SIGPIPE, SIGXFSZ                ignored: the write fails and the program reports it
 //  SIGWINCH                        noted; the console redraws everything on its next present
 
+#include <csignal>
+
 namespace vornis {
 
 using AsyncRestore = void (*)();
@@ -19,5 +21,19 @@ void InstallSignalHandlers(AsyncRestore restore);
 
 // True once for each batch of window size changes since the last call.
 bool TakeResizeNotice();
+
+// Holds the ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) back while it lives; one that
+// comes meanwhile is handled as soon as it ends. For two steps a handler must never come
+// between, such as giving a temporary file a name and registering that name for removal.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 }  // namespace vornis

@@ -11,6 +11,7 @@
 #include "common/file_identity.h"
 #include "common/posix_io.h"
 #include "common/program_exit.h"
+#include "common/signals.h"
 
 namespace vornis {
 namespace {
@@ -101,6 +102,8 @@ void TempFileWriter::Remember(std::string name) {
 int TempFileWriter::CreateNamed(mode_t mode) {
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
     std::string name = RandomTempName();
+    // A signal between the file's creation and its registration would leave it behind.
+    const EndingSignalsHeld held;
     const int fd = ::openat(dir_->Fd(), name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
@@ -153,6 +156,9 @@ int TempFileWriter::GiveName() {
   const std::string link = ProcPath(fd_.Get());
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
     std::string name = RandomTempName();
+    // As in CreateNamed: the name is registered before a signal can be handled. A signal that
+    // comes during linkat is otherwise handled the moment it returns, before the registration.
+    const EndingSignalsHeld held;
     if (::linkat(AT_FDCWD, link.c_str(), dir_->Fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       Remember(std::move(name));
       return 0;
