@@ -1,7 +1,11 @@
 #include "convert/safe_writer.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +53,14 @@ bool CanBeNamed(int fd) {
          SameFile(viaFd, viaProc);
 }
 
+// A file system that keeps its files in memory.
+bool IsInMemory(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  const auto type = static_cast<unsigned long>(fs.f_type);
+  return type == TMPFS_MAGIC || type == RAMFS_MAGIC;
+}
+
 }  // namespace
 
 int WriteDirectory::Open(const std::string& dir) {
@@ -83,15 +95,17 @@ int TempFileWriter::Create(mode_t mode, const WriteDirectory& dir) {
   // failure or a signal then leaves nothing behind, even in a directory that has meanwhile
   // become read-only.
   UniqueFd unnamed(::openat(dir.Fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-  if (unnamed) {
-    if (CanBeNamed(unnamed.Get())) {
-      fd_ = std::move(unnamed);
-      return 0;
-    }
-  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+  int err = 0;
+  if (unnamed && CanBeNamed(unnamed.Get())) {
+    fd_ = std::move(unnamed);
+  } else if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL &&
+             errno != ENOENT) {
     return errno;
+  } else {
+    err = CreateNamed(mode);
   }
-  return CreateNamed(mode);
+  if (err == 0) inMemory_ = IsInMemory(fd_.Get());
+  return err;
 }
 
 void TempFileWriter::Remember(std::string name) {
@@ -133,8 +147,23 @@ std::int64_t TempFileWriter::CopyFrom(int fd, std::size_t size) {
   }
 }
 
-void TempFileWriter::StartWriteback() {
-  if (written_ == writtenBack_) return;
+int TempFileWriter::CloneFrom(int fd, std::int64_t offset, std::int64_t length) {
+  if (written_ != 0 || offset < 0 || length <= 0) return EINVAL;
+  file_clone_range range{};
+  range.src_fd = fd;
+  range.src_offset = static_cast<std::uint64_t>(offset);
+  range.src_length = static_cast<std::uint64_t>(length);
+  range.dest_offset = 0;
+  if (::ioctl(fd_.Get(), FICLONERANGE, &range) != 0) return errno;
+  // Later writes, if any, go after the shared bytes; nothing is left to write back.
+  if (::lseek(fd_.Get(), length, SEEK_SET) < 0) return errno;
+  written_ = writtenBack_ = length;
+  return 0;
+}
+
+void TempFileWriter::StartWriteback(bool all) {
+  if (inMemory_ || written_ == writtenBack_) return;
+  if (!all && written_ - writtenBack_ < WritebackStep) return;
   // Only a head start for the flush in Finish, which reports any error: a file system that
   // cannot do this simply leaves all the work to it.
   ::sync_file_range(fd_.Get(), writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
@@ -182,7 +211,7 @@ int TempFileWriter::MoveOnto(const std::string& targetName, bool replace) {
   return 0;
 }
 
-int TempFileWriter::Commit(const std::string& targetName, bool replace) {
+int TempFileWriter::Commit(const std::string& targetName, bool replace, bool flushDirectory) {
   if (fd_) {
     // The unnamed file gets a hidden name of its own only now, just before the rename.
     if (const int err = GiveName()) return err;
@@ -192,7 +221,7 @@ int TempFileWriter::Commit(const std::string& targetName, bool replace) {
   ForgetTempFile();
   name_.clear();
   // The copy is in place: a directory that cannot be flushed changes nothing about that.
-  dir_->Flush();
+  if (flushDirectory) dir_->Flush();
   return 0;
 }
 

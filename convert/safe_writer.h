@@ -47,6 +47,9 @@ class WriteDirectory {
   UniqueFd owned_;  // fd_ when it was opened here
 };
 
+// Bytes stored before the writer starts writing them back to the disk (StartWriteback).
+constexpr std::int64_t WritebackStep = std::int64_t{8} << 20;
+
 class TempFileWriter {
  public:
   TempFileWriter() = default;
@@ -65,17 +68,28 @@ class TempFileWriter {
   // (copy_file_range): the number stored, 0 at the end of fd, or -errno with nothing stored
   // (EXDEV, EINVAL, ENOSYS, EOPNOTSUPP: this pair of files cannot be copied so).
   std::int64_t CopyFrom(int fd, std::size_t size);
-  // Starts writing what WriteAll stored since the last call out to the disk, without waiting
-  // for it, so that Finish has little left to wait for.
-  void StartWriteback();
+  // Makes the file, still empty, share length bytes of fd from offset on with it instead of
+  // copying them (a reflink, FICLONERANGE), where the file system can: 0, or the errno why not
+  // (EOPNOTSUPP, EXDEV, EINVAL, ...), with nothing stored. offset must be a multiple of the
+  // file system's block and length must be one too or reach the end of fd.
+  int CloneFrom(int fd, std::int64_t offset, std::int64_t length);
+  // Whether the file is in memory (tmpfs, ramfs): nothing to write back, and the kernel's copy
+  // costs about the same wherever in their pages the bytes land (on a disk's file system a
+  // copy that moves the bytes within their pages costs the kernel two steps a page).
+  bool InMemory() const { return inMemory_; }
+  // Starts writing what was stored since the last call out to the disk, without waiting for
+  // it, so that Finish has little left to wait for: once WritebackStep bytes are waiting, or
+  // with all, whatever there is.
+  void StartWriteback(bool all = false);
   // Flushes the data to the disk and closes a named file, checking both.
   int Finish();
   // Names an unnamed file (hidden) and closes it, then renames the finished file over
   // targetName, a name in the directory (a symbolic link there is replaced, not followed),
-  // then flushes the directory where it can so the new name survives a crash. With replace
-  // false, a name that is taken fails with EEXIST and stays as it was; the temporary file is
-  // then the caller's to abandon. Once the rename is done the result is 0.
-  int Commit(const std::string& targetName, bool replace = true);
+  // then, with flushDirectory, flushes the directory where it can so the new name survives a
+  // crash (a batch flushes each directory once, after its renames). With replace false, a name
+  // that is taken fails with EEXIST and stays as it was; the temporary file is then the
+  // caller's to abandon. Once the rename is done the result is 0.
+  int Commit(const std::string& targetName, bool replace = true, bool flushDirectory = true);
   // Closes and removes the temporary file, if any.
   void Abandon();
 
@@ -90,6 +104,7 @@ class TempFileWriter {
   void Remember(std::string name);
 
   UniqueFd fd_;
+  bool inMemory_ = false;
   std::int64_t written_ = 0;      // bytes stored so far
   std::int64_t writtenBack_ = 0;  // of which writeback has been started
   std::string name_;              // empty while the file has no name, or when there is no file
