@@ -335,13 +335,51 @@ bool ToldNotMade(const PlannedCopy& c) {
   return false;
 }
 
-// One planned file: true when its copy was written, or when it is passed over.
-bool ConvertOne(const Planned& p) {
-  if (!p.Copy.Convert) return ToldNotMade(p.Copy);
-  std::unique_ptr<ConvertProgress> progress = ProgressFor(p.Copy.Given);
-  const ConvertResult result = ConvertImage(p.Request, *progress, p.Placement);
-  progress.reset();  // the line goes before any message
-  return Told(p.Copy.Given, result, {});
+// The files' copies, made one after another and flushed to the disk together (ConvertBatch):
+// each is told once it has its name, all in the order of the files, so that a message about
+// one file never comes before the line of an earlier one.
+class FileCopies {
+ public:
+  FileCopies() = default;
+  FileCopies(const FileCopies&) = delete;
+  FileCopies& operator=(const FileCopies&) = delete;
+
+  // One planned file's copy: false when it is known already not to be written. Its line may
+  // wait for a later Flush.
+  bool Add(const Planned& p) {
+    std::unique_ptr<ConvertProgress> progress = ProgressFor(p.Copy.Given);
+    const std::optional<ConvertResult> now = batch_.Add(p.Request, *progress, p.Placement);
+    progress.reset();  // the line goes before any message
+    if (now) {
+      const bool earlier = Flush();
+      return Told(p.Copy.Given, *now, {}) && earlier;
+    }
+    waiting_.push_back(p.Copy.Given);
+    return !batch_.ShouldFlush() || Flush();
+  }
+
+  // Names the copies that wait, then tells each: false when one of them was not written.
+  bool Flush() {
+    if (batch_.Empty()) return true;
+    const std::vector<ConvertResult> results = batch_.Flush();
+    bool ok = true;
+    for (std::size_t i = 0; i < results.size(); ++i)
+      if (!Told(waiting_[i], results[i], {})) ok = false;
+    waiting_.clear();
+    return ok;
+  }
+
+ private:
+  ConvertBatch batch_;
+  std::vector<std::string> waiting_;  // the names the waiting copies are told by
+};
+
+// One planned file: true when its copy was written (or waits to be, in copies), or when it is
+// passed over.
+bool ConvertOne(const Planned& p, FileCopies& copies) {
+  if (p.Copy.Convert) return copies.Add(p);
+  const bool earlier = copies.Flush();
+  return ToldNotMade(p.Copy) && earlier;
 }
 
 // The planned members of one archive, at its turn. An archive found in a folder that holds no
@@ -412,10 +450,20 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
   });
   RefuseCollisions(batch);
   int status = 0;
+  FileCopies copies;
   for (const Planned& p : batch) {
-    const bool ok = p.Archive ? ConvertMembers(p, options) : ConvertOne(p);
+    bool ok = true;
+    if (p.Archive) {
+      // An archive's members are converted one by one, each named before the next, as one
+      // image alone: whatever waits is told first.
+      ok = copies.Flush();
+      if (!ConvertMembers(p, options)) ok = false;
+    } else {
+      ok = ConvertOne(p, copies);
+    }
     if (!ok) status = 1;
   }
+  if (!copies.Flush()) status = 1;
   if (!FinishOutput()) status = 1;
   return status;
 }

@@ -1,12 +1,15 @@
 #include "convert/convert_image.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "common/file_error.h"
@@ -50,20 +53,38 @@ bool IsProbedFile(const struct stat& st, const FileIdentity& probed) {
          static_cast<std::uint64_t>(st.st_ino) == probed.Inode;
 }
 
+// Where in its page a byte lands: a copy that keeps this for every byte keeps the layout.
+constexpr std::int64_t PageSize = 4096;
+
+}  // namespace
+
 // One conversion: the files it holds open and what it has done so far. Every early way out
-// closes the source and removes the temporary file.
+// closes the source and removes the temporary file. It keeps its own request and placement, as
+// a batch's copy outlives the caller's: a copy made (Make) waits, unnamed, for Flush and Publish.
 class Conversion {
  public:
   Conversion(const ConvertRequest& request, ConvertProgress& progress,
              const ConvertPlacement& placement)
-      : request_(request), progress_(progress), placement_(placement) {
+      : request_(request), progress_(&progress), placement_(placement) {
     result_.TargetName = TargetPath(request, placement);
     targetBase_ = SplitPath(result_.TargetName).second;
   }
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
 
-  ConvertResult Run();
+  // Everything before the flush, through buffer (CopyChunkSize bytes): true when the copy is
+  // complete and the source closed, false with the result set and nothing left behind.
+  bool Make(std::uint8_t* buffer);
+  // The copy's data to the disk: false with the result set and nothing left behind.
+  bool Flush();
+  // Its name, with the directory flushed or not: false with the result set.
+  bool Publish(bool flushDirectory);
+
+  const ConvertResult& Result() const { return result_; }
+  const WriteDirectory& Directory() const { return dir_; }
+  // The temporary file has a name (no unnamed files here): it cannot wait for others.
+  bool Named() const { return !target_.Name().empty(); }
+  std::int64_t Bytes() const { return headerWritten_ + dataLength_; }
 
  private:
   bool OpenSource();
@@ -71,27 +92,27 @@ class Conversion {
   bool CheckTarget();
   bool CheckSourceAfterCopy();
   bool WriteHeader();
-  bool Copy();
+  bool Copy(std::uint8_t* buffer);
   bool Fail(int dosError, std::uint16_t site);
   bool FailErrno(int err, std::uint16_t site) {
     result_.Errno = err;
     return Fail(DosErrorFromErrno(err), site);
   }
   bool Refuse(ConvertOutcome why);
-
-  const ConvertRequest& request_;
-  ConvertProgress& progress_;
-  const ConvertPlacement& placement_;
-  ConvertResult result_;
-  WriteDirectory dir_;
-  std::string targetBase_;  // the target's name in dir_
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  TempFileWriter target_;
   // Up to n bytes of the source, fewer only at its end; -1 on a fault, with errno set.
   ssize_t ReadSource(std::uint8_t* buf, std::size_t n);
 
+  const ConvertRequest request_;
+  ConvertProgress* progress_;  // while the copy is made
+  const ConvertPlacement placement_;
+  ConvertResult result_;
+  WriteDirectory dir_;
+  std::string targetBase_;  // the target's name in dir_
+  TempFileWriter target_;
+
   UniqueFd source_;
   struct stat sourceStat_ {};
+  std::int64_t skipped_ = 0;        // bytes of the source before the data (a copier header)
   std::int64_t headerWritten_ = 0;  // bytes written before the data
   std::int64_t dataLength_ = 0;     // bytes of data the copy must find
 };
@@ -121,8 +142,8 @@ bool Conversion::OpenSource() {
     sourceStat_.st_dev = static_cast<dev_t>(request_.Source.Device);
     sourceStat_.st_ino = static_cast<ino_t>(request_.Source.Inode);
     sourceStat_.st_size = static_cast<off_t>(request_.Source.Size);
-    const std::int64_t skipped = request_.From == FormatSuperMagicom ? CopierHeaderSize : 0;
-    dataLength_ = std::max<std::int64_t>(0, request_.Source.Size - skipped);
+    skipped_ = request_.From == FormatSuperMagicom ? CopierHeaderSize : 0;
+    dataLength_ = std::max<std::int64_t>(0, request_.Source.Size - skipped_);
     return true;
   }
   const char* name = request_.SourceName.c_str();
@@ -138,8 +159,10 @@ bool Conversion::OpenSource() {
     return Refuse(ConvertOutcome::RefusedNotProbedFile);
   // Cut short since the probe: copying it would leave a short image that looks finished.
   if (sourceStat_.st_size < request_.Source.Size) return Fail(ErrDiskRead, SiteReadSource);
-  const std::int64_t skipped = request_.From == FormatSuperMagicom ? CopierHeaderSize : 0;
-  dataLength_ = std::max<std::int64_t>(0, sourceStat_.st_size - skipped);
+  skipped_ = request_.From == FormatSuperMagicom ? CopierHeaderSize : 0;
+  dataLength_ = std::max<std::int64_t>(0, sourceStat_.st_size - skipped_);
+  // Read once from start to end: the kernel may read further ahead.
+  ::posix_fadvise(source_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
 }
 
@@ -205,28 +228,50 @@ bool Conversion::WriteHeader() {
   return true;
 }
 
+// How a copy's bytes get from the source into the temporary file.
+enum class CopyWay {
+  Clone,   // shared, not copied (a reflink): only where the layout is kept
+  Kernel,  // copy_file_range: one copy, inside the kernel
+  Buffer,  // read and write through the buffer: a stream, or a shifted copy on a disk
+};
+
 // The data the probe saw and not a byte more, in chunks cut where the bar's cells change (see
 // ConvertProgress), or, with no bar, in chunks of the buffer's size. Reaching that size, or a
-// pass that reads nothing, ends it and marks the final cell once more. A file's bytes are
-// copied inside the kernel (one copy, where the file system may share the blocks instead) as
-// long as that works, through the buffer after.
-bool Conversion::Copy() {
-  std::uint8_t* const buffer = buffer_.get();
+// pass that reads nothing, ends it and marks the final cell once more.
+//
+// A copy that keeps every byte where it was in its page (between the two headerless layouts)
+// first asks the file system to share the blocks; the chunks and marks then follow as if they
+// were copied, each at once. It is copied inside the kernel otherwise, as cp does. A copy that
+// moves the bytes by a header's 512 bytes goes through the buffer on a disk's file system: the
+// kernel's own copy then writes every page of the target in two pieces, which costs it more
+// than a read and a write of whole pages (about 40 % more on ext4, measured). In memory
+// (tmpfs) it is the other way round, and the kernel copies. Whatever the kernel cannot copy,
+// or stops copying, goes through the buffer from there on.
+bool Conversion::Copy(std::uint8_t* const buffer) {
   const ProgressCuts cuts(headerWritten_, sourceStat_.st_size, dataLength_);
-  const bool cutAtCells = progress_.ShowsCells();
-  bool inKernel = request_.Stream == nullptr;  // an archive member comes through its stream
+  const bool cutAtCells = progress_->ShowsCells();
+  const bool sameLayout = (skipped_ - headerWritten_) % PageSize == 0;
+  CopyWay way = CopyWay::Buffer;  // an archive member comes through its stream
+  if (request_.Stream == nullptr) {
+    if (sameLayout && dataLength_ > 0 &&
+        target_.CloneFrom(source_.Get(), skipped_, dataLength_) == 0) {
+      way = CopyWay::Clone;
+    } else if (sameLayout || target_.InMemory()) {
+      way = CopyWay::Kernel;
+    }
+  }
   std::int64_t pos = 0;
   int marked = -1;
   for (;;) {
     if (pos >= dataLength_) {
-      progress_.Mark(cuts.CellAt(pos));
+      progress_->Mark(cuts.CellAt(pos));
       break;
     }
     const std::int64_t cut = cutAtCells ? cuts.NextCut(pos, CopyChunkSize) : pos + CopyChunkSize;
     const std::int64_t want = std::min(cut, dataLength_) - pos;
-    std::int64_t have = 0;
+    std::int64_t have = way == CopyWay::Clone ? want : 0;
     bool atEnd = false;
-    while (inKernel && have < want) {
+    while (way == CopyWay::Kernel && have < want) {
       const std::int64_t n = target_.CopyFrom(source_.Get(), static_cast<std::size_t>(want - have));
       if (n > 0) {
         have += n;
@@ -234,10 +279,10 @@ bool Conversion::Copy() {
         // Nothing was copied by this call. Files the kernel cannot copy between go through the
         // buffer from here on; so do a failure and an early end (which some file systems
         // answer to a copy they cannot make), which the buffer's read or write then tells.
-        inKernel = false;
+        way = CopyWay::Buffer;
       }
     }
-    while (!inKernel && have < want) {
+    while (way == CopyWay::Buffer && have < want) {
       const ssize_t n = ReadSource(buffer, static_cast<std::size_t>(want - have));
       if (n < 0) {
         if (errno == EINTR) continue;
@@ -258,14 +303,14 @@ bool Conversion::Copy() {
     }
     const int cell = cuts.CellAt(pos);
     if (have > 0 && cell != marked) {
-      progress_.Mark(cell);
+      progress_->Mark(cell);
       marked = cell;
     }
     if (atEnd) {
-      progress_.Mark(cell);
+      progress_->Mark(cell);
       break;
     }
-    if (!progress_.BetweenChunks()) {
+    if (!progress_->BetweenChunks()) {
       target_.Abandon();
       result_.Outcome = ConvertOutcome::Interrupted;
       return false;
@@ -274,6 +319,8 @@ bool Conversion::Copy() {
   // A source cut short by someone else during the copy would leave a short image that looks
   // finished: that is a read that found fewer bytes than there were.
   if (pos < dataLength_) return Fail(ErrDiskRead, SiteReadSource);
+  // The rest starts for the disk now, while a batch makes its other copies.
+  target_.StartWriteback(true);
   return true;
 }
 
@@ -291,35 +338,35 @@ bool Conversion::CheckSourceAfterCopy() {
   return true;
 }
 
-ConvertResult Conversion::Run() {
-  if (!OpenSource() || !OpenTargetDirectory() || !CheckTarget()) return result_;
-  // Memory is asked for before anything is created: running out of it leaves nothing behind.
-  buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(CopyChunkSize);
+bool Conversion::Make(std::uint8_t* buffer) {
+  if (!OpenSource() || !OpenTargetDirectory() || !CheckTarget()) return false;
   if (const int err = target_.Create(sourceStat_.st_mode & CopiedModeBits, dir_)) {
-    FailErrno(err, SiteCreateTarget);
-    return result_;
+    return FailErrno(err, SiteCreateTarget);
   }
-  if (!WriteHeader()) return result_;
-  progress_.Begin();
-  if (!Copy() || !CheckSourceAfterCopy()) return result_;
-
-  if (const int closeErr = source_.Close()) {
-    FailErrno(closeErr, SiteCloseSource);
-  } else if (const int err = target_.Finish()) {
-    FailErrno(err, SiteFinishTarget);
-  } else if (const int commitErr = target_.Commit(targetBase_, placement_.ReplaceTarget)) {
-    if (commitErr == EEXIST && !placement_.ReplaceTarget) {
-      // Taken by another file while the copy was made.
-      target_.Abandon();
-      Refuse(ConvertOutcome::RefusedTargetExists);
-    } else {
-      FailErrno(commitErr, SiteCommitTarget);
-    }
-  }
-  return result_;
+  if (!WriteHeader()) return false;
+  progress_->Begin();
+  const bool copied = Copy(buffer) && CheckSourceAfterCopy();
+  progress_ = nullptr;
+  if (!copied) return false;
+  if (const int err = source_.Close()) return FailErrno(err, SiteCloseSource);
+  return true;
 }
 
-}  // namespace
+bool Conversion::Flush() {
+  if (const int err = target_.Finish()) return FailErrno(err, SiteFinishTarget);
+  return true;
+}
+
+bool Conversion::Publish(bool flushDirectory) {
+  const int err = target_.Commit(targetBase_, placement_.ReplaceTarget, flushDirectory);
+  if (err == 0) return true;
+  if (err == EEXIST && !placement_.ReplaceTarget) {
+    // Taken by another file while the copy was made.
+    target_.Abandon();
+    return Refuse(ConvertOutcome::RefusedTargetExists);
+  }
+  return FailErrno(err, SiteCommitTarget);
+}
 
 void BuildCopierHeader(std::int64_t dataLength, std::uint8_t* out) {
   std::fill_n(out, CopierHeaderSize, std::uint8_t{0});
@@ -346,8 +393,89 @@ bool IsForeignLink(const std::string& path) {
 
 ConvertResult ConvertImage(const ConvertRequest& request, ConvertProgress& progress,
                            const ConvertPlacement& placement) {
-  Conversion conversion(request, progress, placement);
-  return conversion.Run();
+  ConvertBatch batch;
+  if (std::optional<ConvertResult> now = batch.Add(request, progress, placement)) return *now;
+  return batch.Flush().front();
+}
+
+void ConvertBatch::FreeBuffer::operator()(std::uint8_t* p) const {
+  std::free(p);
+}
+
+namespace {
+
+// Descriptors left for everything else while copies wait: the standard streams, the source
+// and directory of the copy being made, an archive and its members.
+constexpr rlim_t SpareDescriptors = 16;
+
+// How many copies may wait at once under the process's limit on open files: each holds two
+// (its file and its directory).
+std::size_t WaitingFilesAllowed() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return ConvertBatch::MaxWaitingFiles;
+  if (limit.rlim_cur <= SpareDescriptors + 2) return 1;
+  return std::min<std::size_t>(ConvertBatch::MaxWaitingFiles,
+                               static_cast<std::size_t>((limit.rlim_cur - SpareDescriptors) / 2));
+}
+
+}  // namespace
+
+ConvertBatch::ConvertBatch() : maxFiles_(WaitingFilesAllowed()) {}
+ConvertBatch::~ConvertBatch() = default;
+
+std::optional<ConvertResult> ConvertBatch::Add(const ConvertRequest& request,
+                                               ConvertProgress& progress,
+                                               const ConvertPlacement& placement) {
+  auto conversion = std::make_unique<Conversion>(request, progress, placement);
+  // Memory is asked for before anything is created: running out of it leaves nothing behind.
+  // The buffer starts a page, so that of its two copies (from the source's pages, to the
+  // target's) one keeps each byte's place in its page and the other moves it by a header's
+  // 512 bytes. Anywhere else in its page, one of them would write a few bytes away from
+  // where it reads, modulo the page: measured on AMD EPYC, a copy so placed runs at a third
+  // of its speed (ext4, 1 GiB, headered to headerless: 1046 ms with the buffer 16 bytes into
+  // its page, as malloc puts it, against 393 ms).
+  if (!buffer_) {
+    buffer_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(PageSize, CopyChunkSize)));
+    if (!buffer_) throw std::bad_alloc();
+  }
+  if (!conversion->Make(buffer_.get())) return conversion->Result();
+  waitingBytes_ += conversion->Bytes();
+  named_ = conversion->Named();
+  pending_.push_back(std::move(conversion));
+  return std::nullopt;
+}
+
+bool ConvertBatch::ShouldFlush() const {
+  return named_ || pending_.size() >= maxFiles_ || waitingBytes_ >= MaxWaitingBytes;
+}
+
+std::vector<ConvertResult> ConvertBatch::Flush() {
+  // Every file's writeback started as it was made: the first flush waits for its own data and
+  // much of the others', which then find little left to wait for. Each name is given only
+  // after that file's own data is on the disk.
+  std::vector<bool> flushed;
+  for (const auto& c : pending_) flushed.push_back(c->Flush());
+  std::vector<const WriteDirectory*> published;
+  for (std::size_t i = 0; i < pending_.size(); ++i)
+    if (flushed[i] && pending_[i]->Publish(false)) published.push_back(&pending_[i]->Directory());
+  // Then each directory once, after all its renames, so the new names survive a crash.
+  std::vector<std::pair<dev_t, ino_t>> done;
+  for (const WriteDirectory* dir : published) {
+    struct stat st {};
+    if (::fstat(dir->Fd(), &st) == 0) {
+      const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+      if (std::find(done.begin(), done.end(), id) != done.end()) continue;
+      done.push_back(id);
+    }
+    dir->Flush();
+  }
+  std::vector<ConvertResult> results;
+  for (const auto& c : pending_) results.push_back(c->Result());
+  pending_.clear();
+  waitingBytes_ = 0;
+  named_ = false;
+  return results;
 }
 
 }  // namespace vornis

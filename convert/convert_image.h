@@ -11,7 +11,10 @@
 // file errors included, comes back to the caller, who decides how to show it.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/byte_stream.h"
 #include "common/file_identity.h"
@@ -132,5 +135,53 @@ bool IsForeignLink(const std::string& path);
 
 ConvertResult ConvertImage(const ConvertRequest& request, ConvertProgress& progress,
                            const ConvertPlacement& placement = {});
+
+class Conversion;
+
+// Conversions made one after another whose copies go to the disk together: each copy is made
+// as ConvertImage makes it, then left unnamed while more are made, and Flush flushes them all
+// before it gives each its name. Flushed together, the files' data and the directories' new
+// names cost the disk one wait, where one copy after another costs two waits each.
+//
+// The safe-write rules hold for each copy as for one alone: its name is given only after its
+// own data is on the disk; until then it has no name (a file system without unnamed files, or
+// without /proc, makes it flush at once, alone: ShouldFlush), so whatever ends the program
+// meanwhile leaves no partial target and no temporary file, and no source is written to.
+class ConvertBatch {
+ public:
+  ConvertBatch();
+  ~ConvertBatch();  // what is still unflushed is abandoned: nothing named, nothing left
+  ConvertBatch(const ConvertBatch&) = delete;
+  ConvertBatch& operator=(const ConvertBatch&) = delete;
+
+  // Makes one copy. Nothing when it is complete and waits for Flush, which gives its result;
+  // else its result now (refused, failed, interrupted: nothing written, as ConvertImage).
+  std::optional<ConvertResult> Add(const ConvertRequest& request, ConvertProgress& progress,
+                                   const ConvertPlacement& placement = {});
+  // True when what waits should be flushed before anything else is added: enough files or
+  // bytes wait, or the last copy has a name already.
+  bool ShouldFlush() const;
+  bool Empty() const { return pending_.empty(); }
+  // Flushes every waiting copy to the disk, then renames each into place in the order they
+  // were added, then flushes each of their directories once. Their results, in that order;
+  // the batch is empty after.
+  std::vector<ConvertResult> Flush();
+
+  // At most this many copies, and about this many bytes, wait at once; fewer copies where the
+  // limit on open files is low, as each waiting copy holds its file and its directory open.
+  static constexpr std::size_t MaxWaitingFiles = 64;
+  static constexpr std::int64_t MaxWaitingBytes = std::int64_t{64} << 20;
+
+ private:
+  struct FreeBuffer {
+    void operator()(std::uint8_t* p) const;
+  };
+  std::vector<std::unique_ptr<Conversion>> pending_;
+  // CopyChunkSize bytes, shared by the copies, starting a page: see Conversion::Copy.
+  std::unique_ptr<std::uint8_t, FreeBuffer> buffer_;
+  std::int64_t waitingBytes_ = 0;
+  std::size_t maxFiles_;  // MaxWaitingFiles, or fewer under a low limit on open files
+  bool named_ = false;    // the last copy added has a name
+};
 
 }  // namespace vornis

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,49 @@ TEST(CliConvert, CopiesGoNextToTheirSourceOrIntoTheOutputDirectory) {
       RunVornis({"convert", "--to", "rom", "-o", "nowhere", "roms.v2/GAME"}, dir.Path());
   EXPECT_EQ(missing.ExitCode, 1);
   EXPECT_EQ(missing.Err, "vornis: nowhere: No such file or directory\n");
+}
+
+// Many files at once: their copies are flushed to the disk together, yet every line, of a copy
+// made or of a file refused, comes in the order of the files, and every copy is whole.
+TEST(CliConvert, ABatchTellsEachFileInItsOrderAndWritesEveryCopyWhole) {
+  test::TempDir dir;
+  std::vector<std::string> args{"convert", "--to", "mgd"};
+  std::string expected;
+  const mkimage::ImageRecipe small = mkimage::ImageOfMbit(2, true);
+  for (int i = 0; i < 150; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "I%03d", i);
+    const std::string source = std::string(name) + ".SMC";
+    ASSERT_TRUE(dir.AddImage(source, small));
+    args.push_back(source);
+    if (i == 100) {
+      // Taken already: refused at its turn, without --force.
+      ASSERT_TRUE(dir.AddFile(std::string(name) + ".MGD", "keep\n"));
+      expected += "vornis: " + source + ": " + name + ".MGD exists; --force replaces it\n";
+    } else {
+      expected += source + " -> " + name + ".MGD\n";
+    }
+    if (i == 70) {
+      ASSERT_TRUE(dir.AddFile("NOTES.TXT", "text\n"));
+      args.push_back("NOTES.TXT");
+      expected += "vornis: NOTES.TXT: not a cartridge image\n";
+    }
+  }
+  const test::ProgramOutput run = test::RunVornisMerged(args, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, expected);
+  const Bytes image = mkimage::ImageBytes(small);
+  const Bytes stripped(image.begin() + 512, image.end());
+  for (int i = 0; i < 150; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "I%03d.MGD", i);
+    if (i == 100) {
+      EXPECT_EQ(*dir.Read(name), (Bytes{'k', 'e', 'e', 'p', '\n'}));
+    } else {
+      EXPECT_TRUE(*dir.Read(name) == stripped) << name;
+    }
+  }
+  EXPECT_EQ(Entries().size(), 301u);  // the sources, the notes and a copy each, nothing more
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 namespace vornis::test {
 
-ProgramOutput RunVornis(const std::vector<std::string>& args, const std::string& workDir) {
+namespace {
+
+ProgramOutput Run(const std::vector<std::string>& args, const std::string& workDir, bool merged) {
   ProgramOutput result;
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return result;
@@ -18,7 +20,7 @@ ProgramOutput RunVornis(const std::vector<std::string>& args, const std::string&
     const int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, STDIN_FILENO);
     ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
+    ::dup2(merged ? out[1] : err[1], STDERR_FILENO);
     if (::chdir(workDir.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(VORNIS_PROGRAM)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -55,6 +57,16 @@ ProgramOutput RunVornis(const std::vector<std::string>& args, const std::string&
   }
   if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
   return result;
+}
+
+}  // namespace
+
+ProgramOutput RunVornis(const std::vector<std::string>& args, const std::string& workDir) {
+  return Run(args, workDir, false);
+}
+
+ProgramOutput RunVornisMerged(const std::vector<std::string>& args, const std::string& workDir) {
+  return Run(args, workDir, true);
 }
 
 }  // namespace vornis::test

@@ -14,5 +14,9 @@ struct ProgramOutput {
 
 // Runs the program in workDir with stdin from /dev/null.
 ProgramOutput RunVornis(const std::vector<std::string>& args, const std::string& workDir = ".");
+// The same with standard error sent where standard output goes: Out holds both, in the order
+// they were written, and Err nothing.
+ProgramOutput RunVornisMerged(const std::vector<std::string>& args,
+                              const std::string& workDir = ".");
 
 }  // namespace vornis::test

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -214,6 +215,114 @@ TEST_F(CommandLineFaults, ALinkOfAnotherUserInAFolderOfAnotherUserIsRefused) {
     ASSERT_EQ(::unlink("D/A.SMC"), 0);
     ASSERT_EQ(::rmdir("D"), 0);
     ::unlink("OUT/A.MGD");
+  }
+}
+
+// A batch's copies wait unnamed to be flushed together; a signal in the middle of the batch,
+// sent as soon as the first copies have their names (the first group renamed) or at once,
+// leaves every copy that has a name whole, no copy under a temporary name, and every source
+// and every older copy as it was.
+TEST_F(CommandLineFaults, ASignalInTheMiddleOfABatchLeavesOnlyWholeCopies) {
+  constexpr int Files = 200;
+  const Bytes image = mkimage::ImageBytes(mkimage::ImageOfMbit(2, true));
+  const Bytes old(777, 0x11);
+  std::vector<std::string> args{"--to", "mgd", "--force"};
+  for (int i = 0; i < Files; ++i) {
+    const std::string name = "G" + std::to_string(1000 + i);
+    ASSERT_TRUE(mkimage::WriteFile(name + ".SMC", image));
+    if (i % 50 == 49) {
+      ASSERT_TRUE(mkimage::WriteFile(name + ".MGD", old));
+    }
+    args.push_back(name + ".SMC");
+  }
+  for (const bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "signal at once" : "signal at the first new name");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, ".", IN_MOVED_TO), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      std::vector<char*> argv{const_cast<char*>(VORNIS_PROGRAM), const_cast<char*>("convert")};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(VORNIS_PROGRAM, argv.data());
+      ::_exit(127);
+    }
+    if (!atOnce) {
+      pollfd renamed{watch, POLLIN, 0};
+      ASSERT_EQ(::poll(&renamed, 1, 20000), 1);
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(watch);
+    // Ended by the signal (or done before it came).
+    EXPECT_TRUE((WIFEXITED(status) && (WEXITSTATUS(status) == 143 || WEXITSTATUS(status) == 0)) ||
+                WIFSIGNALED(status))
+        << status;
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+    const Bytes copy = DataOf(image);
+    int whole = 0;
+    for (int i = 0; i < Files; ++i) {
+      const std::string name = "G" + std::to_string(1000 + i);
+      EXPECT_EQ(ReadBytes(name + ".SMC"), image) << name;
+      struct stat st {};
+      if (::stat((name + ".MGD").c_str(), &st) != 0) continue;
+      const Bytes target = ReadBytes(name + ".MGD");
+      if (i % 50 == 49 && target == old) continue;
+      EXPECT_EQ(target, copy) << name;
+      ++whole;
+    }
+    if (!atOnce) {
+      EXPECT_GT(whole, 0);
+    }
+    // Back to the start: the older copies as they were, no new ones.
+    for (int i = 0; i < Files; ++i) {
+      const std::string name = "G" + std::to_string(1000 + i);
+      if (i % 50 == 49) {
+        ASSERT_TRUE(mkimage::WriteFile(name + ".MGD", old));
+      } else {
+        ::unlink((name + ".MGD").c_str());
+      }
+    }
+  }
+}
+
+// A batch's waiting copies hold their files open: under a low limit on open files the batch
+// flushes sooner, and every copy is still made.
+TEST_F(CommandLineFaults, ALowLimitOnOpenFilesStillGetsEveryCopyOfABatch) {
+  constexpr int Files = 40;
+  const Bytes image = mkimage::ImageBytes(mkimage::ImageOfMbit(1, true));
+  std::vector<std::string> args{"--to", "mgd"};
+  for (int i = 0; i < Files; ++i) {
+    const std::string name = "L" + std::to_string(100 + i) + ".SMC";
+    ASSERT_TRUE(mkimage::WriteFile(name, image));
+    args.push_back(name);
+  }
+  for (const rlim_t open : {rlim_t{20}, rlim_t{32}}) {
+    SCOPED_TRACE(open);
+    const test::ChildResult r = test::RunInChild([&] {
+      const rlimit limit{open, open};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(ChildCannotRun);
+      std::vector<char*> argv{const_cast<char*>(VORNIS_PROGRAM), const_cast<char*>("convert")};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::dup2(STDOUT_FILENO, STDERR_FILENO);
+      ::execv(VORNIS_PROGRAM, argv.data());
+      ::_exit(127);
+    });
+    if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot set the limit";
+    EXPECT_EQ(r.exitCode, 0) << r.stdoutText;
+    for (int i = 0; i < Files; ++i) {
+      const std::string name = "L" + std::to_string(100 + i) + ".MGD";
+      EXPECT_TRUE(ReadBytes(name) == DataOf(image)) << name;
+      ::unlink(name.c_str());
+    }
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{});
   }
 }
 
