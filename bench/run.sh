@@ -49,8 +49,8 @@ if grep -q '^VORNIS_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   exit 1
 fi
 cmake --build "$build" -j "$(nproc)" --target vornis vornis-bench vornis-bench-floor \
-  vornis-bench-timer vornis-bench-mkdir vornis-bench-convert vornis-bench-hash-floor \
-  vornis-bench-identify vornis-bench-archive >/dev/null
+  vornis-bench-timer vornis-bench-mkdir vornis-bench-convert vornis-bench-convert-floor \
+  vornis-bench-hash-floor vornis-bench-identify vornis-bench-archive >/dev/null
 
 full=yes
 quick=no
@@ -92,6 +92,7 @@ table=$build/bench-table.md
 "$build/bench/vornis-bench" --program "$build/vornis" --floor "$build/bench/vornis-bench-floor" \
   --timer "$build/bench/vornis-bench-timer" --converter "$build/bench/vornis-bench-convert" \
   --hash-floor "$build/bench/vornis-bench-hash-floor" --identify "$build/bench/vornis-bench-identify" \
+  --convert-floor "$build/bench/vornis-bench-convert-floor" \
   --nnn "${nnn:-}" --data "$data" --tmpfs "$tmpfs" --out "$table" "$@" >/dev/null
 # Entering an archive of 100,000 members beside a directory of as many files.
 [ -e "$data/zip-100000.zip" ] || say "making a zip of 100000 members"

@@ -1,7 +1,11 @@
 #include "bench/driver/convert_cases.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "tools/mkimage/image_builder.h"
 
@@ -10,13 +14,36 @@ namespace vornis::bench {
 std::vector<Case> CasesOf(int miBytes) {
   const std::string n = std::to_string(miBytes);
   return {{miBytes, true, "h" + n + ".smc", "h" + n + ".mgd", "mgd"},
-          {miBytes, false, "b" + n + ".mgd", "b" + n + ".smc", "smc"}};
+          {miBytes, false, "b" + n + ".mgd", "b" + n + ".smc", "smc"},
+          {miBytes, false, "b" + n + ".mgd", "b" + n + ".rom", "rom", true}};
+}
+
+std::string SizeLabel(int miBytes) {
+  return miBytes >= 1024 ? std::to_string(miBytes / 1024) + " GiB"
+                         : std::to_string(miBytes) + " MiB";
 }
 
 std::string Describe(const Case& c) {
-  const std::string size = c.MiBytes >= 1024 ? std::to_string(c.MiBytes / 1024) + " GiB"
-                                             : std::to_string(c.MiBytes) + " MiB";
-  return size + (c.Headered ? " headered to headerless" : " headerless to headered");
+  const char* way = c.KeepsLayout ? " headerless to headerless (layout kept)"
+                    : c.Headered  ? " headered to headerless"
+                                  : " headerless to headered";
+  return SizeLabel(c.MiBytes) + way;
+}
+
+std::string CmpSkip(const Case& c) {
+  return c.KeepsLayout ? "0:0" : c.Headered ? "512:0" : "0:512";
+}
+
+bool DropCaches(std::string& why) {
+  ::sync();
+  const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+  if (fd < 0 || ::write(fd, "3\n", 2) != 2) {
+    why = std::string("cannot drop the page cache (") + std::strerror(errno) + "; needs root)";
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  return true;
 }
 
 bool MakeImage(const std::string& path, const Case& c) {

@@ -2,8 +2,10 @@
 // writes it to a file for docs/PERFORMANCE.md.
 //
 // Usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE
-//                     [--nnn PATH] [--tmpfs DIR] [--hash-floor H --identify I] [--quick]
-//                     [--only idle|keys|burst|dirs|names|sort|sort1m|convert|identify]...
+//                     [--nnn PATH] [--tmpfs DIR] [--hash-floor H --identify I]
+//                     [--convert-floor B] [--quick]
+//                     [--only idle|keys|burst|dirs|names|sort|sort1m|convert|identify|
+//                             convert-screen|convert-batch]...
 
 #include <sys/stat.h>
 
@@ -21,8 +23,10 @@ namespace {
 int Usage() {
   std::fputs(
       "usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE\n"
-      "                    [--nnn PATH] [--tmpfs DIR] [--hash-floor H --identify I] [--quick]\n"
-      "                    [--only idle|keys|burst|dirs|names|sort|sort1m|convert|identify]...\n",
+      "                    [--nnn PATH] [--tmpfs DIR] [--hash-floor H --identify I]\n"
+      "                    [--convert-floor B] [--quick]\n"
+      "                    [--only idle|keys|burst|dirs|names|sort|sort1m|convert|identify|\n"
+      "                            convert-screen|convert-batch]...\n",
       stderr);
   return 2;
 }
@@ -60,6 +64,8 @@ int main(int argc, char** argv) {
       config.Converter = value();
     else if (arg == "--hash-floor")
       config.HashFloor = value();
+    else if (arg == "--convert-floor")
+      config.ConvertFloor = value();
     else if (arg == "--identify")
       config.Identify = value();
     else if (arg == "--nnn")
@@ -80,9 +86,9 @@ int main(int argc, char** argv) {
   if (config.Program.empty() || config.Floor.empty() || config.TimerFloor.empty() ||
       config.Converter.empty() || config.DataDir.empty() || out.empty())
     return Usage();
-  for (std::string* path :
-       {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter, &config.Nnn,
-        &config.DataDir, &config.TmpfsDir, &config.HashFloor, &config.Identify})
+  for (std::string* path : {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter,
+                            &config.Nnn, &config.DataDir, &config.TmpfsDir, &config.HashFloor,
+                            &config.Identify, &config.ConvertFloor})
     if (!path->empty()) *path = Absolute(*path);
   for (const std::string* tool :
        {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter}) {
@@ -105,6 +111,13 @@ int main(int argc, char** argv) {
   run("names", vornis::bench::MeasureRealisticNames);
   run("sort1m", vornis::bench::MeasureMillionSorts);
   run("convert", vornis::bench::MeasureConversion);
+  // Parts of the conversion section alone, for a partial run: never in a full one.
+  const auto part = [&](const char* name,
+                        void (*section)(const vornis::bench::Config&, vornis::bench::Report&)) {
+    if (only.count(name) > 0) run(name, section);
+  };
+  part("convert-screen", vornis::bench::MeasureConversionOnScreen);
+  part("convert-batch", vornis::bench::MeasureConversionBatchAlone);
   if (!config.HashFloor.empty() && !config.Identify.empty())
     run("identify", vornis::bench::MeasureIdentification);
   run("burst", vornis::bench::MeasureKeyBurst);

@@ -17,6 +17,9 @@ void MeasureRealisticNames(const Config& config, Report& report);
 void MeasureSortAndMoves(const Config& config, Report& report);
 void MeasureMillionSorts(const Config& config, Report& report);
 void MeasureConversion(const Config& config, Report& report);
+// Parts of MeasureConversion, for a partial run.
+void MeasureConversionOnScreen(const Config& config, Report& report);
+void MeasureConversionBatchAlone(const Config& config, Report& report);
 void MeasureIdentification(const Config& config, Report& report);
 
 // The directory of `count` entries the directory maker built under the data folder.
