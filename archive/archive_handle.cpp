@@ -101,10 +101,6 @@ bool ArchiveHandle::Start(bool raw) {
 
 std::unique_ptr<ArchiveHandle> ArchiveHandle::Open(const std::string& path, std::string& error) {
   error.clear();
-  if (LibArchive() == nullptr) {
-    error = LibArchiveError();
-    return nullptr;
-  }
   struct stat opened {};
   UniqueFd file = OpenRegularFile(path, opened, error);
   if (!file) return nullptr;
