@@ -186,6 +186,68 @@ TEST(BrowserSort, NameAndExtensionOrdersOfLongSharedBeginnings) {
   }
 }
 
+// Lists larger than the few thousand entries the name orders sort with scratch: they are split
+// in place on one byte at a time first. Names share long beginnings (as a collection's titles
+// do), thousands are equal but for case, and together they fill more than one chunk of names,
+// so the places in the order of reading are counted across chunks.
+TEST(BrowserSort, LargeListsInEveryNameOrderAsThePlainOrder) {
+  const std::string bytes = "aAzZ.x9 _\x80\xe1";
+  const std::string stems[] = {"Super Bowling Tribe (",
+                               "super bowling tribe (",
+                               "Super Bowling Tribes.",
+                               "Legend of the Mystic Ninja ",
+                               "",
+                               "Legend of the Mystic Ninja (USA) (Rev A) [!]"};
+  std::uint32_t seed = 777;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  std::vector<FileEntry> entries;
+  for (int k = 0; k < 40'000; ++k) {
+    std::string name = stems[next() % std::size(stems)];
+    const std::size_t extra = next() % 20;
+    for (std::size_t i = 0; i < extra; ++i) name += bytes[next() % bytes.size()];
+    if (name.empty() || name == "." || name == "..") name = "n";
+    entries.push_back({name, AttrArchive, 0, 0, static_cast<std::int32_t>(entries.size() + 1)});
+  }
+  // Equal but for case, more of them than one bucket holds.
+  for (int k = 0; k < 20'000; ++k) {
+    std::string name = "abcdefghijklmnop.smc";
+    for (std::size_t b = 0; b < 16; ++b)
+      if ((k >> b) & 1) name[b] = static_cast<char>(name[b] - 'a' + 'A');
+    entries.push_back({name, AttrArchive, 0, 0, static_cast<std::int32_t>(entries.size() + 1)});
+  }
+  auto fold = [](std::string_view v) {
+    std::string out(v);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+  };
+  // Read in an order that is none of the sorts'.
+  std::vector<FileEntry> read = entries;
+  for (std::size_t i = read.size(); i > 1; --i) std::swap(read[i - 1], read[next() % i]);
+  for (std::size_t i = 0; i < read.size(); ++i) read[i].Seq = static_cast<std::int32_t>(i + 1);
+  FileList list;
+  list.Assign(read);
+  for (const SortKey key : {SortKey::Name, SortKey::Ext, SortKey::Natural}) {
+    std::vector<FileEntry> want = read;
+    std::sort(want.begin(), want.end(), [&](const FileEntry& a, const FileEntry& b) {
+      if (key == SortKey::Natural) return a.Seq < b.Seq;
+      NameParts pa = SplitName(a.Name), pb = SplitName(b.Name);
+      if (key == SortKey::Ext) std::swap(pa.Base, pa.Ext), std::swap(pb.Base, pb.Ext);
+      return std::tuple(fold(pa.Base), fold(pa.Ext), pa.Base, pa.Ext, a.Seq) <
+             std::tuple(fold(pb.Base), fold(pb.Ext), pb.Base, pb.Ext, b.Seq);
+    });
+    for (const bool descending : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(key) * 2 + descending);
+      list.Sort({key, descending});
+      ASSERT_EQ(list.Size(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        const FileEntry& w = want[descending ? want.size() - 1 - i : i];
+        ASSERT_EQ(list.NameAt(i), w.Name) << "place " << i;
+        ASSERT_EQ(list.At(i).Seq, w.Seq) << "place " << i << ": " << w.Name;
+      }
+    }
+  }
+}
+
 TEST(BrowserSort, NoFilesLineStaysFirst) {
   FileList list;
   list.Assign({NoFilesPlaceholder(), {"..", AttrDirectory, 0, 0, 2}});

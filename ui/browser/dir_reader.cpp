@@ -87,17 +87,24 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
   const std::uint8_t hidden =
       static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~attrMask);
 
+  // The parent and the subdirectories are kept apart while reading and put before the rest at
+  // the end, so the names stay in the order of reading in either group and nothing is moved
+  // but the few directories' places.
   out.Entries = EntryTable(owned.Release(), me);
-  EntryTable& table = out.Entries;
+  EntryTable& files = out.Entries;
+  // The directories' table has a descriptor of its own, so that it can stand alone (below).
+  const int dirsFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (dirsFd < 0) {
+    out.Error = errno;
+    return out;
+  }
+  EntryTable dirs(dirsFd, me);
   // A directory removed while it is listed reads as empty, ".." included, yet its parent can
   // still be reached: the way out is listed whatever readdir returns.
   if (!IsRoot(fd)) {
     const EntryStat up = DescribeEntry(fd, "..", me);
-    if ((up.Attr & hidden) == 0) table.Add("..", up);
+    if ((up.Attr & hidden) == 0) dirs.Add("..", up);
   }
-  const std::size_t first = table.Size();
-  bool fileRead = false;
-  bool dirAfterFile = false;  // the groups need putting in order
   for (;;) {
     errno = 0;
     const dirent* d = ::readdir(dir.get());
@@ -115,25 +122,17 @@ DirListing ReadDirectory(std::string_view mask, int attrMask) {
     if ((attr & hidden) != 0) continue;
     const bool isDir = (attr & AttrDirectory) != 0;
     if (!isDir && !MatchesMask(pattern, name)) continue;
-    if (!(looked ? table.Add(name, *looked) : table.Add(name, attr))) {
+    EntryTable& group = isDir ? dirs : files;
+    if (!(looked ? group.Add(name, *looked) : group.Add(name, attr))) {
       out.Error = EOVERFLOW;  // more names than one listing can hold
       break;
     }
-    dirAfterFile = dirAfterFile || (isDir && fileRead);
-    fileRead = fileRead || !isDir;
   }
-  // The parent, the subdirectories, the rest: each group in the order of reading.
-  if (dirAfterFile) {
-    std::vector<std::uint32_t> order;
-    order.reserve(table.Size());
-    for (std::size_t i = 0; i < first; ++i) order.push_back(static_cast<std::uint32_t>(i));
-    for (const bool dirs : {true, false}) {
-      for (std::size_t i = first; i < table.Size(); ++i) {
-        if (((table.KnownAttr(i) & AttrDirectory) != 0) == dirs)
-          order.push_back(static_cast<std::uint32_t>(i));
-      }
-    }
-    table.Arrange(order);
+  // The parent, the subdirectories, the rest: each group in the order of reading. Two groups
+  // too large to be one listing keep the way on: the directories alone.
+  if (!files.Prepend(std::move(dirs))) {
+    out.Error = EOVERFLOW;
+    out.Entries = std::move(dirs);
   }
   return out;
 }

@@ -1,10 +1,12 @@
 #include "ui/browser/entry_table.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -13,135 +15,252 @@
 namespace vornis {
 namespace {
 
-constexpr std::uint8_t Looked = 0x80;
 constexpr std::size_t ChunkSize = std::size_t{1} << 20;
-constexpr std::size_t MaxChunks = std::size_t{1} << (32 - 20);
+constexpr std::size_t MaxChunks = std::size_t{1} << 9;
 // Below this many entries to look at, threads cost more than they save.
 constexpr std::size_t ParallelFrom = 4096;
 // Small enough that a stop asked for between batches comes soon even with a cold cache.
 constexpr std::size_t Batch = 256;
+// The places in the order of reading are counted in steps of this many bytes of names.
+constexpr std::size_t ZeroBlockBits = 12;
+
+// What the directory told of an entry not looked at, in a handle's two kind bits.
+constexpr std::uint32_t KindFile = 0, KindDirectory = 1, KindSystem = 2;
 
 }  // namespace
 
+HandleArray::HandleArray(HandleArray&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+HandleArray& HandleArray::operator=(HandleArray&& other) noexcept {
+  if (this != &other) {
+    this->~HandleArray();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+HandleArray::~HandleArray() {
+  if (data_) ::munmap(data_, capacity_ * sizeof *data_);
+}
+
+bool HandleArray::Reserve(std::size_t n) {
+  if (n <= capacity_) return true;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::size_t bytes = std::max({n, capacity_ * 2, std::size_t{1024}}) * sizeof *data_;
+  bytes = (bytes + page - 1) / page * page;
+  // Pages never written take no memory; remapping moves the written ones without a copy.
+  void* p =
+      data_ ? ::mremap(data_, capacity_ * sizeof *data_, bytes, MREMAP_MAYMOVE)
+            : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  data_ = static_cast<std::uint32_t*>(p);
+  capacity_ = bytes / sizeof *data_;
+  return true;
+}
+
 EntryTable::EntryTable(int dirFd, Identity me) : dirFd_(dirFd), me_(std::move(me)) {}
 
-bool EntryTable::AddName(std::string_view name) {
+EntryTable::EntryTable(EntryTable&& other) noexcept {
+  *this = std::move(other);
+}
+
+EntryTable& EntryTable::operator=(EntryTable&& other) noexcept {
+  if (this == &other) return *this;
+  dirFd_ = std::move(other.dirFd_);
+  me_ = std::move(other.me_);
+  chunks_ = std::move(other.chunks_);
+  chunkEntries_ = std::move(other.chunkEntries_);
+  chunkBytes_ = std::move(other.chunkBytes_);
+  zeros_ = std::move(other.zeros_);
+  handles_ = std::move(other.handles_);
+  pages_ = std::move(other.pages_);
+  records_ = std::exchange(other.records_, 0);
+  nextToLook_ = std::exchange(other.nextToLook_, 0);
+  other.chunks_.clear();
+  other.chunkEntries_.clear();
+  other.chunkBytes_.clear();
+  other.zeros_.clear();
+  other.pages_.clear();
+  return *this;
+}
+
+bool EntryTable::AddName(std::string_view name, std::uint32_t& ref) {
   const std::size_t need = name.size() + 1;
-  if (need > ChunkSize || name_.size() >= UINT32_MAX - 1) return false;
-  if (chunks_.empty() || chunkUsed_ + need > ChunkSize) {
+  if (need > ChunkSize) return false;
+  // The handle's room first, so that a name is never stored without its entry.
+  if (!handles_.Reserve(handles_.Size() + 1)) return false;
+  if (chunks_.empty() || chunkBytes_.back() + need > ChunkSize) {
     if (chunks_.size() == MaxChunks) return false;
-    // Left uninitialised, so the part of the last chunk not yet written takes no memory.
-    chunks_.push_back(std::unique_ptr<char[]>(new char[ChunkSize]));
-    chunkUsed_ = 0;
+    // Left uninitialised, so the part of the last chunk not yet written takes no memory; the
+    // slack after it lets the orders read a name eight bytes at a time up to its end.
+    chunks_.push_back(std::unique_ptr<char[]>(new char[ChunkSize + NameSlack]));
+    chunkEntries_.push_back(0);
+    chunkBytes_.push_back(0);
   }
-  char* at = chunks_.back().get() + chunkUsed_;
+  const std::size_t c = chunks_.size() - 1;
+  char* at = chunks_.back().get() + chunkBytes_.back();
   std::memcpy(at, name.data(), name.size());
   at[name.size()] = '\0';
-  name_.push_back(static_cast<std::uint32_t>(((chunks_.size() - 1) << ChunkBits) | chunkUsed_));
-  chunkUsed_ += need;
+  ref = static_cast<std::uint32_t>((c << ChunkBits) | chunkBytes_.back());
+  chunkBytes_.back() += static_cast<std::uint32_t>(need);
+  ++chunkEntries_.back();
+  if (c < zeros_.size()) zeros_[c].clear();  // counted again when next asked for
   return true;
 }
 
 bool EntryTable::Add(std::string_view name, std::uint8_t attr) {
-  if (!AddName(name)) return false;
-  attr_.push_back(static_cast<std::uint8_t>(attr & ~Looked));
+  std::uint32_t ref = 0;
+  if (!AddName(name, ref)) return false;
+  const std::uint32_t kind = (attr & AttrDirectory) != 0 ? KindDirectory
+                             : (attr & AttrSystem) != 0  ? KindSystem
+                                                         : KindFile;
+  handles_.PushBack(kind << KindShift | ref);
   return true;
 }
 
 bool EntryTable::Add(std::string_view name, const EntryStat& details) {
-  if (!AddName(name)) return false;
-  attr_.push_back(0);
-  Store(attr_.size() - 1, details);
+  std::uint32_t ref = 0;
+  if (!AddName(name, ref)) return false;
+  MakeRecordPages(records_ + 1);
+  handles_.PushBack(StoreRecord(records_++, ref, details));
   return true;
 }
 
-void EntryTable::Arrange(const std::vector<std::uint32_t>& order) {
-  std::vector<std::uint32_t> names(order.size());
-  std::vector<std::uint8_t> attrs(order.size());
-  std::vector<std::pair<std::size_t, EntryStat>> looked;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    names[k] = name_[order[k]];
-    attrs[k] = attr_[order[k]];
-    if (Described(order[k])) looked.emplace_back(k, Details(order[k]));
+bool EntryTable::Prepend(EntryTable&& front) {
+  const std::size_t m = front.Size(), n = Size();
+  if (m == 0) return true;
+  if (chunks_.size() + front.chunks_.size() > MaxChunks || !handles_.Reserve(n + m)) return false;
+  MakeRecordPages(records_ + front.records_);
+  // This table's names move up by front's chunks, in the handles and in the records.
+  const auto shift = static_cast<std::uint32_t>(front.chunks_.size() << ChunkBits);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!IsLooked(handles_[i])) handles_[i] += shift;
   }
-  name_ = std::move(names);
-  attr_ = std::move(attrs);
-  pages_.clear();
-  for (const auto& [k, d] : looked) Store(k, d);
+  for (std::size_t k = 0; k < records_; ++k) RecordAt(k).Ref += shift;
+  // front's records follow this table's.
+  for (std::size_t k = 0; k < front.records_; ++k) RecordAt(records_ + k) = front.RecordAt(k);
+  handles_.Grow(m);
+  std::memmove(handles_.Data() + m, handles_.Data(), n * sizeof(Handle));
+  for (std::size_t i = 0; i < m; ++i) {
+    const Handle h = front.handles_[i];
+    handles_[i] = IsLooked(h) ? static_cast<Handle>(LookedBit | ((h & ~LookedBit) + records_)) : h;
+  }
+  records_ += front.records_;
+  const auto before = [](auto& mine, auto& theirs) {
+    theirs.insert(theirs.end(), std::make_move_iterator(mine.begin()),
+                  std::make_move_iterator(mine.end()));
+    mine = std::move(theirs);
+  };
+  front.zeros_.resize(front.chunks_.size());
+  zeros_.resize(chunks_.size());
+  before(chunks_, front.chunks_);
+  before(chunkEntries_, front.chunkEntries_);
+  before(chunkBytes_, front.chunkBytes_);
+  before(zeros_, front.zeros_);
+  if (!dirFd_ && front.dirFd_) {
+    dirFd_ = std::move(front.dirFd_);
+    me_ = std::move(front.me_);
+  }
+  front = EntryTable();
   nextToLook_ = 0;
+  return true;
 }
 
-const char* EntryTable::Name(std::size_t i) const {
-  const std::uint32_t at = name_[i];
-  return chunks_[at >> ChunkBits].get() + (at & (ChunkSize - 1));
+const char* EntryTable::NameAt(std::uint32_t ref) const {
+  return chunks_[ref >> ChunkBits].get() + (ref & (ChunkSize - 1));
 }
 
-std::string_view EntryTable::NameView(std::size_t i) const {
-  return Name(i);
+const char* EntryTable::NameOf(Handle h) const {
+  return NameAt(ReadingOrderOf(h));
 }
 
-std::uint8_t EntryTable::KnownAttr(std::size_t i) const {
-  return static_cast<std::uint8_t>(attr_[i] & ~Looked);
+std::uint8_t EntryTable::AttrOf(Handle h) const {
+  if (IsLooked(h)) return Record(h).Attr;
+  const std::uint32_t kind = h >> KindShift;
+  std::uint8_t attr = kind == KindDirectory ? AttrDirectory
+                      : kind == KindSystem  ? AttrSystem
+                                            : AttrArchive;
+  const char* name = NameAt(h & RefMask);
+  if (name[0] == '.' && std::strcmp(name, "..") != 0) attr |= AttrHidden;
+  return attr;
 }
 
-bool EntryTable::Described(std::size_t i) const {
-  return (attr_[i] & Looked) != 0;
+const EntryTable::Looked& EntryTable::Record(Handle h) const {
+  const std::size_t k = h & ~LookedBit;
+  return pages_[k >> RecordPageBits][k & ((std::size_t{1} << RecordPageBits) - 1)];
 }
 
-EntryTable::Page& EntryTable::PageOf(std::size_t i) {
-  const std::size_t p = i >> PageBits;
-  if (pages_.size() <= p) pages_.resize(p + 1);
-  if (!pages_[p]) pages_[p] = std::make_unique<Page>();
-  return *pages_[p];
+EntryTable::Looked& EntryTable::RecordAt(std::size_t k) {
+  return pages_[k >> RecordPageBits][k & ((std::size_t{1} << RecordPageBits) - 1)];
 }
 
-void EntryTable::Store(std::size_t i, const EntryStat& d) {
-  Page& page = PageOf(i);
-  const std::size_t k = i & ((std::size_t{1} << PageBits) - 1);
-  page.Size[k] = d.Size;
-  page.Time[k] = d.Time;
-  page.Inode[k] = d.Inode;
-  page.Device[k] = d.Device;
-  attr_[i] = static_cast<std::uint8_t>(d.Attr | Looked);
+EntryStat EntryTable::DetailsOf(Handle h) const {
+  const Looked& r = Record(h);
+  return {r.Size, r.Time, r.Attr, r.Device, r.Inode};
 }
 
-void EntryTable::LookAt(std::size_t i) {
+void EntryTable::MakeRecordPages(std::size_t records) {
+  const std::size_t pages = (records + (std::size_t{1} << RecordPageBits) - 1) >> RecordPageBits;
+  while (pages_.size() < pages) {
+    pages_.push_back(std::unique_ptr<Looked[]>(new Looked[std::size_t{1} << RecordPageBits]));
+  }
+}
+
+EntryTable::Handle EntryTable::StoreRecord(std::size_t k, std::uint32_t ref, const EntryStat& d) {
+  Looked& r = RecordAt(k);
+  r.Size = d.Size;
+  r.Inode = d.Inode;
+  r.Ref = ref;
+  r.Time = d.Time;
+  r.Device = d.Device;
+  r.Attr = d.Attr;
+  return static_cast<Handle>(LookedBit | k);
+}
+
+void EntryTable::LookAt(std::size_t i, std::size_t record) {
+  const Handle h = handles_[i];
+  const std::uint32_t ref = h & RefMask;
   // An entry gone since the directory was read keeps what the directory said it was.
-  const std::optional<EntryStat> d = LookAtEntry(dirFd_.Get(), Name(i), me_);
-  Store(i, d ? *d : EntryStat{0, PackDosTime(0), KnownAttr(i)});
+  const std::optional<EntryStat> d = LookAtEntry(dirFd_.Get(), NameAt(ref), me_);
+  handles_[i] = StoreRecord(record, ref, d ? *d : EntryStat{0, PackDosTime(0), AttrOf(h)});
 }
 
 EntryStat EntryTable::Details(std::size_t i) {
-  if (!Described(i)) LookAt(i);
-  const Page& page = *pages_[i >> PageBits];
-  const std::size_t k = i & ((std::size_t{1} << PageBits) - 1);
-  return {page.Size[k], page.Time[k], KnownAttr(i), page.Device[k], page.Inode[k]};
-}
-
-void EntryTable::DescribeRange(std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i) {
-    if (!Described(i)) LookAt(i);
+  if (!Described(i)) {
+    MakeRecordPages(records_ + 1);
+    LookAt(i, records_++);
   }
+  return DetailsOf(handles_[i]);
 }
 
 bool EntryTable::DescribeAll(const std::function<bool()>& stop) {
   const std::size_t n = Size();
-  std::size_t missing = 0;
-  for (std::size_t i = 0; i < n; ++i) missing += Described(i) ? 0u : 1u;
+  const std::size_t missing = n - records_;
   if (missing == 0) return true;
   if (stop && stop()) return false;
-  // Every page exists before the workers start, so each of them only writes the entries of
-  // its own batches.
-  for (std::size_t i = 0; i < n; i += std::size_t{1} << PageBits) PageOf(i);
+  // Every page exists before the workers start, so each of them only writes the records it
+  // numbers and the places of its own batches.
+  MakeRecordPages(n);
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t workers = missing < ParallelFrom ? 1 : std::min<std::size_t>(cores, 8u);
   std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> record{records_};
   std::atomic<bool> halt{false};
+  auto range = [&](std::size_t from) {
+    for (std::size_t i = from; i < std::min(n, from + Batch); ++i) {
+      if (!Described(i)) LookAt(i, record.fetch_add(1, std::memory_order_relaxed));
+    }
+  };
   auto work = [&] {
     while (!halt.load(std::memory_order_relaxed)) {
       const std::size_t from = next.fetch_add(Batch);
       if (from >= n) return;
-      DescribeRange(from, std::min(n, from + Batch));
+      range(from);
     }
   };
   std::vector<std::thread> pool;
@@ -156,7 +275,7 @@ bool EntryTable::DescribeAll(const std::function<bool()>& stop) {
   for (;;) {
     const std::size_t from = next.fetch_add(Batch);
     if (from >= n) break;
-    DescribeRange(from, std::min(n, from + Batch));
+    range(from);
     if (stop && stop()) {
       stopped = true;
       halt = true;
@@ -164,6 +283,7 @@ bool EntryTable::DescribeAll(const std::function<bool()>& stop) {
     }
   }
   for (std::thread& t : pool) t.join();
+  records_ = record.load();
   return !stopped;
 }
 
@@ -171,16 +291,34 @@ bool EntryTable::DescribeSome(std::size_t count) {
   const std::size_t n = Size();
   for (; nextToLook_ < n && count > 0; ++nextToLook_) {
     if (Described(nextToLook_)) continue;
-    LookAt(nextToLook_);
+    MakeRecordPages(records_ + 1);
+    LookAt(nextToLook_, records_++);
     --count;
   }
   return nextToLook_ < n;
 }
 
-std::size_t EntryTable::DescribedCount() const {
-  std::size_t looked = 0;
-  for (std::size_t i = 0; i < Size(); ++i) looked += Described(i) ? 1u : 0u;
-  return looked;
+std::size_t EntryTable::PlaceInReading(std::uint32_t ref) const {
+  const std::size_t c = ref >> ChunkBits, offset = ref & (ChunkSize - 1);
+  std::size_t place = 0;
+  for (std::size_t k = 0; k < c; ++k) place += chunkEntries_[k];
+  // Each name before this one in its chunk ended with a zero before it.
+  if (zeros_.size() <= c) zeros_.resize(chunks_.size());
+  std::vector<std::uint32_t>& blocks = zeros_[c];
+  const char* chunk = chunks_[c].get();
+  if (blocks.empty()) {
+    const std::size_t used = chunkBytes_[c];
+    std::uint32_t count = 0;
+    for (std::size_t at = 0; at < used; at += std::size_t{1} << ZeroBlockBits) {
+      blocks.push_back(count);
+      const std::size_t end = std::min(used, at + (std::size_t{1} << ZeroBlockBits));
+      count += static_cast<std::uint32_t>(std::count(chunk + at, chunk + end, '\0'));
+    }
+  }
+  const std::size_t block = offset >> ZeroBlockBits;
+  const std::size_t from = block << ZeroBlockBits;
+  return place + blocks[block] +
+         static_cast<std::size_t>(std::count(chunk + from, chunk + offset, '\0'));
 }
 
 FileEntry EntryTable::Entry(std::size_t i) {
@@ -190,7 +328,7 @@ FileEntry EntryTable::Entry(std::size_t i) {
   e.Attr = d.Attr;
   e.Time = d.Time;
   e.Size = d.Size;
-  e.Seq = static_cast<std::int32_t>(i + 1);
+  e.Seq = static_cast<std::int32_t>(PlaceInReading(ReadingOrderOf(handles_[i])) + 1);
   e.Device = d.Device;
   e.Inode = d.Inode;
   return e;

@@ -89,12 +89,11 @@ void FileBrowser::State::ReadList() {
     // Nothing in it but the way back up.
     Note = Cp437("No matching files found");
   }
-  if (!Note.empty() && table.Add(NoFilesName, EntryStat{0, 0, AttrVolumeLabel})) {
+  if (!Note.empty()) {
     // The placeholder leads; whatever could be read (at least the way back up) follows.
-    std::vector<std::uint32_t> order(table.Size());
-    order[0] = static_cast<std::uint32_t>(table.Size() - 1);
-    for (std::size_t i = 1; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i - 1);
-    table.Arrange(order);
+    EntryTable placeholder;
+    if (placeholder.Add(NoFilesName, EntryStat{0, 0, AttrVolumeLabel}))
+      table.Prepend(std::move(placeholder));
   }
   List.Assign(std::move(table));
   Cursor.Count = List.Size();

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vornis {
 namespace {
-
-char FoldAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // Eight bytes with a..z made A..Z, all at once: a byte below 0x80 gets its high bit in `ge`
 // from "a" up and in `gt` above "z", and 0x20 is taken from those in between.
@@ -31,56 +30,6 @@ std::uint64_t Load8(const char* p) {
   return v;  // the first byte highest, so the numbers compare as the bytes do
 }
 
-// Compares two name parts as the order needs them, from byte `from` on (the bytes before it
-// being known equal): folded case first, then byte for byte when asked (raw). Bytes compare
-// unsigned, as std::string does.
-int ComparePart(const char* a, std::size_t na, const char* b, std::size_t nb, bool raw,
-                std::size_t from = 0) {
-  const std::size_t n = std::min(na, nb);
-  std::size_t i = from;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t x = Load8(a + i), y = Load8(b + i);
-    if (!raw) {
-      x = Fold8(x);
-      y = Fold8(y);
-    }
-    if (x != y) return x < y ? -1 : 1;
-  }
-  for (; i < n; ++i) {
-    const auto ca = static_cast<unsigned char>(raw ? a[i] : FoldAscii(a[i]));
-    const auto cb = static_cast<unsigned char>(raw ? b[i] : FoldAscii(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return na < nb ? -1 : (na > nb ? 1 : 0);
-}
-
-// The first eight folded bytes of a part, big-endian, so that comparing two numbers orders most
-// pairs of names without touching the names themselves. Names hold no zero byte, so the zero
-// padding sorts a part before a longer one that starts with it, as the full comparison does.
-std::uint64_t FoldedPrefix(std::string_view part) {
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    const auto c = i < part.size() ? static_cast<unsigned char>(FoldAscii(part[i])) : 0u;
-    v = (v << 8) | c;
-  }
-  return v;
-}
-
-// The extension order's key: a short extension (four bytes at most, as nearly all are) whole
-// and the base name's first four bytes after it, since a directory holds few extensions and
-// many names for each. A longer extension gives its first four bytes and the highest value
-// after them, which keeps it after every shorter extension that starts the same way.
-std::uint64_t ExtensionKey(std::string_view ext, std::string_view base) {
-  const std::uint64_t high = FoldedPrefix(ext) >> 32 << 32;
-  if (ext.size() > 4) return high | 0xFFFFFFFFu;
-  return high | (FoldedPrefix(base) >> 32);
-}
-
-FileList::Key MakeKey(std::uint64_t value, std::size_t index) {
-  return {static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value),
-          static_cast<std::uint32_t>(index)};
-}
-
 }  // namespace
 
 NameParts SplitName(std::string_view name) {
@@ -93,10 +42,6 @@ NameParts SplitName(std::string_view name) {
 void FileList::Assign(EntryTable table) {
   ++generation_;
   table_ = std::move(table);
-  order_.clear();
-  order_.shrink_to_fit();
-  order_.resize(table_.Size());
-  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = MakeKey(0, i);
 }
 
 void FileList::Assign(std::vector<FileEntry> entries) {
@@ -113,161 +58,298 @@ void FileList::Clear() {
 }
 
 FileEntry FileList::At(std::size_t i) {
-  return table_.Entry(order_[i].Index);
+  return table_.Entry(i);
 }
 
 std::string_view FileList::NameAt(std::size_t i) const {
-  return table_.NameView(order_[i].Index);
+  return table_.NameView(i);
 }
 
 bool FileList::IsPlaceholder(std::size_t i) const {
-  return (table_.KnownAttr(order_[i].Index) & AttrVolumeLabel) != 0;
+  return (table_.KnownAttr(i) & AttrVolumeLabel) != 0;
 }
 
 namespace {
 
-// Where a name's parts lie, worked out once for a sort instead of at every comparison: its
-// length and the length of its base (the whole name when it has no extension).
-struct Lengths {
-  std::uint16_t Name;
-  std::uint16_t Base;
-};
-// A name too long for the sixteen-bit lengths (none a directory gives) is measured afresh.
-constexpr std::size_t MeasuredLimit = UINT16_MAX;
-// Past this many blocks of eight bytes, names still tied are left to the whole comparison.
-constexpr std::size_t DeepestBlock = 32;
+using Handle = EntryTable::Handle;
 
-// The folded bytes from..from+7 of a part, as FoldedPrefix gives the first eight.
-std::uint64_t FoldedAt(const char* part, std::size_t length, std::size_t from) {
-  if (from + 8 <= length) return Fold8(Load8(part + from));
-  std::uint64_t v = 0;
-  for (std::size_t i = from; i < from + 8; ++i) {
-    const auto c = i < length ? static_cast<unsigned char>(FoldAscii(part[i])) : 0u;
-    v = (v << 8) | c;
-  }
-  return v;
+// A name split for the name orders once, rather than at every comparison.
+struct Split {
+  const char* Name;
+  std::uint32_t NameLen;
+  std::uint32_t BaseLen;  // the whole name when it has no extension
+};
+
+Split SplitOf(const char* name) {
+  const std::string_view n(name);
+  return {name, static_cast<std::uint32_t>(n.size()),
+          static_cast<std::uint32_t>(SplitName(n).Base.size())};
 }
 
-// The name order, block by block: the entries are sorted on the key of eight folded bytes of
-// the base name at `block`; each run of equal keys whose bases go on past the block gets the
-// key of the next eight bytes and is sorted again on that. So an entry's name is read once a
-// block rather than at every comparison, which matters where many names share a long
-// beginning. Runs whose bases end within the block are equal but for case and the extension,
-// and get the whole comparison.
-template <typename SplitOf, typename Less>
-void SortByBase(FileList::Key* from, FileList::Key* to, std::size_t block, const SplitOf& split,
-                const Less& less) {
-  std::sort(from, to, [](const FileList::Key& a, const FileList::Key& b) {
-    if (a.High != b.High) return a.High < b.High;
-    return a.Low < b.Low;
-  });
-  const std::size_t end = (block + 1) * 8;
-  for (FileList::Key* run = from; run != to;) {
-    FileList::Key* next = run + 1;
-    bool goesOn = false;
-    while (next != to && next->High == run->High && next->Low == run->Low) ++next;
-    if (next - run > 1) {
-      for (FileList::Key* k = run; k != next && !goesOn; ++k)
-        goesOn = split(k->Index).BaseLen > end;
-      if (goesOn && block + 1 < DeepestBlock) {
-        for (FileList::Key* k = run; k != next; ++k) {
-          const auto p = split(k->Index);
-          const std::uint64_t v = FoldedAt(p.Name, p.BaseLen, end);
-          k->High = static_cast<std::uint32_t>(v >> 32);
-          k->Low = static_cast<std::uint32_t>(v);
-        }
-        SortByBase(run, next, block + 1, split, less);
-      } else {
-        std::sort(run, next, less);
-      }
-    }
-    run = next;
+// The two parts of a name in the order a name order compares them: base then extension, or
+// the other way round.
+struct Parts {
+  const char* First;
+  std::size_t FirstLen;
+  const char* Second;
+  std::size_t SecondLen;
+};
+
+Parts PartsOf(const Split& s, bool extFirst) {
+  const std::size_t extAt = std::min<std::size_t>(s.BaseLen + 1u, s.NameLen);
+  const Parts byName{s.Name, s.BaseLen, s.Name + extAt, s.NameLen - extAt};
+  return extFirst ? Parts{byName.Second, byName.SecondLen, byName.First, byName.FirstLen} : byName;
+}
+
+// The name orders sort on one string of bytes a name stands for: its first part folded, a
+// zero, its second part folded, then zeros without end. Names hold no zero byte and folding
+// makes none, so comparing these strings compares the first parts folded (a part before a
+// longer one that starts with it), then the second parts; what they leave equal is ordered by
+// the parts' bytes as they are, then by the order of reading.
+std::size_t KeyLength(const Parts& p) {
+  return p.FirstLen + 1 + p.SecondLen;
+}
+
+// Bytes o .. o+7 of a part folded, the first highest, zeros past its end. A name may be read
+// eight bytes past its end (EntryTable::NameSlack), and the bytes there are cut off.
+std::uint64_t PartAt(const char* part, std::size_t length, std::size_t o) {
+  if (o >= length) return 0;
+  const std::uint64_t v = Fold8(Load8(part + o));
+  const std::size_t left = length - o;
+  return left >= 8 ? v : v & ~(~std::uint64_t{0} >> (8 * left));
+}
+
+// Bytes d .. d+7 of the string, the first highest, so the numbers compare as the bytes do.
+std::uint64_t Key8(const Parts& p, std::size_t d) {
+  if (d > p.FirstLen) return PartAt(p.Second, p.SecondLen, d - p.FirstLen - 1);
+  // The first part's bytes, its end's zero, then the second part's first bytes.
+  const std::uint64_t first = PartAt(p.First, p.FirstLen, d);
+  const std::size_t before = p.FirstLen + 1 - d;  // bytes of the window before the second part
+  return before >= 8 ? first : first | PartAt(p.Second, p.SecondLen, 0) >> (8 * before);
+}
+
+// What the folded strings leave equal: the parts' bytes as they are (unsigned, as std::string
+// compares them), then the order of reading.
+int CompareRaw(const Parts& x, const Parts& y) {
+  if (int c = std::string_view(x.First, x.FirstLen).compare({y.First, y.FirstLen})) return c;
+  return std::string_view(x.Second, x.SecondLen).compare({y.Second, y.SecondLen});
+}
+
+// Ranges of more entries than this are split on one byte of the string at a time, in place;
+// smaller ones are sorted on eight bytes at a time, with scratch of 40 bytes an entry and a copy
+// of their names.
+constexpr std::size_t BucketLimit = std::size_t{1} << 14;
+
+class NameSorter {
+ public:
+  NameSorter(EntryTable& table, bool extFirst) : table_(table), extFirst_(extFirst) {}
+
+  void Sort(Handle* h, std::size_t n) {
+    h_ = h;
+    if (n > BucketLimit) bytes_.resize(n);
+    Partition(0, n, 0);
   }
+
+ private:
+  Parts PartsOfHandle(Handle h) const { return PartsOf(SplitOf(table_.NameOf(h)), extFirst_); }
+
+  // The names lie all over the arena: the loops over them ask for the names a little ahead of
+  // the one at hand, so that many of them are on the way from memory at once.
+  static constexpr std::size_t Ahead = 16;
+  void Prefetch(std::size_t i, std::size_t hi) const {
+    if (i < hi) __builtin_prefetch(table_.NameOf(h_[i]));
+  }
+
+  bool TieLess(Handle a, Handle b) const {
+    if (int c = CompareRaw(PartsOfHandle(a), PartsOfHandle(b))) return c < 0;
+    return table_.ReadingOrderOf(a) < table_.ReadingOrderOf(b);
+  }
+
+  // [lo, hi) share the string's first d bytes.
+  void Partition(std::size_t lo, std::size_t hi, std::size_t d) {
+    for (;;) {
+      if (hi - lo <= BucketLimit) return SortBucket(lo, hi, d);
+      // The byte at d of each; and for each byte, how far past it the entries that have it
+      // go on alike, so that a bucket starts where they part.
+      std::uint32_t count[256] = {};
+      std::uint64_t first[256], differ[256] = {};
+      bool ended = true;
+      for (std::size_t i = lo; i < hi; ++i) {
+        Prefetch(i + Ahead, hi);
+        const Parts p = PartsOfHandle(h_[i]);
+        const std::uint64_t key = Key8(p, d);
+        const auto b = static_cast<std::uint8_t>(key >> 56);
+        if (count[b]++ == 0) first[b] = key;
+        differ[b] |= key ^ first[b];
+        bytes_[i] = b;
+        ended = ended && d >= KeyLength(p);
+      }
+      if (ended) {
+        std::sort(h_ + lo, h_ + hi, [this](Handle a, Handle b) { return TieLess(a, b); });
+        return;
+      }
+      // Bytes past d that every entry of bucket b shares, seven at the most.
+      const auto shared = [&](int b) {
+        const std::uint64_t rest = differ[b] << 8;
+        return rest == 0 ? std::size_t{7} : static_cast<std::size_t>(std::countl_zero(rest)) / 8;
+      };
+      const int only = bytes_[lo];
+      if (count[only] == hi - lo) {
+        d += 1 + shared(only);  // one byte for all: on past what they all share
+        continue;
+      }
+      // In place, as an American flag sort does: each bucket fills from its start.
+      std::size_t start[257], next[256];
+      start[0] = lo;
+      for (int c = 0; c < 256; ++c) start[c + 1] = start[c] + count[c];
+      for (int c = 0; c < 256; ++c) next[c] = start[c];
+      for (int c = 0; c < 256; ++c) {
+        while (next[c] < start[c + 1]) {
+          std::uint8_t b = bytes_[next[c]];
+          if (b == c) {
+            ++next[c];
+            continue;
+          }
+          Handle h = h_[next[c]];
+          do {
+            const std::size_t to = next[b]++;
+            std::swap(h, h_[to]);
+            std::swap(b, bytes_[to]);
+          } while (b != c);
+          h_[next[c]] = h;
+          bytes_[next[c]] = b;
+          ++next[c];
+        }
+      }
+      for (int c = 0; c < 256; ++c) {
+        if (count[c] > 1) Partition(start[c], start[c + 1], d + 1 + shared(c));
+      }
+      return;
+    }
+  }
+
+  // A bucket is sorted on copies of its names, side by side, so the passes over them stay in
+  // the cache.
+  struct Item {
+    Split Name;
+    Handle H;
+  };
+  struct Key {
+    std::uint64_t Bytes;
+    std::uint32_t Index;  // in items_
+  };
+
+  Parts PartsOfItem(const Key& k) const { return PartsOf(items_[k.Index].Name, extFirst_); }
+
+  void SortBucket(std::size_t lo, std::size_t hi, std::size_t d) {
+    if (hi - lo < 2) return;
+    items_.clear();
+    keys_.clear();
+    names_.clear();
+    for (std::size_t i = lo; i < hi; ++i) {
+      Prefetch(i + Ahead, hi);
+      const Split s = SplitOf(table_.NameOf(h_[i]));
+      keys_.push_back({0, static_cast<std::uint32_t>(items_.size())});
+      // Where the copy starts, made a pointer once every name is in.
+      items_.push_back({{nullptr, s.NameLen, s.BaseLen}, h_[i]});
+      names_.insert(names_.end(), s.Name, s.Name + s.NameLen);
+    }
+    names_.resize(names_.size() + EntryTable::NameSlack);
+    const char* at = names_.data();
+    for (Item& item : items_) {
+      item.Name.Name = at;
+      at += item.Name.NameLen;
+    }
+    Refine(keys_.data(), keys_.data() + keys_.size(), d);
+    for (std::size_t k = 0; k < keys_.size(); ++k) h_[lo + k] = items_[keys_[k].Index].H;
+  }
+
+  // Sorts on the eight bytes at d, then each run that ties on them on the next eight, until
+  // the strings end; the entries of a run whose strings all ended are equal but for the bytes
+  // as they are.
+  void Refine(Key* from, Key* to, std::size_t d) {
+    for (Key* k = from; k != to; ++k) k->Bytes = Key8(PartsOfItem(*k), d);
+    std::sort(from, to, [](const Key& a, const Key& b) { return a.Bytes < b.Bytes; });
+    for (Key* run = from; run != to;) {
+      Key* end = run + 1;
+      while (end != to && end->Bytes == run->Bytes) ++end;
+      if (end - run > 1) {
+        bool goesOn = false;
+        for (Key* k = run; k != end && !goesOn; ++k) goesOn = KeyLength(PartsOfItem(*k)) > d + 8;
+        if (goesOn) {
+          Refine(run, end, d + 8);
+        } else {
+          std::sort(run, end, [this](const Key& a, const Key& b) {
+            if (int c = CompareRaw(PartsOfItem(a), PartsOfItem(b))) return c < 0;
+            return table_.ReadingOrderOf(items_[a.Index].H) <
+                   table_.ReadingOrderOf(items_[b.Index].H);
+          });
+        }
+      }
+      run = end;
+    }
+  }
+
+  EntryTable& table_;
+  const bool extFirst_;
+  Handle* h_ = nullptr;
+  std::vector<std::uint8_t> bytes_;  // the byte each place is split on, beside it
+  std::vector<Item> items_;
+  std::vector<Key> keys_;
+  std::vector<char> names_;  // the bucket's names, without their zeros
+};
+
+// The reading order, and the size and time orders with the reading order for ties, on keys
+// made from the table (looked at already for size and time).
+void SortByNumber(EntryTable& table, Handle* h, std::size_t n, SortKey key) {
+  if (key == SortKey::Natural) {
+    std::vector<std::uint64_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i)
+      keys[i] = std::uint64_t{table.ReadingOrderOf(h[i])} << 32 | h[i];
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t i = 0; i < n; ++i) h[i] = static_cast<Handle>(keys[i]);
+    return;
+  }
+  struct Valued {
+    std::uint64_t Value;
+    std::uint32_t Reading;
+    Handle H;
+  };
+  std::vector<Valued> keys(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const EntryStat d = table.DetailsOf(h[i]);
+    // A listed size is never negative, so it compares the same unsigned.
+    const std::uint64_t v = key == SortKey::Size ? static_cast<std::uint64_t>(d.Size) : d.Time;
+    keys[i] = {v, table.ReadingOrderOf(h[i]), h[i]};
+  }
+  std::sort(keys.begin(), keys.end(), [](const Valued& a, const Valued& b) {
+    return a.Value != b.Value ? a.Value < b.Value : a.Reading < b.Reading;
+  });
+  for (std::size_t i = 0; i < n; ++i) h[i] = keys[i].H;
 }
 
 }  // namespace
 
 bool FileList::Sort(SortOrder order, const std::function<bool()>& stop) {
-  const bool byName = order.Key == SortKey::Name || order.Key == SortKey::Ext;
-  const bool extFirst = order.Key == SortKey::Ext;
   if (order.Key == SortKey::Size || order.Key == SortKey::Time) {
     if (!table_.DescribeAll(stop)) return false;
   }
   ++generation_;
-
-  std::vector<Lengths> lengths;
-  if (byName) lengths.resize(order_.size());
-  struct Split {
-    const char* Name;
-    std::size_t BaseLen, ExtAt, NameLen;
-  };
-  auto split = [&](std::uint32_t i) {
-    const char* name = table_.Name(i);
-    const Lengths l = lengths[i];
-    if (l.Name == MeasuredLimit) {
-      const NameParts p = SplitName(name);
-      const std::size_t len = std::strlen(name);
-      return Split{name, p.Base.size(), p.Ext.empty() ? len : len - p.Ext.size(), len};
-    }
-    const std::size_t extAt = std::min<std::size_t>(l.Base + 1u, l.Name);
-    return Split{name, l.Base, extAt, l.Name};
-  };
-
-  // The order does not depend on the one before: every key is made afresh from the table.
-  for (std::size_t i = 0; i < order_.size(); ++i) {
-    std::uint64_t value = 0;
-    if (byName) {
-      const std::string_view name = table_.NameView(i);
-      const NameParts p = SplitName(name);
-      lengths[i] = name.size() >= MeasuredLimit
-                       ? Lengths{UINT16_MAX, UINT16_MAX}
-                       : Lengths{static_cast<std::uint16_t>(name.size()),
-                                 static_cast<std::uint16_t>(p.Base.size())};
-      value = extFirst ? ExtensionKey(p.Ext, p.Base) : FoldedPrefix(p.Base);
-    } else if (order.Key == SortKey::Size) {
-      // A listed size is never negative, so it compares the same unsigned.
-      value = static_cast<std::uint64_t>(table_.Details(i).Size);
-    } else if (order.Key == SortKey::Time) {
-      value = table_.Details(i).Time;
-    }
-    order_[i] = MakeKey(value, i);
-  }
-
-  auto less = [&](const Key& a, const Key& b) {
-    if (a.High != b.High) return a.High < b.High;
-    if (a.Low != b.Low) return a.Low < b.Low;
-    if (byName) {
-      const Split x = split(a.Index), y = split(b.Index);
-      const char* xExt = x.Name + x.ExtAt;
-      const char* yExt = y.Name + y.ExtAt;
-      const std::size_t xExtLen = x.NameLen - x.ExtAt, yExtLen = y.NameLen - y.ExtAt;
-      const auto first = [&](bool raw) {
-        return extFirst ? ComparePart(xExt, xExtLen, yExt, yExtLen, raw)
-                        : ComparePart(x.Name, x.BaseLen, y.Name, y.BaseLen, raw);
-      };
-      const auto second = [&](bool raw) {
-        return extFirst ? ComparePart(x.Name, x.BaseLen, y.Name, y.BaseLen, raw)
-                        : ComparePart(xExt, xExtLen, yExt, yExtLen, raw);
-      };
-      if (int c = first(false)) return c < 0;
-      if (int c = second(false)) return c < 0;
-      if (int c = first(true)) return c < 0;
-      if (int c = second(true)) return c < 0;
-    }
-    return a.Index < b.Index;  // the place in the table is the order of reading
-  };
-  // The "No Files" line names no file; it keeps the top, where the highlight starts. Every
-  // key differs by its index, so the order is total and needs no stable sort.
-  const auto first = std::partition(order_.begin(), order_.end(), [this](const Key& k) {
-    return (table_.KnownAttr(k.Index) & AttrVolumeLabel) != 0;
+  const std::span<Handle> all = table_.Handles();
+  // The "No Files" line names no file; it keeps the top, where the highlight starts. It was
+  // added looked at, as every placeholder is.
+  const auto rest = std::partition(all.begin(), all.end(), [this](Handle h) {
+    return EntryTable::IsLooked(h) && (table_.AttrOf(h) & AttrVolumeLabel) != 0;
   });
-  if (order.Key == SortKey::Name) {
-    SortByBase(order_.data() + (first - order_.begin()), order_.data() + order_.size(), 0, split,
-               less);
+  Handle* from = all.data() + (rest - all.begin());
+  const std::size_t n = static_cast<std::size_t>(all.end() - rest);
+  if (order.Key == SortKey::Name || order.Key == SortKey::Ext) {
+    NameSorter(table_, order.Key == SortKey::Ext).Sort(from, n);
   } else {
-    std::sort(first, order_.end(), less);
+    SortByNumber(table_, from, n, order.Key);
   }
-  if (order.Descending) std::reverse(first, order_.end());
+  if (order.Descending) std::reverse(from, from + n);
+  table_.Reordered();
   return true;
 }
 

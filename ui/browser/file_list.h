@@ -1,7 +1,9 @@
 #pragma once
 // The browser's list of entries and the orders it can be sorted in. Built for directories of
-// a million entries: the entries stay in their table in the order of reading, the list holds
-// the order they show in, twelve bytes an entry.
+// millions of entries: the list is its table, whose handles (four bytes an entry) a sort puts
+// in the order they show in. The name orders sort in place with scratch for a few thousand
+// entries at a time; the size, time and reading orders take 8 to 16 bytes an entry while they
+// sort, once the entries have been looked at.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +32,8 @@ class FileList {
   // Entries made elsewhere, in the order of their Seq; Seq then numbers them from 1.
   void Assign(std::vector<FileEntry> entries);
   void Clear();
-  std::size_t Size() const { return order_.size(); }
-  bool Empty() const { return order_.empty(); }
+  std::size_t Size() const { return table_.Size(); }
+  bool Empty() const { return Size() == 0; }
   // The entry at place i of the current order, looked at if it has not been yet.
   FileEntry At(std::size_t i);
   std::string_view NameAt(std::size_t i) const;
@@ -54,16 +56,8 @@ class FileList {
   bool DescribeSome(std::size_t count) { return table_.DescribeSome(count); }
   std::size_t DescribedCount() const { return table_.DescribedCount(); }
 
-  // One place of the order: the entry's sort key and where it is in the table.
-  struct Key {
-    std::uint32_t High;
-    std::uint32_t Low;
-    std::uint32_t Index;
-  };
-
  private:
   EntryTable table_;
-  std::vector<Key> order_;
   std::uint64_t generation_ = 0;
 };
 
