@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 
 namespace vornis::browser_test {
 namespace {
+
+// The line under the list that describes the highlighted entry.
+constexpr int MessageRow = 22;
 
 class BackgroundLooking : public TempDirTest {
  protected:
@@ -58,6 +62,47 @@ TEST_F(BackgroundLooking, GoesOnWhileNoKeyWaitsAndAKeyIsTakenAtOnce) {
   // Left alone after the key, the browser looked at every entry, then waited without end.
   EXPECT_EQ(looked.back(), total);
   for (std::size_t i = 1; i < looked.size(); ++i) EXPECT_LE(looked[i] - looked[i - 1], 90u + 64u);
+}
+
+// A key that arrives while entries are still to be looked at is done, and the screen showing
+// it presented, before the next batch: the Right moves to an entry already on the screen, so
+// not one entry is looked at between its arrival and the screen that shows where it led. Then
+// the looking goes on, a batch between two tests for a key, to the last entry.
+TEST_F(BackgroundLooking, AKeyArrivingIsShownBeforeTheNextBatchAndTheLookingGoesOn) {
+  constexpr int Files = 2000;
+  MakeFiles(Files);
+  test::ToolkitFixture tk;
+  FileBrowser b;
+  SetUpBrowser(b);
+  const std::size_t total = Files + 1;  // and ".."
+  std::vector<std::size_t> looked;      // at every test for a key
+  std::size_t pushedAt = 0;             // the test for a key at which the Right arrived
+  std::optional<std::size_t> lookedWhenShown;
+  std::string shownLine;
+  tk.Console.OnWait = [&] {
+    looked.push_back(b.EntriesLookedAt());
+    if (pushedAt == 0 && looked.back() > 300 && looked.back() < total) {
+      pushedAt = looked.size();
+      tk.Console.PushTogether({KeyRight});
+    }
+  };
+  tk.Console.OnPresent = [&] {
+    if (pushedAt == 0 || lookedWhenShown) return;
+    lookedWhenShown = b.EntriesLookedAt();
+    shownLine = tk.Console.Presented().Text(2, 79, MessageRow);
+  };
+  EXPECT_FALSE(BrowseUntilDone(b));
+  ASSERT_NE(pushedAt, 0u) << "nothing was looked at in the background";
+  ASSERT_TRUE(lookedWhenShown) << "nothing was shown after the key";
+  // The first screen after the key shows the entry it moved to, with no batch before it.
+  EXPECT_EQ(shownLine.substr(0, 6), " f0000") << shownLine;
+  EXPECT_EQ(*lookedWhenShown, looked[pushedAt - 1]);
+  EXPECT_EQ(b.CurrentEntry().Name, "f0000");
+  // Then the batches went on, one between two tests for a key, until every entry was looked at.
+  ASSERT_GT(looked.size(), pushedAt + 1);
+  EXPECT_EQ(looked.back(), total);
+  for (std::size_t i = pushedAt; i < looked.size(); ++i) EXPECT_LE(looked[i] - looked[i - 1], 64u);
+  EXPECT_GT(looked.size(), pushedAt + (total - looked[pushedAt - 1]) / 64);
 }
 
 TEST_F(BackgroundLooking, TheSizeOrderStopsBetweenBatchesWhenAsked) {

@@ -6,6 +6,7 @@ void ScriptedConsole::Present(const Screen& screen) {
   presented_ = screen;
   ++presents_;
   shownSinceTake_ = true;
+  if (OnPresent) OnPresent();
 }
 
 bool ScriptedConsole::WaitForKey(int timeoutMs) {

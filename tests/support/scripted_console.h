@@ -61,6 +61,8 @@ class ScriptedConsole : public Console {
   // Called at every key test (WaitForKey), before the queue is looked at: a test may push keys
   // or take snapshots there.
   std::function<void()> OnWait;
+  // Called at every Present, once the screen is taken: a test may look at what was shown then.
+  std::function<void()> OnPresent;
 
   // The screen as last presented.
   const Screen& Presented() const { return presented_; }
