@@ -7,11 +7,22 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+say() { printf 'bench: %s\n' "$*" >&2; }
+
+# The directories of realistic names on tmpfs take an inode an entry, millions of them, more
+# than /dev/shm is usually made with. As root the run goes on in a mount namespace of its own,
+# where a tmpfs with inodes enough is mounted for them: it and everything in it go when the
+# run ends, however it ends. Elsewhere /dev/shm is used as far as its inodes go.
+if [ -z "${VORNIS_BENCH_NAMESPACE:-}" ] && [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null &&
+  unshare --mount --propagation private true 2>/dev/null; then
+  export VORNIS_BENCH_NAMESPACE=1
+  exec unshare --mount --propagation private -- "$0" "$@"
+fi
+
 build=${1:-build}
 shift || true
 case $build in /*) ;; *) build=$root/$build ;; esac
-
-say() { printf 'bench: %s\n' "$*" >&2; }
 
 # Reference programs from the distribution's packages, installed only when missing.
 install_packages() {
@@ -78,22 +89,72 @@ else
   say "no tmpfs at /dev/shm: the tmpfs cases are skipped"
 fi
 
-# Names as a collection has them, on the disk and on the tmpfs, and an empty directory.
+# Names as a collection has them, on the disk and on a tmpfs, and an empty directory. A
+# directory that there is no room for is left out with the reason beside it (DIR.skipped),
+# which the table shows.
+real_counts="100000"
+[ $quick = yes ] || real_counts="100000 1000000 4000000"
+# Room for COUNT entries in the folder WHERE: free inodes, and on a disk 512 bytes an entry of
+# free space (the directory's own blocks take about 70) and 1 GiB besides; a tmpfs keeps each
+# entry in memory instead, about 1.1 KiB of it, and must leave 4 GiB available.
+room_for() {
+  local where=$1 count=$2 kind=$3 inodes space available
+  inodes=$(df -P -i "$where" | awk 'NR == 2 { print $4 }')
+  space=$(df -P -k "$where" | awk 'NR == 2 { print $4 }')
+  available=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
+  if [ "$inodes" != - ] && [ "$inodes" -lt $((count + 1000)) ]; then
+    echo "no room: $inodes free inodes in $where for $count entries"
+  elif [ "$kind" = disk ] && [ "$space" -lt $((count / 2 + 1048576)) ]; then
+    echo "no room: $((space / 1024)) MiB free in $where for $count entries"
+  elif [ "$kind" = tmpfs ] && [ "$available" -lt $((count * 11 / 10 + 4194304)) ]; then
+    echo "no room: $((available / 1024)) MiB of memory available for $count entries on tmpfs"
+  fi
+}
+make_real() {
+  local where=$1 count=$2 kind=$3 why
+  local dir=$where/real-$count
+  [ -e "$dir.complete" ] && return 0
+  why=$(room_for "$where" "$count" "$kind")
+  if [ -n "$why" ]; then
+    say "$dir: $why"
+    printf '%s\n' "$why" >"$dir.skipped"
+    return 0
+  fi
+  rm -f "$dir.skipped"
+  say "making $count realistic names in $where"
+  local start=$SECONDS
+  "$build/bench/vornis-bench-mkdir" --realistic "$dir" "$count"
+  say "made $count realistic names in $((SECONDS - start)) s"
+}
+
+names_tmpfs=
+if [ -n "${VORNIS_BENCH_NAMESPACE:-}" ]; then
+  total=0
+  for count in $real_counts; do total=$((total + count)); done
+  names_tmpfs=$(mktemp -d "$build/bench-names-tmpfs.XXXXXX")
+  if mount -t tmpfs -o "size=256m,nr_inodes=$((total + 100000)),mode=0755" vornis-bench-names \
+    "$names_tmpfs"; then
+    trap 'umount -l "$names_tmpfs" 2>/dev/null; rmdir "$names_tmpfs" 2>/dev/null; rm -rf "$tmpfs"' EXIT
+  else
+    rmdir "$names_tmpfs"
+    names_tmpfs=
+  fi
+fi
+[ -n "$names_tmpfs" ] || names_tmpfs=$tmpfs
+
 mkdir -p "$data/empty"
-for where in "$data" ${tmpfs:+"$tmpfs"}; do
-  for count in $counts; do
-    [ "$count" -ge 100000 ] || continue
-    [ -e "$where/real-$count.complete" ] || say "making $count realistic names in $where"
-    "$build/bench/vornis-bench-mkdir" --realistic "$where/real-$count" "$count"
-  done
-done
+for count in $real_counts; do make_real "$data" "$count" disk; done
+if [ -n "$names_tmpfs" ]; then
+  for count in $real_counts; do make_real "$names_tmpfs" "$count" tmpfs; done
+fi
 
 table=$build/bench-table.md
 "$build/bench/vornis-bench" --program "$build/vornis" --floor "$build/bench/vornis-bench-floor" \
   --timer "$build/bench/vornis-bench-timer" --converter "$build/bench/vornis-bench-convert" \
   --hash-floor "$build/bench/vornis-bench-hash-floor" --identify "$build/bench/vornis-bench-identify" \
   --convert-floor "$build/bench/vornis-bench-convert-floor" \
-  --nnn "${nnn:-}" --data "$data" --tmpfs "$tmpfs" --out "$table" "$@" >/dev/null
+  --nnn "${nnn:-}" --data "$data" --tmpfs "$tmpfs" --names-tmpfs "$names_tmpfs" --out "$table" \
+  "$@" >/dev/null
 # Entering an archive of 100,000 members beside a directory of as many files.
 [ -e "$data/zip-100000.zip" ] || say "making a zip of 100000 members"
 "$build/bench/vornis-bench-archive" "$data" 100000 >>"$table"

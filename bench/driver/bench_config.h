@@ -16,7 +16,10 @@ struct Config {
   std::string Nnn;           // the reference file manager; empty when it is missing
   std::string DataDir;       // large directories and images, on the disk of the build
   std::string TmpfsDir;      // a folder on tmpfs for the in-memory conversions; empty for none
-  bool Quick = false;        // fewer repeats and no 1M or 1 GiB cases, for trying the driver out
+  // A folder on tmpfs for the directories of realistic names (one with inodes enough for
+  // millions of entries); TmpfsDir when not given, empty for none.
+  std::string NamesTmpfsDir;
+  bool Quick = false;  // fewer repeats and no 1M or 1 GiB cases, for trying the driver out
 
   // Repeats of one measurement: the median of these is reported.
   int Reps(int full) const { return Quick ? (full > 2 ? 2 : full) : full; }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,14 +47,16 @@ struct StartFigures {
 // Starts a program in the terminal and waits until `shown` holds; empty on failure.
 template <typename Shown>
 std::optional<StartFigures> TimeToScreen(const std::string& program, const std::string& dir,
-                                         Shown shown, std::string& error) {
+                                         Shown shown, std::string& error, int count = 0) {
   const auto start = Clock::now();
   auto session = StartInPty(program, dir);
   if (!session->Started()) {
     error = session->Error();
     return std::nullopt;
   }
-  if (!session->WaitFor(shown, std::chrono::seconds(60))) {
+  // nnn stats every entry before its first screen: 4,000,000 of them take half a minute.
+  const auto limit = std::chrono::seconds(60 + count / 20'000);
+  if (!session->WaitFor(shown, limit)) {
     error = program + " never showed its first screen";
     std::fprintf(stderr, "%s\n", e2e::Explain(*session, "the first screen").c_str());
     return std::nullopt;
@@ -70,6 +73,9 @@ struct DirFigures {
 
 // One directory: an untimed round first, so every program meets a warm cache, then the reps.
 // Realistic names have a first page the driver does not work out, so any name will do there.
+// For the largest directories the untimed round runs the program and the floor alone: the
+// floor reads and stats every entry as nnn does, which warms the cache for it too, and nnn's
+// own round would add half a minute.
 std::string MeasureDir(const Config& config, const std::string& dir, int count, bool realistic,
                        int reps, DirFigures& f) {
   const auto vornisShown = [realistic](const e2e::TerminalScreen& s) {
@@ -79,20 +85,23 @@ std::string MeasureDir(const Config& config, const std::string& dir, int count, 
     return realistic ? NnnFirstScreenOfAny(s, count) : NnnFirstScreen(s, count);
   };
   // A long listing of a million entries takes as long as everything else together; it says
-  // nothing the smaller ones do not.
+  // nothing the smaller ones do not. The realistic rows have no floor for the first page.
   const bool withLs = count < Million && !realistic;
+  const bool withLazy = !realistic;
+  const bool lightWarmUp = count > Million;
   std::string error;
   for (int rep = -1; rep < reps; ++rep) {
-    const auto a = TimeToScreen(config.Program, dir, vornisShown, error);
+    const auto a = TimeToScreen(config.Program, dir, vornisShown, error, count);
     if (!a) return error;
     std::optional<StartFigures> b;
-    if (!config.Nnn.empty()) {
-      b = TimeToScreen(config.Nnn, dir, nnnShown, error);
+    if (!config.Nnn.empty() && !(rep < 0 && lightWarmUp)) {
+      b = TimeToScreen(config.Nnn, dir, nnnShown, error, count);
       if (!b) return error;
     }
-    const RunResult c = withLs ? RunCommand({"ls", "-l", dir}) : RunResult{true, 0, 0, {}};
+    const RunResult none{true, 0, 0, {}};
+    const RunResult c = withLs ? RunCommand({"ls", "-l", dir}) : none;
     const RunResult d = RunCommand({config.Floor, dir});
-    const RunResult e = RunCommand({config.Floor, "--lazy", ShownEntries, dir});
+    const RunResult e = withLazy ? RunCommand({config.Floor, "--lazy", ShownEntries, dir}) : none;
     for (const RunResult* r : {&c, &d, &e})
       if (!r->Ok) return r->Error;
     if (rep < 0) continue;
@@ -104,7 +113,7 @@ std::string MeasureDir(const Config& config, const std::string& dir, int count, 
     }
     if (withLs) f.Ls.push_back(c.WallMs);
     f.Floor.push_back(d.WallMs);
-    f.Lazy.push_back(e.WallMs);
+    if (withLazy) f.Lazy.push_back(e.WallMs);
   }
   return {};
 }
@@ -248,23 +257,35 @@ void MeasureRealisticNames(const Config& config, Report& report) {
     std::string Dir;
   };
   std::vector<Place> places = {{"on disk", config.DataDir}};
-  if (!config.TmpfsDir.empty()) places.push_back({"on tmpfs", config.TmpfsDir});
+  if (!config.NamesTmpfsDir.empty()) places.push_back({"on tmpfs", config.NamesTmpfsDir});
+  constexpr int FourMillion = 4 * Million;
   for (const Place& place : places) {
     std::map<int, double> perEntry;
-    for (const int count : {100'000, Million}) {
+    for (const int count : {100'000, Million, FourMillion}) {
       const std::string label = Count(count) + " entries, " + place.Label;
       const std::string dir = place.Dir + "/real-" + std::to_string(count);
-      if (count == Million && config.Quick) {
+      if (count >= Million && config.Quick) {
         report.Skipped("First screen, realistic names, " + label, "not in a quick run");
         continue;
       }
       struct stat st {};
       if (::stat((dir + ".complete").c_str(), &st) != 0) {
-        report.Skipped("First screen, realistic names, " + label, "no such directory was made");
+        // bench/run.sh says why it made none (no room) beside where it would be.
+        std::string why = "no such directory was made";
+        if (std::FILE* reason = std::fopen((dir + ".skipped").c_str(), "r")) {
+          char line[512] = {};
+          if (std::fgets(line, sizeof line, reason)) why = line;
+          std::fclose(reason);
+          while (!why.empty() && why.back() == '\n') why.pop_back();
+        }
+        report.Skipped("First screen, realistic names, " + label, why);
         continue;
       }
       DirFigures f;
-      error = MeasureDir(config, dir, count, true, config.Reps(count == Million ? 3 : 5), f);
+      // Fewer rounds for 4,000,000: one takes more than a minute (nnn and the floor stat every
+      // entry).
+      const int reps = config.Reps(count == FourMillion ? 2 : count == Million ? 3 : 5);
+      error = MeasureDir(config, dir, count, true, reps, f);
       if (!error.empty()) {
         report.Failed("First screen, realistic names, " + label, error);
         continue;
@@ -273,18 +294,25 @@ void MeasureRealisticNames(const Config& config, Report& report) {
       perEntry[count] = m / count;
       if (!f.Nnn.empty()) {
         const double n = Median(f.Nnn);
-        report.Add(Limited("First screen, realistic names, " + label, Ms(m), "nnn " + Ms(n),
-                           Ratio(m, n), "<= 0.25 x nnn", m, 0.25 * n));
+        // At 4,000,000 nnn's rounds are capped (no untimed round of its own), and the row says so.
+        const std::string rounds =
+            count == FourMillion ? " (" + std::to_string(f.Nnn.size()) + " rounds)" : "";
+        report.Add(Limited("First screen, realistic names, " + label, Ms(m),
+                           "nnn " + Ms(n) + rounds, Ratio(m, n), "<= 0.25 x nnn", m, 0.25 * n));
       }
       report.Add(Limited("First screen, realistic names, " + label + ", against the floor", Ms(m),
                          "read, stat all, sort " + Ms(fl), Ratio(m, fl), "<= 1.2 x the floor", m,
                          1.2 * fl));
-      if (count == Million && place.Dir == config.DataDir) {
+      if (count >= Million && place.Dir == config.DataDir) {
         const double peak = Median(f.OwnPeak);
+        const std::string what = "Peak memory, realistic names, " + label;
         if (!f.NnnPeak.empty()) {
           const double n = Median(f.NnnPeak);
-          report.Add(Limited("Peak memory, realistic names, " + label, MiB(peak), "nnn " + MiB(n),
-                             Ratio(peak, n), "<= 0.5 x nnn", peak, 0.5 * n));
+          // The goal is set at a million; 4,000,000 shows how it scales.
+          report.Add(count == Million
+                         ? Limited(what, MiB(peak), "nnn " + MiB(n), Ratio(peak, n), "<= 0.5 x nnn",
+                                   peak, 0.5 * n)
+                         : Row{what, MiB(peak), "nnn " + MiB(n), Ratio(peak, n), "", {}, {}});
         }
         // Over what the program takes on an empty directory.
         const double names = RealisticNameBytes(count) / 1024;
@@ -295,10 +323,12 @@ void MeasureRealisticNames(const Config& config, Report& report) {
                            limit));
       }
     }
-    if (perEntry.count(100'000) && perEntry.count(Million)) {
-      const double small = perEntry[100'000], large = perEntry[Million];
+    // Time per entry at each larger size against the smallest.
+    for (const int count : {Million, FourMillion}) {
+      if (!perEntry.count(100'000) || !perEntry.count(count)) continue;
+      const double small = perEntry[100'000], large = perEntry[count];
       report.Add(Limited(std::string("Time per entry, realistic names, ") + place.Label,
-                         Fixed(large * 1000, 2) + " us at 1,000,000",
+                         Fixed(large * 1000, 2) + " us at " + Count(count),
                          Fixed(small * 1000, 2) + " us at 100,000", Ratio(large, small),
                          "flat (<= 1.2 x)", large, 1.2 * small));
     }

@@ -2,7 +2,7 @@
 // writes it to a file for docs/PERFORMANCE.md.
 //
 // Usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE
-//                     [--nnn PATH] [--tmpfs DIR] [--hash-floor H --identify I]
+//                     [--nnn PATH] [--tmpfs DIR] [--names-tmpfs DIR] [--hash-floor H --identify I]
 //                     [--convert-floor B] [--quick]
 //                     [--only idle|keys|burst|dirs|names|sort|sort1m|convert|identify|
 //                             convert-screen|convert-batch]...
@@ -23,7 +23,8 @@ namespace {
 int Usage() {
   std::fputs(
       "usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE\n"
-      "                    [--nnn PATH] [--tmpfs DIR] [--hash-floor H --identify I]\n"
+      "                    [--nnn PATH] [--tmpfs DIR] [--names-tmpfs DIR]\n"
+      "                    [--hash-floor H --identify I]\n"
       "                    [--convert-floor B] [--quick]\n"
       "                    [--only idle|keys|burst|dirs|names|sort|sort1m|convert|identify|\n"
       "                            convert-screen|convert-batch]...\n",
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
       config.DataDir = value();
     else if (arg == "--tmpfs")
       config.TmpfsDir = value();
+    else if (arg == "--names-tmpfs")
+      config.NamesTmpfsDir = value();
     else if (arg == "--out")
       out = value();
     else if (arg == "--only")
@@ -86,9 +89,10 @@ int main(int argc, char** argv) {
   if (config.Program.empty() || config.Floor.empty() || config.TimerFloor.empty() ||
       config.Converter.empty() || config.DataDir.empty() || out.empty())
     return Usage();
+  if (config.NamesTmpfsDir.empty()) config.NamesTmpfsDir = config.TmpfsDir;
   for (std::string* path : {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter,
-                            &config.Nnn, &config.DataDir, &config.TmpfsDir, &config.HashFloor,
-                            &config.Identify, &config.ConvertFloor})
+                            &config.Nnn, &config.DataDir, &config.TmpfsDir, &config.NamesTmpfsDir,
+                            &config.HashFloor, &config.Identify, &config.ConvertFloor})
     if (!path->empty()) *path = Absolute(*path);
   for (const std::string* tool :
        {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter}) {
