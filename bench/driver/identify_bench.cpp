@@ -22,8 +22,10 @@ constexpr const char* SoftwareList = "/usr/share/games/mame/hash/snes.xml";
 constexpr double ListGoalMs = 5.0;  // "a few milliseconds", as a run pays it: the first read
 // x the floor, for every size: one open and one pass per file, the record written as it is made.
 constexpr double InfoGoal = 1.10;
-// Peak memory x the same command on one image: constant in the number of files.
-constexpr double MemoryGoal = 1.10;
+// Peak memory over the same command's on one image, a name given: constant in the number of
+// files, beyond the names on the command line themselves (their bytes, the pointer to each
+// and the string the command line keeps of each).
+constexpr double MemoryPerNameBytes = 64;
 
 // Median milliseconds of one read of the list by the helper, reading it reps times in one
 // process; negative when it could not.
@@ -158,7 +160,8 @@ void MeasureInfo(const Config& config, Report& report, const InfoCase& c) {
   const double p = Median(peak), p1 = Median(peakOne);
   if (c.Count > 1)
     report.Add(Limited(label + ", peak memory", MiB(p), "one image " + MiB(p1), Ratio(p, p1),
-                       "<= " + Fixed(MemoryGoal, 2) + " x one image", p, MemoryGoal * p1));
+                       "<= one image + " + Fixed(MemoryPerNameBytes, 0) + " B a name", p,
+                       p1 + MemoryPerNameBytes * (c.Count - 1) / 1024));
   else
     report.Add({label + ", peak memory", MiB(p), "", "", "", {}, {}});
 }
