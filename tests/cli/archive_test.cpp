@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,66 @@ TEST(CliArchive, TheArchiveBehindAnImageIsFoundInThePassThatHashesIt) {
       Json(RunVornis({"info", "--json", "plain.zip#set/GAME.SMC"}, dir.Path()).Out)[0]["crc32"]);
   EXPECT_EQ(all[4]["image"], true);
   EXPECT_EQ(all[4]["size"], 262656);
+}
+
+// A file that is no image is told from what the first read brought and, when that is not the
+// whole file, from the rest read for the end record: an archive behind other bytes is found
+// wherever its end record falls, one whose signature starts the file is read whatever its
+// name, and bytes that are neither stay a plain file that is not an image.
+TEST(CliArchive, AFileThatIsNoImageIsAnArchiveOnlyByItsOwnBytes) {
+  test::TempDir dir;
+  std::mt19937 random(28);
+  const auto noise = [&](std::size_t size) {
+    Bytes b(size);
+    for (auto& c : b) c = static_cast<unsigned char>(random());
+    b[0] = b[1] = 0x11;  // no signature by chance
+    return b;
+  };
+  const auto behind = [&](std::size_t front, ArchiveKind kind) {
+    EXPECT_TRUE(test::MakeArchive(dir / "z", kind, {{.Path = "GAME.SMC", .Data = Headered}}));
+    Bytes file = noise(front);
+    const Bytes zip = ReadBytes(dir / "z");
+    file.insert(file.end(), zip.begin(), zip.end());
+    return file;
+  };
+  const Bytes near = behind(3001, ArchiveKind::Zip);
+  ASSERT_LT(near.size(), 65536u) << "the end record must lie in the first read";
+  const Bytes far = behind(100001, ArchiveKind::ZipStored);
+  ASSERT_GT(far.size(), 65536u + 131072u) << "the end record must lie past the first read";
+  ASSERT_TRUE(dir.AddFile("near.bin", Text(near)));
+  ASSERT_TRUE(dir.AddFile("far.bin", Text(far)));
+  ASSERT_TRUE(test::MakeArchive(dir / "game.smc", ArchiveKind::Gzip,
+                                {{.Path = "GAME.SMC", .Data = Headered}}));
+  ASSERT_TRUE(test::MakeArchive(dir / "game.sfc", ArchiveKind::SevenZip,
+                                {{.Path = "GAME.SMC", .Data = Headered}}));
+  ASSERT_TRUE(dir.AddFile("plain.bin", Text(noise(200003))));
+  ASSERT_TRUE(dir.AddFile("GAME.SMC", Text(Headered)));
+
+  const std::string crc =
+      Json(RunVornis({"info", "--json", "GAME.SMC"}, dir.Path()).Out)[0]["crc32"];
+  const test::ProgramOutput run = RunVornis(
+      {"info", "--json", "near.bin", "far.bin", "game.smc", "game.sfc", "plain.bin"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;  // the plain file is no image
+  EXPECT_EQ(run.Err, "vornis: plain.bin: not a cartridge image\n");
+  const nlohmann::json all = Json(run.Out);
+  ASSERT_TRUE(all.is_array()) << run.Out;
+  ASSERT_EQ(all.size(), 5u) << run.Out;
+  const struct {
+    const char* File;
+    bool Image;
+  } want[] = {{"near.bin#GAME.SMC", true},
+              {"far.bin#GAME.SMC", true},
+              {"game.smc#data", true},
+              {"game.sfc#GAME.SMC", true},
+              {"plain.bin", false}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(all[i]["file"], want[i].File) << i;
+    EXPECT_EQ(all[i]["image"], want[i].Image) << want[i].File;
+    if (want[i].Image) {
+      EXPECT_EQ(all[i]["crc32"], crc) << want[i].File;
+    }
+  }
+  EXPECT_EQ(all[4]["size"], 200003);
 }
 
 TEST(CliArchive, ConvertWritesEachImageMemberBesideTheArchiveUnderItsBaseName) {
