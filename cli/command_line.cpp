@@ -115,6 +115,7 @@ CommandLineOutcome Info(int argc, char** argv) {
     return UsageError(std::string("info: ") + fault);
   const std::vector<std::string> files = Operands(argc, argv);
   if (files.empty()) return UsageError("info: no FILE given");
+  BufferBulkOutput();
   InstallCommandSignalHandlers();
   DatabaseSet set(std::move(databases));
   return End(RunInfo(files, options, set));

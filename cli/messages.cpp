@@ -1,5 +1,7 @@
 #include "cli/messages.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +82,13 @@ void PrintError(std::string_view message) {
   std::fflush(stdout);
   std::string line = std::string(ProgramName) + ": " + std::string(message) + "\n";
   Write(stderr, line);
+}
+
+void BufferBulkOutput() {
+  // The buffer lives as long as the stream; PrintError flushes it first, so what goes to
+  // standard error stays in order with it.
+  static char buffer[1 << 16];
+  if (::isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 bool FinishOutput() {

@@ -24,6 +24,10 @@ void PrintDatabaseError(const DatabaseError& error);
 // "vornis: message" on standard error.
 void PrintError(std::string_view message);
 
+// Before anything is written: standard output, when it is no terminal, goes out in large
+// writes (a listing of thousands of records is megabytes). A terminal keeps its lines.
+void BufferBulkOutput();
+
 // Flushes standard output. False, after a line on standard error unless the reader has gone
 // away, when what was written did not all arrive.
 bool FinishOutput();
