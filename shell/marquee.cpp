@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/cp437.h"
 #include "ui/keyboard_input.h"
 #include "ui/screen_writer.h"
 
@@ -13,12 +14,21 @@ const char* const MarqueeAdvert =
     " Cartridge Corner BBS * 24 hrs * 14400 baud * call (555) 014-2205 * new users OK";
 
 void MarqueeTick() {
+  // Ten times a second for as long as the program waits: the glyphs and the turned text are
+  // made in buffers kept from tick to tick, so a tick allocates nothing.
+  static std::u32string glyphs;
+  static std::string turned;
+  glyphs.clear();
+  for (const char c : MarqueeText.view().substr(0, MarqueeLength))
+    glyphs.push_back(Cp437Glyph(static_cast<std::uint8_t>(c)));
   ScreenWriter::UseScreenCoordinates(true);
-  ScreenWriter::WriteTextAt(1, 1, MarqueeAttr, MarqueeText.view().substr(0, MarqueeLength));
+  ScreenWriter::WriteTextAt(1, 1, MarqueeAttr, glyphs);
   // Written before it is rotated, so the first tick shows the text as stored.
   if (!MarqueeText.empty()) {
     const std::string& t = MarqueeText.str();
-    MarqueeText = t.substr(1) + t.front();
+    turned.assign(t, 1);
+    turned.push_back(t.front());
+    MarqueeText = turned;
   }
   // The pause is a wait for input: it paces the scrolling, and a key ends it at once.
   Delay(MarqueeDelay);

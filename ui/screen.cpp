@@ -4,6 +4,7 @@ namespace vornis {
 
 void Screen::Clear(std::uint8_t attr) {
   for (Cell& c : cells_) c = Cell{U' ', attr};
+  written_ = AllRows;
 }
 
 std::string Screen::Text(int x1, int x2, int y) const {

@@ -1,8 +1,10 @@
 // Idle cost: CPU time and terminal output while the program waits for a key, on the main
 // screen and with the information window open, beside a bare 90 ms timer (the C floor) waiting
-// in a terminal of its own over the same seconds.
+// in a terminal of its own over the same seconds, and beside the same timer writing one marquee
+// tick before each wait (one wait and one write a tick, the least the marquee can cost).
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,14 +19,28 @@ namespace {
 constexpr double SettleMs = 300;
 constexpr double TickMs = 90;
 constexpr std::size_t MarqueeWidth = 80;
-constexpr double CpuGoalPercent = 0.22;
+constexpr double FloorFactor = 1.2;
 constexpr double TickGoalBytes = 30;
 
 struct IdleFigures {
   double CpuPercent = 0;
-  double FloorCpuPercent = -1;  // the timer floor over the same time; negative when not run
+  double FloorCpuPercent = -1;       // the timer floor over the same time; negative when not run
+  double WriteFloorCpuPercent = -1;  // the floor with a write a tick, likewise
   double BytesPerTick = 0;
 };
+
+std::unique_ptr<e2e::PtySession> StartFloor(const Config& config, const std::string& dir,
+                                            bool writes) {
+  e2e::SessionOptions options;
+  options.Program = config.TimerFloor;
+  if (writes) options.Args = {"10", "write"};
+  options.WorkDir = dir;
+  auto floor = std::make_unique<e2e::PtySession>(options);
+  if (!floor->Started() ||
+      !floor->WaitFor([](const auto& s) { return ScreenHas(s, "timer floor ready"); }))
+    return nullptr;
+  return floor;
+}
 
 // How many characters the marquee turned between two readings of row 1; the count of whole
 // turns is taken from the time that passed. Falls back on the time alone when the row is not
@@ -46,24 +62,35 @@ std::u32string Row1(const e2e::TerminalScreen& screen) {
   return row;
 }
 
-// The program idles for idleMs; the floor, when given, is measured over the same time.
-std::optional<IdleFigures> MeasureWhileIdle(e2e::PtySession& session, e2e::PtySession* floor,
-                                            double idleMs) {
+// The program idles for idleMs; the floors are measured over the same time.
+std::optional<IdleFigures> MeasureWhileIdle(e2e::PtySession& session, e2e::PtySession& floor,
+                                            e2e::PtySession& writeFloor, double idleMs) {
   PumpFor(session, SettleMs);
   const auto cpu0 = CpuNs(session.Pid());
-  const auto floor0 = floor ? CpuNs(floor->Pid()) : std::nullopt;
+  const auto floor0 = CpuNs(floor.Pid());
+  const auto write0 = CpuNs(writeFloor.Pid());
   const std::uint64_t bytes0 = session.BytesRead();
   const std::u32string row0 = Row1(session.Screen());
   const auto start = Clock::now();
-  PumpFor(session, idleMs);
+  // The floors' terminals are read as well as the program's, a few times every tick.
+  while (MsSince(start) < idleMs) {
+    PumpFor(session, 5);
+    PumpFor(writeFloor, 0);
+    PumpFor(floor, 0);
+  }
   const double elapsed = MsSince(start);
   const auto cpu1 = CpuNs(session.Pid());
-  const auto floor1 = floor ? CpuNs(floor->Pid()) : std::nullopt;
+  const auto floor1 = CpuNs(floor.Pid());
+  const auto write1 = CpuNs(writeFloor.Pid());
   if (!cpu0 || !cpu1 || !session.Running()) return std::nullopt;
   const long marqueeTicks = TicksBetween(row0, Row1(session.Screen()), elapsed);
+  const auto percent = [&](const auto& a, const auto& b) {
+    return a && b ? (*b - *a) / 1e6 / elapsed * 100.0 : -1.0;
+  };
   IdleFigures f;
-  f.CpuPercent = (*cpu1 - *cpu0) / 1e6 / elapsed * 100.0;
-  if (floor0 && floor1) f.FloorCpuPercent = (*floor1 - *floor0) / 1e6 / elapsed * 100.0;
+  f.CpuPercent = percent(cpu0, cpu1);
+  f.FloorCpuPercent = percent(floor0, floor1);
+  f.WriteFloorCpuPercent = percent(write0, write1);
   f.BytesPerTick = marqueeTicks > 0 ? static_cast<double>(session.BytesRead() - bytes0) /
                                           static_cast<double>(marqueeTicks)
                                     : 0;
@@ -76,18 +103,19 @@ void MeasureIdle(const Config& config, Report& report) {
   const double idleMs = config.Quick ? 3000 : 10'000;
   const std::string dir = LargeDir(config, 1000);
   const std::string first = FileName(0);
-  std::vector<double> mainCpu, infoCpu, floorCpu, mainBytes, infoBytes;
+  std::vector<IdleFigures> onMain, inInfo;
   std::string error;
   for (int rep = 0; rep < config.Reps(3) && error.empty(); ++rep) {
-    auto floor = StartInPty(config.TimerFloor, dir);
-    if (!floor->Started() ||
-        !floor->WaitFor([](const auto& s) { return ScreenHas(s, "timer floor ready"); })) {
+    // Fresh floors for each phase, each in a terminal of its own beside the program's.
+    auto floor = StartFloor(config, dir, false);
+    auto writeFloor = StartFloor(config, dir, true);
+    if (!floor || !writeFloor) {
       error = "the timer floor did not start";
       break;
     }
     auto session = StartOnMainScreen(config.Program, dir, first, error);
     if (!session) break;
-    const auto onMain = MeasureWhileIdle(*session, floor.get(), idleMs);
+    const auto main = MeasureWhileIdle(*session, *floor, *writeFloor, idleMs);
     session->Press(e2e::Key::Right);
     if (!session->WaitFor([&](const auto& s) {
           return s.RowText(MessageRow).find(first) != std::string::npos;
@@ -101,16 +129,14 @@ void MeasureIdle(const Config& config, Report& report) {
       error = "the information window never opened";
       break;
     }
-    const auto inInfo = MeasureWhileIdle(*session, nullptr, idleMs);
-    if (!onMain || !inInfo || onMain->FloorCpuPercent < 0) {
-      error = "the program or the floor ended while idle";
+    const auto info = MeasureWhileIdle(*session, *floor, *writeFloor, idleMs);
+    if (!main || !info || main->FloorCpuPercent < 0 || info->FloorCpuPercent < 0 ||
+        main->WriteFloorCpuPercent < 0 || info->WriteFloorCpuPercent < 0) {
+      error = "the program or a floor ended while idle";
       break;
     }
-    mainCpu.push_back(onMain->CpuPercent);
-    floorCpu.push_back(onMain->FloorCpuPercent);
-    mainBytes.push_back(onMain->BytesPerTick);
-    infoCpu.push_back(inInfo->CpuPercent);
-    infoBytes.push_back(inInfo->BytesPerTick);
+    onMain.push_back(*main);
+    inInfo.push_back(*info);
   }
   report.Section("Idle (" + Fixed(idleMs / 1000, 0) +
                  " s each, 1,000 entries listed, xterm-256color)");
@@ -118,21 +144,28 @@ void MeasureIdle(const Config& config, Report& report) {
     report.Failed("Idle CPU and output", error);
     return;
   }
-  const double floorMedian = Median(floorCpu);
-  const auto cpuRow = [&](const char* what, const std::vector<double>& v) {
-    const double m = Median(v);
-    report.Add(Limited(what, Fixed(m, 3) + " %",
-                       "90 ms timer floor " + Fixed(floorMedian, 3) + " %", Ratio(m, floorMedian),
-                       "<= 0.22 % of one core", m, CpuGoalPercent));
+  const auto median = [](const std::vector<IdleFigures>& v, double IdleFigures::*field) {
+    std::vector<double> values;
+    for (const IdleFigures& f : v) values.push_back(f.*field);
+    return Median(values);
   };
-  cpuRow("CPU, main screen", mainCpu);
-  cpuRow("CPU, information window open", infoCpu);
-  const auto bytesRow = [&](const char* what, const std::vector<double>& v) {
-    const double m = Median(v);
+  const auto cpuRow = [&](const char* what, const std::vector<IdleFigures>& v) {
+    const double m = median(v, &IdleFigures::CpuPercent);
+    const double floor = median(v, &IdleFigures::FloorCpuPercent);
+    const double writeFloor = median(v, &IdleFigures::WriteFloorCpuPercent);
+    report.Add(Limited(what, Fixed(m, 3) + " %",
+                       "90 ms timer floor " + Fixed(floor, 3) + " %; with a 12-byte write a tick " +
+                           Fixed(writeFloor, 3) + " %",
+                       Ratio(m, floor), "<= 1.2 x the timer floor", m, FloorFactor * floor));
+  };
+  cpuRow("CPU, main screen", onMain);
+  cpuRow("CPU, information window open", inInfo);
+  const auto bytesRow = [&](const char* what, const std::vector<IdleFigures>& v) {
+    const double m = median(v, &IdleFigures::BytesPerTick);
     report.Add(Limited(what, Fixed(m, 1) + " B", "", "", "<= 30 B a tick", m, TickGoalBytes));
   };
-  bytesRow("Output per marquee tick, main screen", mainBytes);
-  bytesRow("Output per marquee tick, information window", infoBytes);
+  bytesRow("Output per marquee tick, main screen", onMain);
+  bytesRow("Output per marquee tick, information window", inInfo);
 }
 
 }  // namespace vornis::bench

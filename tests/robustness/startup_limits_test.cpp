@@ -45,14 +45,22 @@ Outcome RunUnder(const test::TempDir& dir, const std::string& limit) {
 
 TEST(StartupLimits, FullFileTableIsNamedAndTheModesStay) {
   test::TempDir dir;
-  // Standard input, output and error, and the two copies the console makes: the terminal
-  // database finds no room.
-  const Outcome o = RunUnder(dir, "ulimit -n 5");
-  ASSERT_TRUE(o.Status && o.Status->Exited) << o.Text;
-  EXPECT_EQ(o.Status->Code, 1);
-  EXPECT_NE(o.Text.find("Too many open files"), std::string::npos) << o.Text;
-  EXPECT_EQ(o.Text.find("is not known"), std::string::npos) << o.Text;
-  EXPECT_TRUE(o.CookedAfter) << o.Text;
+  // Standard input, output and error alone: the dynamic loader finds no room for the libraries
+  // and says so (error 24 is EMFILE). One more is all the set-up needs, one file at a time (the
+  // locale, the terminal database) as the loader does, so with it the program runs.
+  const Outcome none = RunUnder(dir, "ulimit -n 3");
+  ASSERT_TRUE(none.Status && none.Status->Exited) << none.Text;
+  EXPECT_NE(none.Status->Code, 0);
+  EXPECT_TRUE(none.Text.find("Too many open files") != std::string::npos ||
+              none.Text.find("Error 24") != std::string::npos)
+      << none.Text;
+  EXPECT_EQ(none.Text.find("is not known"), std::string::npos) << none.Text;
+  EXPECT_TRUE(none.CookedAfter) << none.Text;
+
+  const Outcome one = RunUnder(dir, "ulimit -n 4");
+  ASSERT_TRUE(one.Status && one.Status->Exited) << one.Text;
+  EXPECT_EQ(one.Status->Code, 0) << one.Text;
+  EXPECT_TRUE(one.CookedAfter) << one.Text;
 }
 
 TEST(StartupLimits, AnyMemoryLimitLeavesTheTerminalAsItWas) {

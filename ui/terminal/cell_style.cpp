@@ -58,6 +58,8 @@ CellStyle StyleOf(std::uint8_t attr, ColourDepth depth) {
 
 ShownCell ShowCell(const Screen& screen, int x, int y) {
   const Cell& cell = screen.At(x, y);
+  // Printable ASCII, most of any screen, shows as itself in one column.
+  if (cell.Ch >= 0x20 && cell.Ch < 0x7F) return {cell.Ch, 1, cell.Attr};
   if (cell.Ch == WideTail) {
     if (x > 1 && IsWide(screen.At(x - 1, y).Ch)) return {U' ', 0, screen.At(x - 1, y).Attr};
     return {U' ', 1, cell.Attr};
