@@ -19,7 +19,7 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 # The C++ runtime is a shared library, so its security updates reach the program.
 # libarchive is loaded only when an archive is opened, so it is named in debian/control.
-for lib in libc6 libncursesw6 zlib1g libstdc++6 libarchive13; do
+for lib in libc6 libtinfo6 zlib1g libstdc++6 libarchive13; do
   grep -q "$lib" <<<"$depends" || { echo "$deb does not depend on $lib: $depends" >&2; status=1; }
 done
 [ $status -eq 0 ] && echo "$deb: $(wc -l <<<"$list") entries, Depends: $depends"
