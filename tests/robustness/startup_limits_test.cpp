@@ -57,10 +57,14 @@ TEST(StartupLimits, FullFileTableIsNamedAndTheModesStay) {
   EXPECT_EQ(none.Text.find("is not known"), std::string::npos) << none.Text;
   EXPECT_TRUE(none.CookedAfter) << none.Text;
 
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#else
   const Outcome one = RunUnder(dir, "ulimit -n 4");
   ASSERT_TRUE(one.Status && one.Status->Exited) << one.Text;
   EXPECT_EQ(one.Status->Code, 0) << one.Text;
   EXPECT_TRUE(one.CookedAfter) << one.Text;
+#endif
 }
 
 TEST(StartupLimits, AnyMemoryLimitLeavesTheTerminalAsItWas) {
