@@ -245,9 +245,11 @@ HEAD
   (archive/archive_signature.h), probes the header places and writes the JSON record. The row
   with the MAME list adds reading it and matching every image. The 4 GiB image is made once in
   the data folder (the case is skipped with a line when there is no room for it); peak memory
-  is set against the same command on one image, with 64 B for each further name given (its
-  bytes, its pointer and the string the command line keeps): nothing else may grow with the
-  number of files.
+  is set against the same command on a tenth of the images, with 64 B for each further name
+  given (its bytes, its pointer and the string the command line keeps): nothing else may grow
+  with the number of files (against a tenth, not one image, so that the output's buffer,
+  filled once whatever the count, is on both sides; 128 KiB more for how much the peak of the
+  same command moves between runs).
 - **Opening 100000 entries**: in one process, what Enter does before the list's first screen:
   for the directory, reading it (the lazy listing) and sorting by name; for a stored zip of as
   many members, listing it (a zip through the program's own reader of its central directory and

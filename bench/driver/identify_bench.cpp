@@ -1,10 +1,11 @@
 // Identification: reading the MAME Super NES list, and `info --json` (SHA-1 and all) over
 // 10,000 small images, 200 large ones and one of 4 GiB, beside a C floor that does the same
-// reads and sums (bench/hash_floor.c), and its peak memory against the same command on one
-// image.
+// reads and sums (bench/hash_floor.c), and its peak memory against the same command on a
+// tenth of the images.
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -22,10 +23,14 @@ constexpr const char* SoftwareList = "/usr/share/games/mame/hash/snes.xml";
 constexpr double ListGoalMs = 5.0;  // "a few milliseconds", as a run pays it: the first read
 // x the floor, for every size: one open and one pass per file, the record written as it is made.
 constexpr double InfoGoal = 1.10;
-// Peak memory over the same command's on one image, a name given: constant in the number of
+// Peak memory over the same command's on a tenth of the images: constant in the number of
 // files, beyond the names on the command line themselves (their bytes, the pointer to each
-// and the string the command line keeps of each).
+// and the string the command line keeps of each). Against a tenth rather than one image, so
+// that what fills once whatever the count (the output's buffer) is on both sides.
 constexpr double MemoryPerNameBytes = 64;
+// The peak of the same command moves by about this much from run to run (medians of a few),
+// whatever the count: a record held for each file would be ten megabytes at 10,000.
+constexpr double MemorySlackKiB = 128;
 
 // Median milliseconds of one read of the list by the helper, reading it reps times in one
 // process; negative when it could not.
@@ -107,7 +112,9 @@ void MeasureInfo(const Config& config, Report& report, const InfoCase& c) {
   std::vector<std::string> withList{config.Program, "info", "--json", "--dat", SoftwareList};
   std::vector<std::string> floor{config.HashFloor};
   std::vector<std::string> floorNoStat{config.HashFloor, "--no-stat"};
-  const std::vector<std::string> one{config.Program, "info", "--json", "--no-dat", names[0]};
+  const int tenth = std::max(1, c.Count / 10);
+  std::vector<std::string> fewer{config.Program, "info", "--json", "--no-dat"};
+  fewer.insert(fewer.end(), names.begin(), names.begin() + tenth);
   for (const std::string& n : names) {
     own.push_back(n);
     withList.push_back(n);
@@ -115,7 +122,7 @@ void MeasureInfo(const Config& config, Report& report, const InfoCase& c) {
     floorNoStat.push_back(n);
   }
   const bool list = ::stat(SoftwareList, &st) == 0;
-  std::vector<double> ownMs, floorMs, noStatMs, listMs, peak, peakOne;
+  std::vector<double> ownMs, floorMs, noStatMs, listMs, peak, peakFewer;
   for (int rep = -1; rep < config.Reps(c.Reps); ++rep) {  // an untimed round: a warm cache for all
     // The program and the floor take turns at going first, so neither always meets the other's
     // leftovers (a cache, a clock speed).
@@ -128,7 +135,7 @@ void MeasureInfo(const Config& config, Report& report, const InfoCase& c) {
       x = RunCommand(own, dir);
     }
     const RunResult z = list ? RunCommand(withList, dir) : RunResult{true, 0, 0, {}};
-    const RunResult w = c.Count > 1 ? RunCommand(one, dir) : RunResult{true, 0, 0, {}};
+    const RunResult w = c.Count > 1 ? RunCommand(fewer, dir) : RunResult{true, 0, 0, {}};
     // What the look before each open costs, where there are many files to open.
     const RunResult v = c.Count > 1 ? RunCommand(floorNoStat, dir) : RunResult{true, 0, 0, {}};
     for (const RunResult* r : std::initializer_list<const RunResult*>{&x, &y, &z, &w, &v})
@@ -142,7 +149,7 @@ void MeasureInfo(const Config& config, Report& report, const InfoCase& c) {
     noStatMs.push_back(v.WallMs);
     listMs.push_back(z.WallMs);
     peak.push_back(static_cast<double>(x.MaxRssKiB));
-    peakOne.push_back(static_cast<double>(w.MaxRssKiB));
+    peakFewer.push_back(static_cast<double>(w.MaxRssKiB));
   }
   const double m = Median(ownMs), f = Median(floorMs);
   const std::string floorText =
@@ -157,11 +164,13 @@ void MeasureInfo(const Config& config, Report& report, const InfoCase& c) {
                 "",
                 {},
                 {}});
-  const double p = Median(peak), p1 = Median(peakOne);
+  const double p = Median(peak), pf = Median(peakFewer);
   if (c.Count > 1)
-    report.Add(Limited(label + ", peak memory", MiB(p), "one image " + MiB(p1), Ratio(p, p1),
-                       "<= one image + " + Fixed(MemoryPerNameBytes, 0) + " B a name", p,
-                       p1 + MemoryPerNameBytes * (c.Count - 1) / 1024));
+    report.Add(Limited(label + ", peak memory", MiB(p),
+                       std::to_string(tenth) + " images " + MiB(pf), Ratio(p, pf),
+                       "<= " + std::to_string(tenth) + " images + " + Fixed(MemoryPerNameBytes, 0) +
+                           " B a name more (+ " + Fixed(MemorySlackKiB, 0) + " KiB)",
+                       p, pf + MemoryPerNameBytes * (c.Count - tenth) / 1024 + MemorySlackKiB));
   else
     report.Add({label + ", peak memory", MiB(p), "", "", "", {}, {}});
 }
@@ -176,7 +185,7 @@ void MeasureIdentification(const Config& config, Report& report) {
   if (config.Quick)
     report.Skipped("info --json, one image of 4 GiB", "a quick run");
   else
-    MeasureInfo(config, report, {"info --json, one image of 4 GiB", 1, 4 << 20, 3});
+    MeasureInfo(config, report, {"info --json, one image of 4 GiB", 1, 4 << 20, 5});
 }
 
 }  // namespace vornis::bench
