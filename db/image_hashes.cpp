@@ -1,11 +1,12 @@
 #include "db/image_hashes.h"
 
-#include <nettle/sha1.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 #include <tuple>
+
+#include "db/sha1_library.h"
 
 namespace vornis {
 namespace {
@@ -22,18 +23,18 @@ uLong AddCrc(uLong crc, const std::uint8_t* bytes, std::size_t n) {
 }
 
 void AddSha1(sha1_ctx& ctx, const std::uint8_t* bytes, std::size_t n) {
-  ::sha1_update(&ctx, n, bytes);
+  Sha1Library().Update(&ctx, n, bytes);
 }
 
 struct Sha1Pair {
-  Sha1Pair() { ::sha1_init(&Ctx); }
+  Sha1Pair() { Sha1Library().Init(&Ctx); }
   sha1_ctx Ctx{};
 };
 
 // CRC-32 and SHA-1 of one stream of bytes.
 class Pair {
  public:
-  Pair() { ::sha1_init(&sha1_); }
+  Pair() { Sha1Library().Init(&sha1_); }
 
   void Add(const std::uint8_t* bytes, std::size_t n) {
     size_ += static_cast<std::int64_t>(n);
@@ -45,7 +46,7 @@ class Pair {
     Hashes h;
     h.Size = size_;
     h.Crc32 = static_cast<std::uint32_t>(crc_);
-    ::sha1_digest(&sha1_, h.Sha1.size(), h.Sha1.data());
+    Sha1Library().Digest(&sha1_, h.Sha1.size(), h.Sha1.data());
     return h;
   }
 
@@ -79,7 +80,7 @@ struct ImageHasher::State {
 ImageHasher::ImageHasher(HashPlan plan) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.Plan = std::move(plan);
-  ::sha1_init(&s.ImageSha1);
+  Sha1Library().Init(&s.ImageSha1);
   if (s.Plan.RangeSha1) s.RangeSha1s.resize(s.Plan.Ranges.size());
   std::vector<std::int64_t> cuts{0};
   for (const ByteRange& r : s.Plan.Ranges) {
@@ -139,7 +140,7 @@ ImageHashes ImageHasher::Finish() {
     crc = ::crc32_combine(crc, seg.Crc, static_cast<z_off_t>(length));
   }
   out.Image.Crc32 = static_cast<std::uint32_t>(crc);
-  ::sha1_digest(&s.ImageSha1, out.Image.Sha1.size(), out.Image.Sha1.data());
+  Sha1Library().Digest(&s.ImageSha1, out.Image.Sha1.size(), out.Image.Sha1.data());
   out.HasWhole = s.Plan.WholeFile;
   if (out.HasWhole) out.Whole = s.Whole.Take();
   out.Ranges = s.Plan.Ranges;
@@ -157,7 +158,7 @@ ImageHashes ImageHasher::Finish() {
       rc = ::crc32_combine(rc, seg.Crc, static_cast<z_off_t>(length));
     }
     h.Crc32 = static_cast<std::uint32_t>(rc);
-    if (s.Plan.RangeSha1) ::sha1_digest(&s.RangeSha1s[i].Ctx, h.Sha1.size(), h.Sha1.data());
+    if (s.Plan.RangeSha1) Sha1Library().Digest(&s.RangeSha1s[i].Ctx, h.Sha1.size(), h.Sha1.data());
     out.RangeHashes.push_back(h);
     out.RangeSha1Known.push_back(s.Plan.RangeSha1);
   }
@@ -177,7 +178,7 @@ struct Sha1Stream::State {
 };
 
 Sha1Stream::Sha1Stream() : state_(std::make_unique<State>()) {
-  ::sha1_init(&state_->Ctx);
+  Sha1Library().Init(&state_->Ctx);
 }
 
 Sha1Stream::~Sha1Stream() = default;
@@ -188,7 +189,7 @@ void Sha1Stream::Add(std::span<const std::uint8_t> bytes) {
 
 Sha1Digest Sha1Stream::Digest() {
   Sha1Digest d{};
-  ::sha1_digest(&state_->Ctx, d.size(), d.data());
+  Sha1Library().Digest(&state_->Ctx, d.size(), d.data());
   return d;
 }
 
