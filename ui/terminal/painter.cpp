@@ -28,8 +28,31 @@ std::string SgrParameters(const std::string& seq) {
   return params;
 }
 
+// setaf and setab as xterm and its kin have them: 3n or 4n below 8, 9n or 10n below 16, the
+// indexed form above.
+constexpr std::string_view AnsiSetaf =
+    "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+constexpr std::string_view AnsiSetab =
+    "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+
+// Colour n (0-15) by setaf, setab, setf or setb. The ECMA-48 forms are formatted here, without
+// tiparm, which takes thousands of instructions a call, 32 times at every start.
 std::string Colour(const std::string& cap, int n) {
-  return cap.empty() ? std::string() : Unpadded(tiparm(cap.c_str(), n));
+  if (cap.empty()) return {};
+  const bool fg = cap == AnsiSetaf;
+  if (fg || cap == AnsiSetab) {
+    std::string out = "\x1b[";
+    if (n < 8) {
+      out += fg ? '3' : '4';
+    } else {
+      out += fg ? "9" : "10";
+      n -= 8;
+    }
+    AppendDecimal(out, n);
+    out += 'm';
+    return out;
+  }
+  return Unpadded(tiparm(cap.c_str(), n));
 }
 
 // setf and setb number the colours with red and blue swapped against setaf and setab.
