@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <ctime>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -37,9 +37,12 @@ TerminalSession* active = nullptr;
 // It spares the idle program a poll before every present and after every wait.
 constexpr std::int64_t QuietMicros = 1000;
 
+// The monotonic clock, read straight from the C library: several times a tick while idle,
+// with nothing else of the C++ runtime on that path.
 std::int64_t NowUs() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
 }
 
 std::int64_t NowMs() {
