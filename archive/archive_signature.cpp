@@ -65,10 +65,13 @@ bool MayBeTarHeader(Bytes b) {
   const Bytes h = b.first(TarBlock);
   if (std::all_of(h.begin(), h.end(), [](unsigned char c) { return c == 0; })) return true;
   const Bytes field = h.subspan(148, 8);
-  if ((field[0] & 0x80) != 0) return true;  // a binary number
+  // The reader takes a checksum written in octal digits, blanks and NULs only: any other byte
+  // there (a binary number, a sign, a tab, an image's code) makes the block no tar header.
+  // Half of all headerless images have a byte of 0x80 or more there.
+  for (const unsigned char c : field)
+    if (c != ' ' && c != '\0' && (c < '0' || c > '7')) return false;
   std::size_t i = 0;
-  while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
-  if (i < field.size() && field[i] == '-') return true;
+  while (i < field.size() && field[i] == ' ') ++i;
   long stated = 0;
   for (; i < field.size() && field[i] >= '0' && field[i] <= '7'; ++i)
     stated = stated * 8 + (field[i] - '0');
