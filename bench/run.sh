@@ -213,24 +213,36 @@ HEAD
   bytes) with 300 subdirectories, on disk and on tmpfs. "The floor" reads, stats every entry
   and sorts (bench/list_floor.c). Peak memory over the empty directory's is the 1M directory's
   VmHWM at the first screen less the empty directory's, against the names' bytes (each with
-  its zero) and 24 B an entry. 4,000,000 entries were not made: on a machine shared by eight
-  builds the 4M tree costs minutes to make and gigabytes of tmpfs.
+  its zero) and 24 B an entry. The trees on disk are made once and kept in the data folder
+  (4,000,000 entries took about 11 minutes); the tmpfs trees are made on every run in a tmpfs
+  of the run's own with inodes enough (as root, in a private mount namespace; otherwise
+  /dev/shm), and a tree there is no room for is skipped with the reason. nnn has no untimed
+  round and two timed ones at 4,000,000 (one of its rounds takes a minute or more).
 - **Conversion through the full screen**: from Alt+O until the re-read list shows the new file,
-  beside `vornis convert` of the same file from start to exit, in the same round.
+  beside `vornis convert` of the same file from start to exit, in the same round, both ways.
 - **Conversion**: from start to exit, beside `cp` of the same file to the same folder, and `cp`
   followed by `sync FILE` (the program flushes its copy to the disk before it renames it into
   place, so on a disk that is the like-for-like reference; on tmpfs there is nothing to flush
   and `cp` is). Everything still to be written back is flushed (untimed) before each command.
-  The section title says whether `vornis convert` or the converter alone was timed. A case
-  that has no room (four times the image size free, and memory to spare on tmpfs) is skipped
-  with a line saying so.
+  The section title says whether `vornis convert` or the converter alone was timed. Images of
+  64 MiB, 1 GiB and 4 GiB, three ways: headered to headerless (strip), headerless to headered
+  (add), and a copy that keeps the layout (under the other headerless name); warm (the source
+  read in an untimed round first) and cold (the page cache dropped before each command; tmpfs
+  has no cold cache). Whether the file system shares blocks (reflink) is said beside them. A
+  case that has no room (four times the image size free, and memory to spare on tmpfs) is
+  skipped with a line saying so.
+- **Batch conversion**: one `vornis convert` of 1,000 headered images of 256 KiB on disk, from
+  start to exit, beside the C floor (bench/convert_floor.c) that makes each copy durable in
+  turn as the program must: a temporary file written, fsync, rename into place, fsync of the
+  directory.
 - **1000 Downs**: the key's bytes 1000 times in one write to the terminal, once the first screen
   has stood for 200 ms, until the emulator shows the highlight where the last Down leads (for
   nnn its status row counting 1001); bytes are what the program wrote to the terminal meanwhile.
 - **Idle**: 10 s on the main screen, then 10 s with the information window open. CPU is the
   scheduler's count for every thread (/proc/PID/task/*/schedstat) as a share of one core; the
   floor (bench/timer_floor.c) only waits for input with a 90 ms timeout, in a terminal of its
-  own over the same 10 s. Output per tick is the bytes written to the terminal over those 10 s
+  own over the same 10 s; the second floor also writes 12 bytes to its terminal a tick, as the
+  marquee's step must. Output per tick is the bytes written to the terminal over those 10 s
   over the marquee steps seen on row 1, on xterm-256color.
 - **Identification**: reading the MAME Super NES list (Debian's mame-data) with the program's
   own reader, timed inside a fresh process (what one run pays) and again in the same process.
@@ -258,11 +270,15 @@ HEAD
   bytes, beside the same through libarchive, which walks every header before it. The cases are
   taken in turn in each of 7 rounds after an untimed one: medians, and the median of the
   rounds' ratios to the directory.
-- **Key latency and the 100,000-entry sorts**: the time until the emulator shows the result
-  of each key, keys sent one after another (informative; no goal is set on them).
-- **Noise**: the machine runs eight builds at once, so every figure is the median of several
-  rounds and each is taken beside its reference in the same round; a ratio is more to be
-  trusted than a time. Where a ratio still moves from run to run, instruction counts
+- **Key latency**: 10,000 entries listed; each key is sent once the last one's result shows,
+  and timed until the emulator shows the result: for Vornis Down and Right in turn, for nnn,
+  in the same terminal and round, Down (Right opens a file in nnn). Median, 99th percentile,
+  and the bytes each program wrote to the terminal per key.
+- **The 100,000-entry sorts and moves**: the time until the emulator shows the result of each
+  key, keys sent one after another (informative; no goal is set on them).
+- **Noise**: every figure is the median of several rounds and each is taken beside its
+  reference in the same round; a ratio is more to be trusted than a time, and the ratios of
+  a few milliseconds move by several per cent between runs. Where a ratio still moves from run to run, instruction counts
   (`perf stat -e instructions`, callgrind) were used to decide a change, not the wall time.
 TAIL
 } >"$doc"
