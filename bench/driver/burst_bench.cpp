@@ -30,15 +30,8 @@ struct BurstFigures {
 template <typename Ready, typename Arrived>
 std::optional<BurstFigures> Burst(const std::string& program, const std::string& dir, Ready ready,
                                   Arrived arrived, std::string& error) {
-  auto session = StartInPty(program, dir);
-  if (!session->Started()) {
-    error = session->Error();
-    return std::nullopt;
-  }
-  if (!session->WaitFor(ready)) {
-    error = program + " never showed its first screen";
-    return std::nullopt;
-  }
+  auto session = StartUntil(program, dir, ready, error);
+  if (session == nullptr) return std::nullopt;
   PumpFor(*session, 200);
   const std::uint64_t bytes0 = session->BytesRead();
   const auto start = Clock::now();

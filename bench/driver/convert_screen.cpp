@@ -22,15 +22,8 @@ double ThroughScreen(const Config& config, const std::string& dir, const Case& c
                      std::string& error) {
   ::unlink((dir + "/" + c.Target).c_str());
   ::sync();
-  auto session = StartInPty(config.Program, dir);
-  if (!session->Started()) {
-    error = session->Error();
-    return -1;
-  }
-  if (!session->WaitFor([&](const auto& s) { return MainScreenShown(s, c.Source); })) {
-    error = "the main screen never showed";
-    return -1;
-  }
+  auto session = StartOnMainScreen(config.Program, dir, c.Source, error);
+  if (session == nullptr) return -1;
   session->Press(e2e::Key::Right);
   if (!session->WaitFor([&](const auto& s) {
         return s.RowText(MessageRow).find(c.Source) != std::string::npos;

@@ -40,15 +40,8 @@ struct KeyRun {
 template <typename Ready, typename KeyOf, typename Shown>
 std::optional<KeyRun> OneByOne(const std::string& program, const std::string& dir, Ready ready,
                                KeyOf keyOf, Shown shown, std::string& error) {
-  auto session = StartInPty(program, dir);
-  if (!session->Started()) {
-    error = session->Error();
-    return std::nullopt;
-  }
-  if (!session->WaitFor(ready)) {
-    error = program + " never showed its first screen";
-    return std::nullopt;
-  }
+  auto session = StartUntil(program, dir, ready, error);
+  if (session == nullptr) return std::nullopt;
   PumpFor(*session, 200);
   KeyRun run;
   const std::uint64_t bytes0 = session->BytesRead();

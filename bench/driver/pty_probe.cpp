@@ -21,16 +21,8 @@ std::unique_ptr<e2e::PtySession> StartOnMainScreen(const std::string& program,
                                                    const std::string& dir,
                                                    const std::string& firstName, std::string& error,
                                                    std::chrono::milliseconds deadline) {
-  auto session = StartInPty(program, dir);
-  if (!session->Started()) {
-    error = session->Error();
-    return nullptr;
-  }
-  if (!session->WaitFor([&](const auto& s) { return MainScreenShown(s, firstName); }, deadline)) {
-    error = "the main screen never showed";
-    return nullptr;
-  }
-  return session;
+  return StartUntil(
+      program, dir, [&](const auto& s) { return MainScreenShown(s, firstName); }, error, deadline);
 }
 
 bool ScreenHas(const e2e::TerminalScreen& screen, std::string_view text) {

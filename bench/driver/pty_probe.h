@@ -25,6 +25,23 @@ inline constexpr std::string_view StatusLineText =
 inline constexpr int MessageRow = 22;
 
 std::unique_ptr<e2e::PtySession> StartInPty(const std::string& program, const std::string& dir);
+// Starts program in dir and waits until ready(screen) holds. nullptr, and why in error, when it
+// cannot start or never gets there.
+template <typename Ready>
+std::unique_ptr<e2e::PtySession> StartUntil(
+    const std::string& program, const std::string& dir, Ready ready, std::string& error,
+    std::chrono::milliseconds deadline = e2e::DefaultDeadline) {
+  auto session = StartInPty(program, dir);
+  if (!session->Started()) {
+    error = session->Error();
+    return nullptr;
+  }
+  if (!session->WaitFor(ready, deadline)) {
+    error = program + " never showed its first screen";
+    return nullptr;
+  }
+  return session;
+}
 // Starts the program in dir and waits for its main screen, with firstName listed. nullptr, and
 // why in error, when it does not come up.
 std::unique_ptr<e2e::PtySession> StartOnMainScreen(
