@@ -60,28 +60,28 @@ bool WriteFile(const std::string& file, const std::vector<std::uint8_t>& bytes) 
 
 bool WriteZips(const std::string& dir, const std::vector<Member>& images) {
   namespace t = vornis::test;
-  t::ZipSpec spec;
+  t::ZipPlan plan;
   for (const Member& m : images) {
-    t::ZipEntrySpec e;
+    t::ZipEntryPlan e;
     e.Name = m.Path;
     e.Data = m.Bytes;
-    spec.Entries.push_back(e);
+    plan.Entries.push_back(e);
   }
-  spec.Entries[0].Method = 8;
-  spec.Entries[0].Flags = 8;
-  spec.Entries[0].DataDescriptor = true;
-  spec.Entries[1].Zip64 = true;
-  spec.Entries[2].LocalExtra = t::ExtendedTime(1700000000);
-  spec.Zip64End = true;
-  spec.CentralOrder = {2, 0, 1};
-  bool ok = WriteFile(dir + "/seed-zip64", t::MakeZip(spec));
-  t::ZipSpec dos;
-  t::ZipEntrySpec folder;
+  plan.Entries[0].Method = 8;
+  plan.Entries[0].Flags = 8;
+  plan.Entries[0].DataDescriptor = true;
+  plan.Entries[1].Zip64 = true;
+  plan.Entries[2].LocalExtra = t::ExtendedTime(1700000000);
+  plan.Zip64End = true;
+  plan.CentralOrder = {2, 0, 1};
+  bool ok = WriteFile(dir + "/seed-zip64", t::MakeZip(plan));
+  t::ZipPlan dos;
+  t::ZipEntryPlan folder;
   folder.Name = "GAMES";
   folder.MadeBy = 0x0014;
   folder.Attributes = 0x10;
   dos.Entries.push_back(folder);
-  t::ZipEntrySpec image;
+  t::ZipEntryPlan image;
   image.Name = "GAMES\\GAME.SMC";
   image.Data = images[0].Bytes;
   image.Method = 8;
@@ -90,7 +90,7 @@ bool WriteZips(const std::string& dir, const std::vector<Member>& images) {
   image.Needed = 20;
   image.Time = t::DosTime(1994, 3, 26, 2, 30, 0);
   dos.Entries.push_back(image);
-  t::ZipEntrySpec marked;
+  t::ZipEntryPlan marked;
   marked.Name = "caf\xc3\xa9.sfc";
   marked.Flags = 0x0800;
   marked.Data = {1, 2, 3};
@@ -101,7 +101,7 @@ bool WriteZips(const std::string& dir, const std::vector<Member>& images) {
             "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0\\\xe3\x83\x9e.sfc", 0x0800},
         {"Pok\xc3\xa9mon\\x.sfc", 0},
         {"CAF\x82\\X.SMC", 0}}) {
-    t::ZipEntrySpec named;
+    t::ZipEntryPlan named;
     named.Name = name;
     named.Flags = flags;
     named.Needed = 20;

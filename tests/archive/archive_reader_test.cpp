@@ -100,31 +100,31 @@ TEST(ArchiveReader, MembersNamedBeyondAsciiAreListedAsStoredAndOpenByThatName) {
   // The zip writer's zips: marked names, one from MS-DOS with "\", one of code page 437 bytes.
   ASSERT_TRUE(test::MakeArchive(dir / "member.bz2", ArchiveKind::Bzip2,
                                 {{.Path = "member", .Data = second}}));
-  test::ZipEntrySpec dos;
+  test::ZipEntryPlan dos;
   dos.Name = "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0\\\xe3\x83\x9e\xe3\x83\xaa.sfc";
   dos.Flags = 0x0800;
   dos.Needed = 20;
   dos.Data = first;
   dos.Method = 8;
-  test::ZipEntrySpec bzip2;
+  test::ZipEntryPlan bzip2;
   bzip2.Name = accented;
   bzip2.Flags = 0x0800;
   bzip2.Method = 12;
   bzip2.Data = test::ReadBytes(dir / "member.bz2");
   bzip2.Crc = static_cast<std::uint32_t>(crc32(0, second.data(), static_cast<uInt>(second.size())));
   bzip2.LocalSize = bzip2.CentralSize = static_cast<std::uint32_t>(second.size());
-  test::ZipEntrySpec cp437;
+  test::ZipEntryPlan cp437;
   cp437.Name = "CAF\x82\\X.SMC";
   cp437.Needed = 20;
   cp437.Data = first;
-  test::ZipSpec own;
+  test::ZipPlan own;
   own.Entries = {dos, bzip2, cp437};
-  const auto written = [&](const char* name, const test::ZipSpec& spec) {
-    const Bytes b = test::MakeZip(spec);
+  const auto written = [&](const char* name, const test::ZipPlan& plan) {
+    const Bytes b = test::MakeZip(plan);
     return dir.AddFile(name, std::string(b.begin(), b.end()));
   };
   ASSERT_TRUE(written("own.zip", own));
-  test::ZipSpec leftAlone = own;
+  test::ZipPlan leftAlone = own;
   leftAlone.Comment = Bytes(17000, 'c');  // its end record too far back for the zip reader
   ASSERT_TRUE(written("left.zip", leftAlone));
   const std::vector<std::string> ownPaths = {japanese, accented, "CAF\x82\\X.SMC"};

@@ -21,8 +21,9 @@ using test::Bytes;
 using test::DosTime;
 using test::ExtendedTime;
 using test::ExtraField;
-using test::ZipEntrySpec;
-using test::ZipSpec;
+using test::WriteBytes;
+using test::ZipEntryPlan;
+using test::ZipPlan;
 
 Bytes B(const std::string& s) {
   return Bytes(s.begin(), s.end());
@@ -33,15 +34,15 @@ Bytes Le32(std::uint32_t v) {
                static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
 }
 
-ZipEntrySpec File(const std::string& name, const std::string& data = "hello") {
-  ZipEntrySpec e;
+ZipEntryPlan File(const std::string& name, const std::string& data = "hello") {
+  ZipEntryPlan e;
   e.Name = name;
   e.Data = B(data);
   return e;
 }
 
-ZipSpec Of(std::vector<ZipEntrySpec> entries) {
-  ZipSpec s;
+ZipPlan Of(std::vector<ZipEntryPlan> entries) {
+  ZipPlan s;
   s.Entries = std::move(entries);
   return s;
 }
@@ -80,15 +81,8 @@ struct Case {
   bool Settled = true;  // the zip reader lists it; else it leaves it to libarchive
 };
 
-bool WriteBytes(const std::string& path, const Bytes& b) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-std::function<bool(const std::string&)> Written(ZipSpec spec) {
-  return [spec](const std::string& path) { return WriteBytes(path, test::MakeZip(spec)); };
+std::function<bool(const std::string&)> Written(ZipPlan plan) {
+  return [plan](const std::string& path) { return WriteBytes(path, test::MakeZip(plan)); };
 }
 
 std::function<bool(const std::string&)> ByLibArchive(ArchiveKind kind,
@@ -133,23 +127,23 @@ std::vector<Case> Cases() {
 
   // Stored and deflated, with and without data descriptors and zip64 fields.
   {
-    ZipEntrySpec deflated = File("deflated.smc", std::string(5000, 'x'));
+    ZipEntryPlan deflated = File("deflated.smc", std::string(5000, 'x'));
     deflated.Method = 8;
-    ZipEntrySpec described = File("described.smc", std::string(3000, 'y'));
+    ZipEntryPlan described = File("described.smc", std::string(3000, 'y'));
     described.Method = 8;
     described.Flags = 8;
     described.DataDescriptor = true;
-    ZipEntrySpec storedDescribed = File("stored-described.smc");
+    ZipEntryPlan storedDescribed = File("stored-described.smc");
     storedDescribed.Flags = 8;
     storedDescribed.DataDescriptor = true;
-    ZipEntrySpec wide = File("zip64.smc", "zip64 member");
+    ZipEntryPlan wide = File("zip64.smc", "zip64 member");
     wide.Zip64 = true;
-    ZipEntrySpec wideDescribed = File("zip64-described.smc", std::string(100, 'z'));
+    ZipEntryPlan wideDescribed = File("zip64-described.smc", std::string(100, 'z'));
     wideDescribed.Method = 8;
     wideDescribed.Zip64 = true;
     wideDescribed.Flags = 8;
     wideDescribed.DataDescriptor = true;
-    ZipSpec s = Of({File("stored.smc"), deflated, described, storedDescribed, wide, wideDescribed});
+    ZipPlan s = Of({File("stored.smc"), deflated, described, storedDescribed, wide, wideDescribed});
     add("methods and descriptors", Written(s));
     s.Zip64End = true;
     add("the same with a zip64 end record", Written(s));
@@ -157,44 +151,44 @@ std::vector<Case> Cases() {
 
   // The directory in another order than the headers: libarchive goes by the headers.
   {
-    ZipSpec s = Of({File("first"), File("second"), File("third"), File("fourth")});
+    ZipPlan s = Of({File("first"), File("second"), File("third"), File("fourth")});
     s.CentralOrder = {3, 1, 0, 2};
     add("directory out of order", Written(s));
   }
 
   // Kinds: MS-DOS attributes, Unix types, a trailing slash, unknown systems.
   {
-    ZipEntrySpec dosDir = File("dosdir", "");
+    ZipEntryPlan dosDir = File("dosdir", "");
     dosDir.MadeBy = 0x0014;
     dosDir.Attributes = 0x10;
-    ZipEntrySpec dosReadOnlyDir = File("readonly-dir", "");
+    ZipEntryPlan dosReadOnlyDir = File("readonly-dir", "");
     dosReadOnlyDir.MadeBy = 0x0014;
     dosReadOnlyDir.Attributes = 0x11;
-    ZipEntrySpec dosReadOnlyDirSlash = File("readonly-dir/", "");
+    ZipEntryPlan dosReadOnlyDirSlash = File("readonly-dir/", "");
     dosReadOnlyDirSlash.MadeBy = 0x0014;
     dosReadOnlyDirSlash.Attributes = 0x11;
-    ZipEntrySpec dosFile = File("dos.smc");
+    ZipEntryPlan dosFile = File("dos.smc");
     dosFile.MadeBy = 0x0014;
     dosFile.Attributes = 0x20;
-    ZipEntrySpec unixDir = File("unixdir", "");
+    ZipEntryPlan unixDir = File("unixdir", "");
     unixDir.Attributes = 0040755u << 16;
-    ZipEntrySpec fifo = File("fifo");
+    ZipEntryPlan fifo = File("fifo");
     fifo.Attributes = 0010644u << 16;
-    ZipEntrySpec chr = File("chr", "");
+    ZipEntryPlan chr = File("chr", "");
     chr.Attributes = 0020644u << 16;
-    ZipEntrySpec socket = File("socket", "");
+    ZipEntryPlan socket = File("socket", "");
     socket.Attributes = 0140644u << 16;
-    ZipEntrySpec modeless = File("modeless");
+    ZipEntryPlan modeless = File("modeless");
     modeless.Attributes = 0;
-    ZipEntrySpec permsOnly = File("perms-only");
+    ZipEntryPlan permsOnly = File("perms-only");
     permsOnly.Attributes = 0644u << 16;
-    ZipEntrySpec odd = File("odd-type");
+    ZipEntryPlan odd = File("odd-type");
     odd.Attributes = 0130644u << 16;
-    ZipEntrySpec otherSystem = File("other-system");
+    ZipEntryPlan otherSystem = File("other-system");
     otherSystem.MadeBy = 0x0A14;
     otherSystem.Attributes = 0040755u << 16;
-    ZipEntrySpec slashed = File("slashed/", "");
-    ZipEntrySpec slashedData = File("slashed-data/", "data");
+    ZipEntryPlan slashed = File("slashed/", "");
+    ZipEntryPlan slashedData = File("slashed-data/", "data");
     add("kinds",
         Written(Of({dosDir, dosReadOnlyDir, dosReadOnlyDirSlash, dosFile, unixDir, fifo, chr,
                     socket, modeless, permsOnly, odd, otherSystem, slashed, slashedData})));
@@ -202,18 +196,18 @@ std::vector<Case> Cases() {
 
   // Names: as stored, "\" from MS-DOS, UTF-8 marked or not, a zero byte, none at all.
   {
-    std::vector<ZipEntrySpec> names;
+    std::vector<ZipEntryPlan> names;
     for (const char* n : {"a\\b.smc", "a\\b/c.smc", "lat\xe9\\x.smc", "trail\\", "\\lead"}) {
-      ZipEntrySpec fromDos = File(n);
+      ZipEntryPlan fromDos = File(n);
       fromDos.Needed = 20;  // system 0 in the local header
       names.push_back(fromDos);
-      ZipEntrySpec fromUnix = File(n);
+      ZipEntryPlan fromUnix = File(n);
       fromUnix.Needed = 0x031E;
       names.push_back(fromUnix);
     }
     for (const char* n :
          {"plain.smc", "caf\xc3\xa9.smc", "bad\xe9.smc", "\xc3\xa9/", "dir\xc3\xa9/x"}) {
-      ZipEntrySpec marked = File(n);
+      ZipEntryPlan marked = File(n);
       marked.Flags = 0x0800;
       names.push_back(marked);
     }
@@ -223,10 +217,10 @@ std::vector<Case> Cases() {
     names.push_back(File(""));
     names.push_back(File("a\x1b]0;x\x07\x7f.smc"));
     names.push_back(File(std::string(300, 'L') + ".smc"));
-    ZipEntrySpec localName = File("central.smc");
+    ZipEntryPlan localName = File("central.smc");
     localName.LocalName = "local.smc";
     names.push_back(localName);
-    ZipEntrySpec localMarked = File("caf\xc3\xa9-local.smc");
+    ZipEntryPlan localMarked = File("caf\xc3\xa9-local.smc");
     localMarked.LocalFlags = 0x0800;
     names.push_back(localMarked);
     add("names", Written(Of(names)));
@@ -234,7 +228,7 @@ std::vector<Case> Cases() {
 
   // Times: DOS fields out of range, the edges of summer time in each zone, extra fields.
   {
-    std::vector<ZipEntrySpec> times;
+    std::vector<ZipEntryPlan> times;
     const std::uint32_t dos[] = {
         0,
         DosTime(1980, 1, 1, 0, 0, 0),
@@ -255,55 +249,55 @@ std::vector<Case> Cases() {
     };
     int k = 0;
     for (const std::uint32_t t : dos) {
-      ZipEntrySpec e = File("t" + std::to_string(k++));
+      ZipEntryPlan e = File("t" + std::to_string(k++));
       e.Time = t;
       times.push_back(e);
     }
     // Many members in one hour, and the next, as a large archive has them.
     for (int m = 0; m < 64; ++m) {
-      ZipEntrySpec e = File("m" + std::to_string(m));
+      ZipEntryPlan e = File("m" + std::to_string(m));
       e.Time = DosTime(2023, 10, 29, 1, m, (m * 7) % 62);
       times.push_back(e);
       e.Name += "b";
       e.Time = DosTime(2023, 10, 29, 2, m, (m * 3) % 62);
       times.push_back(e);
     }
-    ZipEntrySpec localTime = File("local-time");
+    ZipEntryPlan localTime = File("local-time");
     localTime.LocalTime = DosTime(2002, 2, 2, 2, 2, 2);
     times.push_back(localTime);
-    ZipEntrySpec ut = File("ut-local");
+    ZipEntryPlan ut = File("ut-local");
     ut.LocalExtra = ExtendedTime(1100000000);
     times.push_back(ut);
-    ZipEntrySpec utCentral = File("ut-central-only");
+    ZipEntryPlan utCentral = File("ut-central-only");
     utCentral.CentralExtra = ExtendedTime(1000000000);
     times.push_back(utCentral);
-    ZipEntrySpec utHigh = File("ut-high");
+    ZipEntryPlan utHigh = File("ut-high");
     utHigh.LocalExtra = ExtendedTime(0xF0000000);
     times.push_back(utHigh);
-    ZipEntrySpec utNoTime = File("ut-no-time");
+    ZipEntryPlan utNoTime = File("ut-no-time");
     utNoTime.LocalExtra = ExtraField(0x5455, Bytes{2, 1, 2, 3, 4});
     times.push_back(utNoTime);
-    ZipEntrySpec utShort = File("ut-short");
+    ZipEntryPlan utShort = File("ut-short");
     utShort.LocalExtra = ExtraField(0x5455, Bytes{1, 1, 2});
     times.push_back(utShort);
-    ZipEntrySpec ux = File("ux");
+    ZipEntryPlan ux = File("ux");
     Bytes uxData = Le32(1);
     const Bytes uxTime = Le32(1234567890);
     uxData.insert(uxData.end(), uxTime.begin(), uxTime.end());
     ux.LocalExtra = ExtraField(0x5855, uxData);
     times.push_back(ux);
-    ZipEntrySpec utThenUx = File("ut-then-ux");
+    ZipEntryPlan utThenUx = File("ut-then-ux");
     utThenUx.LocalExtra = ExtendedTime(1200000000);
     const Bytes uxField = ExtraField(0x5855, uxData);
     utThenUx.LocalExtra.insert(utThenUx.LocalExtra.end(), uxField.begin(), uxField.end());
     times.push_back(utThenUx);
-    ZipEntrySpec ntfs = File("ntfs");
+    ZipEntryPlan ntfs = File("ntfs");
     Bytes ntfsData = Le32(0);
     for (const std::uint8_t b : Bytes{1, 0, 24, 0}) ntfsData.push_back(b);
     for (int i = 0; i < 24; ++i) ntfsData.push_back(static_cast<std::uint8_t>(i * 11));
     ntfs.LocalExtra = ntfs.CentralExtra = ExtraField(0x000a, ntfsData);
     times.push_back(ntfs);
-    ZipEntrySpec pkware = File("pkware-unix");
+    ZipEntryPlan pkware = File("pkware-unix");
     pkware.LocalExtra = ExtraField(0x000d, Bytes(12, 0x41));
     times.push_back(pkware);
     add("times", Written(Of(times)));
@@ -311,17 +305,17 @@ std::vector<Case> Cases() {
 
   // Sizes, CRCs and flags where the two headers disagree.
   {
-    ZipEntrySpec localZero = File("local-zero");
+    ZipEntryPlan localZero = File("local-zero");
     localZero.LocalSize = 0;
     localZero.LocalPacked = 0;
-    ZipEntrySpec localOther = File("local-other");
+    ZipEntryPlan localOther = File("local-other");
     localOther.LocalSize = 7;
-    ZipEntrySpec centralOther = File("central-other");
+    ZipEntryPlan centralOther = File("central-other");
     centralOther.CentralSize = 9;
-    ZipEntrySpec marker = File("marker-without-zip64");
+    ZipEntryPlan marker = File("marker-without-zip64");
     marker.LocalSize = 0xFFFFFFFF;
     marker.LocalPacked = 0xFFFFFFFF;
-    ZipEntrySpec localZip64 = File("local-zip64");
+    ZipEntryPlan localZip64 = File("local-zip64");
     localZip64.LocalSize = 0xFFFFFFFF;
     localZip64.LocalPacked = 0xFFFFFFFF;
     Bytes sizes;
@@ -330,7 +324,7 @@ std::vector<Case> Cases() {
       sizes.insert(sizes.end(), b.begin(), b.end());
     }
     localZip64.LocalExtra = ExtraField(0x0001, sizes);
-    ZipEntrySpec centralZip64 = File("central-zip64");
+    ZipEntryPlan centralZip64 = File("central-zip64");
     centralZip64.CentralSize = 0xFFFFFFFF;
     centralZip64.CentralPacked = 0xFFFFFFFF;
     centralZip64.LocalSize = 0;
@@ -340,24 +334,24 @@ std::vector<Case> Cases() {
       csizes.insert(csizes.end(), b.begin(), b.end());
     }
     centralZip64.CentralExtra = ExtraField(0x0001, csizes);
-    ZipEntrySpec encryptedLocal = File("encrypted-local");
+    ZipEntryPlan encryptedLocal = File("encrypted-local");
     encryptedLocal.LocalFlags = 1;
-    ZipEntrySpec encryptedCentral = File("encrypted-central");
+    ZipEntryPlan encryptedCentral = File("encrypted-central");
     encryptedCentral.Flags = 1;
     encryptedCentral.LocalFlags = 0;
-    ZipEntrySpec strong = File("strong");
+    ZipEntryPlan strong = File("strong");
     strong.Flags = 0x40;
-    ZipEntrySpec strongBoth = File("strong-both");
+    ZipEntryPlan strongBoth = File("strong-both");
     strongBoth.Flags = 0x41;
-    ZipEntrySpec aes = File("aes");
+    ZipEntryPlan aes = File("aes");
     aes.Method = 99;
     aes.Flags = 1;
     aes.LocalExtra = aes.CentralExtra = ExtraField(0x9901, Bytes{2, 0, 'A', 'E', 3, 8, 0});
-    ZipEntrySpec bzip2 = File("bzip2-method");
+    ZipEntryPlan bzip2 = File("bzip2-method");
     bzip2.Method = 12;
-    ZipEntrySpec wideMethod = File("method-264");
+    ZipEntryPlan wideMethod = File("method-264");
     wideMethod.Method = 0x0108;
-    ZipEntrySpec crcZero = File("crc-zero");
+    ZipEntryPlan crcZero = File("crc-zero");
     crcZero.Crc = 0;
     add("sizes and flags", Written(Of({localZero, localOther, centralOther, marker, localZip64,
                                        centralZip64, encryptedLocal, encryptedCentral, strong,
@@ -366,86 +360,86 @@ std::vector<Case> Cases() {
 
   // Extra fields libarchive reads past: padding, unknown ids, a byte left over.
   {
-    ZipEntrySpec padded = File("padded");
+    ZipEntryPlan padded = File("padded");
     padded.LocalExtra = padded.CentralExtra = Bytes{0, 0};
-    ZipEntrySpec three = File("three-zeros");
+    ZipEntryPlan three = File("three-zeros");
     three.LocalExtra = Bytes{0, 0, 0};
-    ZipEntrySpec unknown = File("unknown");
+    ZipEntryPlan unknown = File("unknown");
     unknown.LocalExtra = ExtraField(0x9999, B("abc"));
     unknown.LocalExtra.push_back(1);
-    ZipEntrySpec uidGid = File("uid-gid");
+    ZipEntryPlan uidGid = File("uid-gid");
     uidGid.LocalExtra = ExtraField(0x7875, Bytes{1, 4, 0xE8, 3, 0, 0, 4, 0xE8, 3, 0, 0});
     add("extra fields", Written(Of({padded, three, unknown, uidGid})));
   }
 
   // End records: counts that lie, a comment, a stored zip inside a zip.
   {
-    ZipSpec more = Of({File("a"), File("b")});
+    ZipPlan more = Of({File("a"), File("b")});
     more.Count = 5;
     add("count too high", Written(more));
-    ZipSpec fewer = more;
+    ZipPlan fewer = more;
     fewer.Count = 1;
     add("count too low", Written(fewer));
-    ZipSpec commented = Of({File("a")});
+    ZipPlan commented = Of({File("a")});
     commented.Comment = B("a comment with PK in it");
     add("comment", Written(commented));
-    ZipSpec bigComment = Of({File("a")});
+    ZipPlan bigComment = Of({File("a")});
     bigComment.Comment = Bytes(16000, 'c');
     add("comment near the limit", Written(bigComment));
     const Bytes inner = test::MakeZip(Of({File("inner.smc")}));
-    ZipSpec outer =
+    ZipPlan outer =
         Of({File("outer.smc"), File("inner.zip", std::string(inner.begin(), inner.end()))});
     add("a zip inside a zip", Written(outer));
   }
 
   // Left to libarchive.
   {
-    ZipSpec junk = Of({File("a")});
+    ZipPlan junk = Of({File("a")});
     junk.BeforeEnd = B("JUNKJUNK");
     add("junk after the directory", Written(junk), false);
-    ZipSpec farComment = Of({File("a")});
+    ZipPlan farComment = Of({File("a")});
     farComment.Comment = Bytes(17000, 'c');
     add("end record beyond the last 16 KiB", Written(farComment), false);
-    ZipSpec duplicate = Of({File("a"), File("b")});
+    ZipPlan duplicate = Of({File("a"), File("b")});
     duplicate.Entries[1].Offset = 0;
     add("two entries of one header", Written(duplicate), false);
-    ZipSpec beyond = Of({File("a"), File("b")});
+    ZipPlan beyond = Of({File("a"), File("b")});
     beyond.Entries[1].Offset = 100000;
     add("a header beyond the file", Written(beyond), false);
-    ZipSpec misplaced = Of({File("a"), File("b")});
+    ZipPlan misplaced = Of({File("a"), File("b")});
     misplaced.Entries[1].Offset = 3;
     add("a header where there is none", Written(misplaced), false);
-    ZipEntrySpec link = File("link", "target");
+    ZipEntryPlan link = File("link", "target");
     link.Attributes = 0120777u << 16;
     add("a symbolic link", Written(Of({File("a"), link})), false);
-    ZipEntrySpec unicode = File("x.smc");
+    ZipEntryPlan unicode = File("x.smc");
     unicode.LocalExtra = ExtraField(0x7075, B("\x01\x00\x00\x00\x00uni.smc"));
     add("a Unicode path field", Written(Of({unicode})), false);
-    ZipEntrySpec xl = File("x.smc");
+    ZipEntryPlan xl = File("x.smc");
     xl.LocalExtra = ExtraField(0x6c78, Bytes{5, 0, 3, 0xED, 0x41, 0, 0});
     add("an attributes field", Written(Of({xl})), false);
-    ZipEntrySpec overrun = File("x.smc");
+    ZipEntryPlan overrun = File("x.smc");
     overrun.LocalExtra = Bytes{0x99, 0x99, 0x10, 0, 1};
     add("an extra field that overruns", Written(Of({overrun})), false);
-    ZipEntrySpec shortExtra = File("x.smc");
+    ZipEntryPlan shortExtra = File("x.smc");
     shortExtra.CentralExtra = Bytes{1, 0};
     add("two bytes of extra", Written(Of({shortExtra})), false);
-    ZipEntrySpec emptyTime = File("x.smc");
+    ZipEntryPlan emptyTime = File("x.smc");
     emptyTime.LocalExtra = ExtraField(0x5455, {});
     add("an empty time field", Written(Of({emptyTime})), false);
-    ZipEntrySpec shortAes = File("x.smc");
+    ZipEntryPlan shortAes = File("x.smc");
     shortAes.CentralExtra = ExtraField(0x9901, B("abc"));
     add("a short AES field", Written(Of({shortAes})), false);
-    ZipEntrySpec shortZip64 = File("x.smc");
+    ZipEntryPlan shortZip64 = File("x.smc");
     shortZip64.LocalSize = 0xFFFFFFFF;
     shortZip64.LocalPacked = 0xFFFFFFFF;
     shortZip64.LocalExtra = ExtraField(0x0001, Le32(5));
     add("a short zip64 field", Written(Of({shortZip64})), false);
-    ZipEntrySpec lockedDirectory = File("x.smc");
+    ZipEntryPlan lockedDirectory = File("x.smc");
     lockedDirectory.Flags = 0x2041;
     add("an encrypted directory", Written(Of({lockedDirectory})), false);
-    add("no entries", Written(ZipSpec{}), false);
-    ZipSpec lostLocator = Of({File("a")});
+    add("no entries", Written(ZipPlan{}), false);
+    ZipPlan lostLocator = Of({File("a")});
     lostLocator.Zip64End = true;
     add("a zip64 end record and locator", Written(lostLocator));
     add(
@@ -526,16 +520,16 @@ TEST(ZipAgreement, APathIsTheNameAsStored) {
       {"cut\xe3\x82", Marked, Unix, ""},
       {"ascii\\x.smc", Marked, Dos, "ascii/x.smc"},
   };
-  ZipSpec spec;
+  ZipPlan plan;
   for (const auto& n : names) {
-    ZipEntrySpec e = File(n.Name);
+    ZipEntryPlan e = File(n.Name);
     e.Flags = n.Flags;
     e.Needed = n.Needed;
-    spec.Entries.push_back(e);
+    plan.Entries.push_back(e);
   }
   test::TempDir dir;
   const std::string path = dir / "names.zip";
-  ASSERT_TRUE(WriteBytes(path, test::MakeZip(spec)));
+  ASSERT_TRUE(WriteBytes(path, test::MakeZip(plan)));
   const std::optional<ArchiveListing> ours = test::ZipReaderListing(path);
   ASSERT_TRUE(ours.has_value());
   const ArchiveListing theirs = ListArchiveWithLibArchive(path);

@@ -18,16 +18,10 @@ namespace {
 
 using test::Bytes;
 using test::ExtraField;
-using test::ZipEntrySpec;
+using test::WriteBytes;
+using test::ZipEntryPlan;
 using test::ZipLayout;
-using test::ZipSpec;
-
-bool WriteBytes(const std::string& path, const Bytes& b) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
-}
+using test::ZipPlan;
 
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i)
@@ -42,15 +36,15 @@ void Put64(Bytes& b, std::size_t at, std::uint64_t v) {
   Put32(b, at + 4, static_cast<std::uint32_t>(v >> 32));
 }
 
-ZipEntrySpec File(const std::string& name, std::size_t size = 100) {
-  ZipEntrySpec e;
+ZipEntryPlan File(const std::string& name, std::size_t size = 100) {
+  ZipEntryPlan e;
   e.Name = name;
   e.Data = Bytes(size, 0x5A);
   return e;
 }
 
-ZipSpec Two() {
-  ZipSpec s;
+ZipPlan Two() {
+  ZipPlan s;
   s.Entries = {File("A.SMC"), File("B.SMC")};
   return s;
 }
@@ -148,7 +142,7 @@ TEST(ZipHostile, OffsetsSizesAndCountsThatLieAreListedAsLibArchiveListsThem) {
 
 TEST(ZipHostile, Zip64ValuesThatDoNotAddUpAreLeftToLibArchive) {
   test::TempDir dir;
-  ZipSpec s = Two();
+  ZipPlan s = Two();
   s.Zip64End = true;
   s.Entries[1].Zip64 = true;
   ZipLayout layout;
@@ -251,7 +245,7 @@ TEST(ZipHostile, RandomDamageNeverMakesTheReadersDisagree) {
   test::TempDir dir;
   std::vector<Bytes> zips;
   {
-    ZipSpec s = Two();
+    ZipPlan s = Two();
     s.Entries[0].Method = 8;
     s.Entries[1].Flags = 8;
     s.Entries[1].DataDescriptor = true;
@@ -260,14 +254,14 @@ TEST(ZipHostile, RandomDamageNeverMakesTheReadersDisagree) {
     s.Entries[0].Zip64 = true;
     s.Entries[1].LocalExtra = test::ExtendedTime(1700000000);
     zips.push_back(test::MakeZip(s));
-    ZipSpec kinds;
-    ZipEntrySpec folder = File("dir\\", 0);
+    ZipPlan kinds;
+    ZipEntryPlan folder = File("dir\\", 0);
     folder.Needed = 10;
     folder.MadeBy = 0x0014;
     folder.Attributes = 0x10;
-    ZipEntrySpec marked = File("caf\xc3\xa9/x.smc", 30);
+    ZipEntryPlan marked = File("caf\xc3\xa9/x.smc", 30);
     marked.Flags = 0x0800;
-    ZipEntrySpec fromDos = File("a\\b.smc", 40);
+    ZipEntryPlan fromDos = File("a\\b.smc", 40);
     fromDos.Needed = 20;
     fromDos.LocalExtra = ExtraField(0x5855, Bytes(8, 0x31));
     kinds.Entries = {folder, marked, fromDos};

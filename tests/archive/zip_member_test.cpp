@@ -15,16 +15,10 @@ namespace {
 
 using test::ArchiveKind;
 using test::Bytes;
-using test::ZipEntrySpec;
+using test::WriteBytes;
+using test::ZipEntryPlan;
 using test::ZipLayout;
-using test::ZipSpec;
-
-bool WriteBytes(const std::string& path, const Bytes& b) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
-}
+using test::ZipPlan;
 
 struct Read {
   Bytes Data;
@@ -65,8 +59,8 @@ Bytes Pattern(std::size_t n, std::uint32_t seed) {
   return b;
 }
 
-ZipEntrySpec File(const std::string& name, Bytes data, std::uint16_t method = 0) {
-  ZipEntrySpec e;
+ZipEntryPlan File(const std::string& name, Bytes data, std::uint16_t method = 0) {
+  ZipEntryPlan e;
   e.Name = name;
   e.Data = std::move(data);
   e.Method = method;
@@ -75,22 +69,22 @@ ZipEntrySpec File(const std::string& name, Bytes data, std::uint16_t method = 0)
 
 TEST(ZipMember, EachMemberReadsAsLibArchiveReadsIt) {
   test::TempDir dir;
-  ZipSpec s;
+  ZipPlan s;
   s.Zip64End = true;
   s.Entries = {File("stored.smc", Pattern(0x20000 + 512, 1)),
                File("deflated.smc", Pattern(0x40000, 2), 8), File("empty.smc", {}),
                File("empty-deflated.smc", {}, 8), File("one.smc", Bytes{7}, 8)};
-  ZipEntrySpec described = File("described.smc", Pattern(70000, 3), 8);
+  ZipEntryPlan described = File("described.smc", Pattern(70000, 3), 8);
   described.Flags = 8;
   described.DataDescriptor = true;
   s.Entries.push_back(described);
-  ZipEntrySpec wide = File("zip64.smc", Pattern(5000, 4));
+  ZipEntryPlan wide = File("zip64.smc", Pattern(5000, 4));
   wide.Zip64 = true;
   s.Entries.push_back(wide);
-  ZipEntrySpec wideMethod = File("method-264.smc", Pattern(4000, 5), 8);
+  ZipEntryPlan wideMethod = File("method-264.smc", Pattern(4000, 5), 8);
   wideMethod.Method = 0x0108;  // libarchive keeps the low byte: deflate
   s.Entries.push_back(wideMethod);
-  ZipEntrySpec fromDos = File("dir\\fromdos.smc", Pattern(100, 6));
+  ZipEntryPlan fromDos = File("dir\\fromdos.smc", Pattern(100, 6));
   fromDos.Needed = 20;
   s.Entries.push_back(fromDos);
   ASSERT_TRUE(WriteBytes(dir / "written.zip", test::MakeZip(s)));
@@ -126,7 +120,7 @@ TEST(ZipMember, EachMemberReadsAsLibArchiveReadsIt) {
 // walk would reach still reads.
 TEST(ZipMember, TheReaderGoesStraightToTheMember) {
   test::TempDir dir;
-  ZipSpec s;
+  ZipPlan s;
   for (int i = 0; i < 50; ++i) s.Entries.push_back(File("M" + std::to_string(i), Pattern(100, 9)));
   ASSERT_TRUE(WriteBytes(dir / "a.zip", test::MakeZip(s)));
   const ArchiveListing l = ListArchive(dir / "a.zip");
@@ -141,7 +135,7 @@ TEST(ZipMember, TheReaderGoesStraightToTheMember) {
 
 TEST(ZipMember, DamagedDataIsAFaultOfTheMember) {
   test::TempDir dir;
-  ZipSpec s;
+  ZipPlan s;
   s.Entries = {File("stored.smc", Pattern(20000, 1)), File("deflated.smc", Pattern(30000, 2), 8),
                File("after.smc", Bytes{1, 2, 3})};
   ZipLayout layout;
@@ -212,7 +206,7 @@ TEST(ZipMember, DamagedDataIsAFaultOfTheMember) {
 
 TEST(ZipMember, AnArchiveChangedSinceItWasListedIsNotRead) {
   test::TempDir dir;
-  ZipSpec s;
+  ZipPlan s;
   s.Entries = {File("A.SMC", Pattern(1000, 1)), File("B.SMC", Pattern(1000, 2), 8)};
   ZipLayout layout;
   const Bytes good = test::MakeZip(s, &layout);
@@ -256,10 +250,10 @@ TEST(ZipMember, AnArchiveChangedSinceItWasListedIsNotRead) {
 // one of no bytes is empty whatever its CRC says, as libarchive reads it.
 TEST(ZipMember, ABombStopsAtItsStatedSize) {
   test::TempDir dir;
-  ZipSpec s;
-  ZipEntrySpec bomb = File("BOMB.SMC", Bytes(std::size_t{16} << 20, 0), 8);
+  ZipPlan s;
+  ZipEntryPlan bomb = File("BOMB.SMC", Bytes(std::size_t{16} << 20, 0), 8);
   bomb.CentralSize = bomb.LocalSize = 1000;
-  ZipEntrySpec empty = File("EMPTY.SMC", {});
+  ZipEntryPlan empty = File("EMPTY.SMC", {});
   empty.Crc = 0x12345678;
   s.Entries = {bomb, empty};
   ASSERT_TRUE(WriteBytes(dir / "bomb.zip", test::MakeZip(s)));

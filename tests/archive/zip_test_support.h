@@ -13,8 +13,17 @@
 #include "archive/archive_listing.h"
 #include "archive/zip_listing.h"
 #include "common/posix_io.h"
+#include "tests/support/zip_writer.h"
 
 namespace vornis::test {
+
+// Writes b as the file at path; false when it could not be written whole.
+inline bool WriteBytes(const std::string& path, const Bytes& b) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+  return std::fclose(f) == 0 && ok;
+}
 
 // Every field the program uses, one member a line, bytes outside printable ASCII escaped.
 inline std::string Describe(const ArchiveListing& l) {

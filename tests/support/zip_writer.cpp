@@ -62,7 +62,7 @@ Bytes ExtendedTime(std::uint32_t mtime) {
   return ExtraField(0x5455, d);
 }
 
-Bytes MakeZip(const ZipSpec& spec, ZipLayout* layout) {
+Bytes MakeZip(const ZipPlan& plan, ZipLayout* layout) {
   Bytes out;
   struct Written {
     Bytes Packed;
@@ -70,7 +70,7 @@ Bytes MakeZip(const ZipSpec& spec, ZipLayout* layout) {
     std::size_t Header;
   };
   std::vector<Written> written;
-  for (const ZipEntrySpec& e : spec.Entries) {
+  for (const ZipEntryPlan& e : plan.Entries) {
     Written w;
     w.Packed = (e.Method & 0xFF) == 8 ? Deflated(e.Data) : e.Data;
     w.Crc = e.Crc.value_or(
@@ -113,11 +113,11 @@ Bytes MakeZip(const ZipSpec& spec, ZipLayout* layout) {
     written.push_back(std::move(w));
   }
   const std::size_t directory = out.size();
-  std::vector<std::size_t> order = spec.CentralOrder;
+  std::vector<std::size_t> order = plan.CentralOrder;
   if (order.empty())
-    for (std::size_t i = 0; i < spec.Entries.size(); ++i) order.push_back(i);
+    for (std::size_t i = 0; i < plan.Entries.size(); ++i) order.push_back(i);
   for (const std::size_t i : order) {
-    const ZipEntrySpec& e = spec.Entries[i];
+    const ZipEntryPlan& e = plan.Entries[i];
     const Written& w = written[i];
     Bytes extra = e.CentralExtra;
     std::uint32_t size = e.CentralSize.value_or(static_cast<std::uint32_t>(e.Data.size()));
@@ -147,9 +147,9 @@ Bytes MakeZip(const ZipSpec& spec, ZipLayout* layout) {
     Append(out, extra);
   }
   const std::size_t directorySize = out.size() - directory;
-  Append(out, spec.BeforeEnd);
-  const std::uint64_t count = spec.Count.value_or(static_cast<std::uint16_t>(order.size()));
-  if (spec.Zip64End) {
+  Append(out, plan.BeforeEnd);
+  const std::uint64_t count = plan.Count.value_or(static_cast<std::uint16_t>(order.size()));
+  if (plan.Zip64End) {
     const std::size_t record = out.size();
     Put32(out, 0x06064b50);
     Put64(out, 44);
@@ -170,12 +170,12 @@ Bytes MakeZip(const ZipSpec& spec, ZipLayout* layout) {
   Put32(out, 0x06054b50);
   Put16(out, 0);
   Put16(out, 0);
-  Put16(out, spec.Zip64End ? 0xFFFF : static_cast<std::uint32_t>(count));
-  Put16(out, spec.Zip64End ? 0xFFFF : static_cast<std::uint32_t>(count));
-  Put32(out, spec.Zip64End ? 0xFFFFFFFF : static_cast<std::uint32_t>(directorySize));
-  Put32(out, spec.Zip64End ? 0xFFFFFFFF : static_cast<std::uint32_t>(directory));
-  Put16(out, static_cast<std::uint32_t>(spec.Comment.size()));
-  Append(out, spec.Comment);
+  Put16(out, plan.Zip64End ? 0xFFFF : static_cast<std::uint32_t>(count));
+  Put16(out, plan.Zip64End ? 0xFFFF : static_cast<std::uint32_t>(count));
+  Put32(out, plan.Zip64End ? 0xFFFFFFFF : static_cast<std::uint32_t>(directorySize));
+  Put32(out, plan.Zip64End ? 0xFFFFFFFF : static_cast<std::uint32_t>(directory));
+  Put16(out, static_cast<std::uint32_t>(plan.Comment.size()));
+  Append(out, plan.Comment);
   if (layout != nullptr) {
     layout->Headers.clear();
     for (const Written& w : written) layout->Headers.push_back(w.Header);

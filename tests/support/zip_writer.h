@@ -23,7 +23,7 @@ Bytes ExtraField(std::uint16_t id, const Bytes& data);
 // Info-ZIP's extended time field ("UT") with the modification time alone.
 Bytes ExtendedTime(std::uint32_t mtime);
 
-struct ZipEntrySpec {
+struct ZipEntryPlan {
   std::string Name;                      // in the central directory, as bytes
   std::optional<std::string> LocalName;  // in the local header, when it differs
   Bytes Data;
@@ -43,8 +43,8 @@ struct ZipEntrySpec {
   std::optional<std::uint32_t> LocalSize, LocalPacked, CentralSize, CentralPacked, Offset;
 };
 
-struct ZipSpec {
-  std::vector<ZipEntrySpec> Entries;
+struct ZipPlan {
+  std::vector<ZipEntryPlan> Entries;
   std::vector<std::size_t> CentralOrder;  // the directory's order; empty: as the entries go
   bool Zip64End = false;                  // a zip64 end record and its locator
   std::optional<std::uint16_t> Count;     // entries the end record claims
@@ -59,6 +59,6 @@ struct ZipLayout {
   std::size_t End = 0;  // the (32-bit) end record
 };
 
-Bytes MakeZip(const ZipSpec& spec, ZipLayout* layout = nullptr);
+Bytes MakeZip(const ZipPlan& plan, ZipLayout* layout = nullptr);
 
 }  // namespace vornis::test
