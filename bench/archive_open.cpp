@@ -23,9 +23,9 @@
 
 #include "archive/archive_listing.h"
 #include "archive/member_reader.h"
+#include "browser/dir_reader.h"
+#include "browser/file_list.h"
 #include "shell/archive_source.h"
-#include "ui/browser/dir_reader.h"
-#include "ui/browser/file_list.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "archive/archive_listing.h"
-#include "archive/image/member_image.h"
 #include "archive/member_name.h"
+#include "archive_image/member_image.h"
 #include "cli/member_facts.h"
 
 namespace vornis {

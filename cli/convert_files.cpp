@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "archive/archive_listing.h"
-#include "archive/image/member_image.h"
 #include "archive/member_name.h"
+#include "archive_image/member_image.h"
 #include "cart/cart_info.h"
 #include "cart/probe.h"
 #include "cli/file_walk.h"

@@ -1,4 +1,4 @@
-# Fails when a source outside ui/terminal/ includes a curses header: the terminal layer is the
+# Fails when a source outside terminal/ includes a curses header: the terminal layer is the
 # only one that may know about curses, and the include roots cannot keep a system header out.
 # Run as `cmake -DSOURCE_DIR=<tree> -P CheckCursesIncludes.cmake`; every build runs it.
 # The source folders only: build trees and package copies hold no sources of their own.
@@ -16,7 +16,7 @@ endforeach()
 set(pattern "#[ \t]*include[ \t]*[<\"](ncursesw?/)?(n?curses|term|terminfo|termcap|panel|menu|form|unctrl|eti)\\.h[>\"]")
 set(offenders "")
 foreach(source ${sources})
-  if(source MATCHES "^ui/terminal/")
+  if(source MATCHES "^terminal/")
     continue()
   endif()
   file(STRINGS ${SOURCE_DIR}/${source} hits REGEX "${pattern}")
@@ -26,5 +26,5 @@ foreach(source ${sources})
 endforeach()
 if(offenders)
   list(JOIN offenders "\n  " text)
-  message(FATAL_ERROR "curses is included outside ui/terminal/:\n  ${text}")
+  message(FATAL_ERROR "curses is included outside terminal/:\n  ${text}")
 endif()

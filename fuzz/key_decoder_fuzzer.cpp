@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/terminal/key_decoder.h"
-#include "ui/terminal/key_sequences.h"
+#include "terminal/key_decoder.h"
+#include "terminal/key_sequences.h"
 
 namespace {
 

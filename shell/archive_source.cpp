@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "ui/browser/dir_reader.h"
+#include "browser/dir_reader.h"
 
 namespace vornis {
 namespace {

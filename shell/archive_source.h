@@ -9,7 +9,7 @@
 #include <string>
 
 #include "archive/archive_listing.h"
-#include "ui/browser/entry_source.h"
+#include "browser/entry_source.h"
 
 namespace vornis {
 

@@ -3,7 +3,7 @@
 #include "cart/cart_info.h"
 #include "common/file_error.h"
 #include "common/file_identity.h"
-#include "convert/command/convert_command.h"
+#include "convert_command/convert_command.h"
 #include "shell/screen_probe.h"
 
 namespace vornis {

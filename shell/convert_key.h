@@ -4,9 +4,9 @@
 
 #include <optional>
 
+#include "browser/file_browser.h"
 #include "common/file_entry.h"
 #include "common/program_exit.h"
-#include "ui/browser/file_browser.h"
 
 namespace vornis {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/image/member_image.h"
 #include "archive/member_name.h"
+#include "archive_image/member_image.h"
 #include "cart/probe.h"
 #include "db/match.h"
 #include "db/range_confirm.h"

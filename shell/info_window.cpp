@@ -7,7 +7,7 @@
 
 #include "cart/info_lines.h"
 #include "common/file_identity.h"
-#include "convert/command/convert_boxes.h"
+#include "convert_command/convert_boxes.h"
 #include "shell/screen_probe.h"
 #include "ui/any_key.h"
 #include "ui/cp437.h"

@@ -10,7 +10,7 @@
 #include "cli/command_line.h"
 #include "common/program_exit.h"
 #include "shell/main_screen.h"
-#include "ui/terminal/terminal_console.h"
+#include "terminal/terminal_console.h"
 #include "ui/toolkit.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "browser/file_browser.h"
 #include "common/file_entry.h"
 #include "shell/convert_key.h"
 #include "shell/details_window.h"
 #include "shell/info_window.h"
 #include "shell/marquee.h"
 #include "shell/member_commands.h"
-#include "ui/browser/file_browser.h"
 #include "ui/display_adapter.h"
 #include "ui/keyboard_input.h"
 #include "ui/look_settings.h"

@@ -1,13 +1,13 @@
 #include "shell/member_commands.h"
 
-#include "archive/image/member_image.h"
 #include "archive/member_name.h"
+#include "archive_image/member_image.h"
 #include "common/file_error.h"
-#include "convert/command/convert_command.h"
+#include "convert_command/convert_command.h"
+#include "forms/message_box.h"
 #include "shell/info_window.h"
 #include "shell/screen_probe.h"
 #include "ui/display_name.h"
-#include "ui/forms/message_box.h"
 #include "ui/keyboard_input.h"
 #include "ui/text_fit.h"
 

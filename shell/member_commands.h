@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "browser/file_browser.h"
 #include "common/file_entry.h"
 #include "common/program_exit.h"
 #include "shell/archive_source.h"
-#include "ui/browser/file_browser.h"
 
 namespace vornis {
 

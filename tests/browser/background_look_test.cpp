@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/dir_reader.h"
+#include "browser/file_list.h"
 #include "tests/browser/browser_fixture.h"
-#include "ui/browser/dir_reader.h"
-#include "ui/browser/file_list.h"
 
 namespace vornis::browser_test {
 namespace {

@@ -13,11 +13,11 @@
 #include <functional>
 #include <string>
 
+#include "browser/file_browser.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged_user.h"
-#include "ui/browser/file_browser.h"
 #include "ui/screen_writer.h"
 
 namespace vornis::browser_test {

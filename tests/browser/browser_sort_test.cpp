@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "browser/file_list.h"
 #include "tests/browser/browser_fixture.h"
-#include "ui/browser/file_list.h"
 #include "ui/look_settings.h"
 #include "ui/screen.h"
 #include "ui/toolkit.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "browser/browser_view.h"
+#include "browser/file_list.h"
 #include "tests/support/screen_print.h"
 #include "tests/support/scripted_console.h"
-#include "ui/browser/browser_view.h"
-#include "ui/browser/file_list.h"
 #include "ui/look_settings.h"
 #include "ui/screen.h"
 #include "ui/toolkit.h"

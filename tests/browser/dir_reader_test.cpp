@@ -1,4 +1,4 @@
-#include "ui/browser/dir_reader.h"
+#include "browser/dir_reader.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

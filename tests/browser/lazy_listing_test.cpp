@@ -13,10 +13,10 @@
 #include <tuple>
 #include <vector>
 
+#include "browser/dir_reader.h"
+#include "browser/entry_stat.h"
+#include "browser/file_list.h"
 #include "tests/browser/browser_fixture.h"
-#include "ui/browser/dir_reader.h"
-#include "ui/browser/entry_stat.h"
-#include "ui/browser/file_list.h"
 #include "ui/screen.h"
 #include "ui/toolkit.h"
 

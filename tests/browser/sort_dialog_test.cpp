@@ -1,4 +1,4 @@
-#include "ui/browser/sort_dialog.h"
+#include "browser/sort_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/forms/hot_key.h"
+#include "forms/hot_key.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "ui/forms/input_form.h"
+#include "forms/input_form.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "forms/form_button.h"
+#include "forms/form_keys.h"
+#include "forms/radio_group.h"
 #include "tests/support/scripted_console.h"
-#include "ui/forms/form_button.h"
-#include "ui/forms/form_keys.h"
-#include "ui/forms/radio_group.h"
 #include "ui/keyboard_input.h"
 #include "ui/look_settings.h"
 #include "ui/toolkit.h"

@@ -1,11 +1,11 @@
-#include "ui/forms/radio_group.h"
+#include "forms/radio_group.h"
 
 #include <gtest/gtest.h>
 
+#include "forms/form_keys.h"
+#include "forms/input_form.h"
 #include "tests/support/scripted_console.h"
 #include "ui/cp437.h"
-#include "ui/forms/form_keys.h"
-#include "ui/forms/input_form.h"
 #include "ui/look_settings.h"
 #include "ui/toolkit.h"
 

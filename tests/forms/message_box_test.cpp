@@ -1,4 +1,4 @@
-#include "ui/forms/message_box.h"
+#include "forms/message_box.h"
 
 #include <gtest/gtest.h>
 

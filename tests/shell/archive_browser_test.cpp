@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/browser_view.h"
+#include "browser/dir_reader.h"
 #include "db/image_hashes.h"
 #include "shell/details_window.h"
 #include "shell/info_window.h"
@@ -18,8 +20,6 @@
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
-#include "ui/browser/browser_view.h"
-#include "ui/browser/dir_reader.h"
 #include "ui/keyboard_input.h"
 #include "ui/toolkit.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "pty_terminal.h"
+#include "terminal/terminal_session.h"
 #include "tests/support/child_process.h"
-#include "ui/terminal/terminal_session.h"
 
 namespace vornis {
 namespace {

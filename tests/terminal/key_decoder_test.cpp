@@ -1,11 +1,11 @@
-#include "ui/terminal/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "ui/terminal/key_sequences.h"
+#include "terminal/key_sequences.h"
 
 namespace vornis {
 namespace {

@@ -1,5 +1,5 @@
 // Without a terminal there is no console, and the reason says so; nothing is sent anywhere.
-#include "ui/terminal/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pty_terminal.h"
-#include "ui/terminal/terminal_session.h"
+#include "terminal/terminal_session.h"
 
 namespace vornis {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "pty_terminal.h"
-#include "ui/terminal/row_shift.h"
-#include "ui/terminal/terminal_session.h"
+#include "terminal/row_shift.h"
+#include "terminal/terminal_session.h"
 
 namespace vornis {
 namespace {

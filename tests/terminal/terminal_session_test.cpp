@@ -1,5 +1,5 @@
 // The real console on a pseudo-terminal, read back through a terminal emulator.
-#include "ui/terminal/terminal_session.h"
+#include "terminal/terminal_session.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "pty_terminal.h"
+#include "terminal/async_restore.h"
+#include "terminal/cell_style.h"
 #include "ui/display_name.h"
-#include "ui/terminal/async_restore.h"
-#include "ui/terminal/cell_style.h"
 
 namespace vornis {
 namespace {

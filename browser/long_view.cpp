@@ -1,0 +1,19 @@
+#include "browser/long_view.h"
+
+#include "browser/browser_view.h"
+#include "ui/cp437.h"
+#include "ui/text_fit.h"
+
+namespace vornis {
+
+std::u32string LongEntryRow(const FileEntry& e, std::size_t cells) {
+  // The details without the attribute letters: size and date, as the message line has them.
+  std::string details = EntryDetails(e);
+  details.erase(details.size() - 7);
+  const std::u32string tail = Cp437(details);
+  if (cells < tail.size() + 10) return FitMiddle(U" " + EntryLabel(e), cells);
+  const std::size_t nameCells = cells - tail.size() - 3;
+  return U" " + FitMiddle(EntryLabel(e), nameCells) + U" " + tail + U" ";
+}
+
+}  // namespace vornis
