@@ -1,0 +1,93 @@
+#include "patch/ups_patch.h"
+
+#include <algorithm>
+
+#include "patch/patch_kind.h"
+#include "patch/patch_numbers.h"
+
+namespace vornis {
+namespace {
+
+constexpr std::size_t MagicSize = 4;
+constexpr std::size_t FooterSize = 12;
+
+PatchFault At(std::size_t at, const char* reason) {
+  return PatchFault{reason, static_cast<std::int64_t>(at)};
+}
+
+std::optional<PatchFault> ReadHeader(std::span<const std::uint8_t> patch, UpsFacts& facts,
+                                     PatchCursor& cursor) {
+  std::uint64_t source = 0, target = 0;
+  const auto cap = static_cast<std::uint64_t>(MaxPatchTarget);
+  if (auto fault = cursor.Number(cap, "the source size", source)) return fault;
+  if (auto fault = cursor.Number(cap, "the target size", target)) return fault;
+  facts.SourceSize = static_cast<std::int64_t>(source);
+  facts.TargetSize = static_cast<std::int64_t>(target);
+  const std::size_t footer = patch.size() - FooterSize;
+  facts.SourceCrc = LittleEndian32(patch, footer);
+  facts.TargetCrc = LittleEndian32(patch, footer + 4);
+  facts.PatchCrc = LittleEndian32(patch, footer + 8);
+  facts.PatchCrcAgrees = Crc32Of(patch.first(footer + 8)) == facts.PatchCrc;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PatchFault> ReadUps(std::span<const std::uint8_t> patch, UpsFacts& facts) {
+  facts = {};
+  if (static_cast<std::int64_t>(patch.size()) > MaxPatchSize)
+    return At(0, "the patch is larger than any patch for a cartridge");
+  if (PatchKindOf(patch) != PatchKind::Ups) return At(0, "not a UPS patch");
+  if (patch.size() < MagicSize + 2 + FooterSize)
+    return At(patch.size(), "the patch ends before its checksums");
+  PatchCursor cursor(patch, MagicSize, patch.size() - FooterSize);
+  return ReadHeader(patch, facts, cursor);
+}
+
+std::optional<PatchFault> ApplyUps(std::span<const std::uint8_t> patch,
+                                   std::span<const std::uint8_t> source,
+                                   std::vector<std::uint8_t>& target, UpsFacts* counted) {
+  UpsFacts facts;
+  if (auto fault = ReadUps(patch, facts)) return fault;
+  PatchCursor cursor(patch, MagicSize, patch.size() - FooterSize);
+  if (auto fault = ReadHeader(patch, facts, cursor)) return fault;
+  // The hunks cover the larger of the two files, so the same patch also leads back.
+  const std::int64_t span =
+      std::max({facts.SourceSize, facts.TargetSize, static_cast<std::int64_t>(source.size())});
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(facts.TargetSize), 0);
+  std::copy_n(source.begin(),
+              std::min<std::size_t>(source.size(), static_cast<std::size_t>(facts.TargetSize)),
+              out.begin());
+  const auto sourceAt = [&](std::int64_t pos) -> std::uint8_t {
+    return pos < static_cast<std::int64_t>(source.size()) ? source[static_cast<std::size_t>(pos)]
+                                                          : 0;
+  };
+  std::int64_t pos = 0;
+  while (!cursor.AtEnd()) {
+    const std::size_t hunkAt = cursor.At();
+    std::uint64_t skip = 0;
+    if (auto fault =
+            cursor.Number(static_cast<std::uint64_t>(MaxPatchTarget), "a hunk's skip", skip))
+      return fault;
+    if (static_cast<std::int64_t>(skip) > span - pos)
+      return At(hunkAt, "a hunk skips past the end of the image");
+    pos += static_cast<std::int64_t>(skip);
+    ++facts.Hunks;
+    for (std::uint8_t x = 0;;) {
+      if (!cursor.Byte(x)) return At(hunkAt, "a hunk reaches past the end of the patch");
+      if (x == 0) {
+        ++pos;  // the zero byte ends the hunk and passes over one byte as it is
+        break;
+      }
+      if (pos >= span) return At(hunkAt, "a hunk writes past the end of the image");
+      if (pos < facts.TargetSize)
+        out[static_cast<std::size_t>(pos)] = static_cast<std::uint8_t>(sourceAt(pos) ^ x);
+      ++pos;
+    }
+  }
+  target = std::move(out);
+  if (counted != nullptr) *counted = facts;
+  return std::nullopt;
+}
+
+}  // namespace vornis
