@@ -5,7 +5,6 @@
 #include "ui/help_window.h"
 #include "ui/keyboard_input.h"
 #include "ui/screen_writer.h"
-#include "ui/toolkit.h"
 
 namespace vornis {
 
@@ -66,7 +65,7 @@ FieldResult InputForm::RouteClick() {
   const Rect area = ScreenWriter::WritingArea();
   if (e.Action != MouseAction::Press || e.Button != 1 || !area.Contains(e.X, e.Y))
     return FieldResult::NotMine();
-  const bool screen = Toolkit::Current().ScreenCoordinates;
+  const bool screen = ScreenWriter::UsingScreenCoordinates();
   const int x = screen ? e.X : e.X - area.X1 + 1;
   const int y = screen ? e.Y : e.Y - area.Y1 + 1;
   for (std::size_t i = 0; i < fields_.size(); ++i) {

@@ -1,14 +1,33 @@
 #include "ui/display_adapter.h"
 
-#include "ui/toolkit.h"
+#include "ui/installed.h"
 
 namespace vornis::DisplayAdapter {
+namespace {
+
+DisplayState& State() {
+  return Installed<DisplayState>::Get();
+}
+
+}  // namespace
+
+Console& TheConsole() {
+  return State().TheConsole;
+}
+Screen& TheScreen() {
+  return State().TheScreen;
+}
+void Present() {
+  DisplayState& d = State();
+  d.TheConsole.Present(d.TheScreen);
+}
 
 bool IsColourDisplay() {
-  return !Toolkit::Current().ForcedMonochrome && Toolkit::TheConsole().CanShowColour();
+  const DisplayState& d = State();
+  return !d.ForcedMonochrome && d.TheConsole.CanShowColour();
 }
 void SetMonochromeMode(bool on) {
-  Toolkit::Current().ForcedMonochrome = on;
+  State().ForcedMonochrome = on;
 }
 
 }  // namespace vornis::DisplayAdapter

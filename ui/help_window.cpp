@@ -6,7 +6,6 @@
 #include "ui/look_settings.h"
 #include "ui/saved_cursor.h"
 #include "ui/screen_writer.h"
-#include "ui/toolkit.h"
 #include "ui/toolkit_window.h"
 
 namespace vornis {

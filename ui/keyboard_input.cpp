@@ -4,15 +4,20 @@
 #include <utility>
 
 #include "common/program_exit.h"
+#include "ui/display_adapter.h"
+#include "ui/installed.h"
 #include "ui/mouse_service.h"
-#include "ui/toolkit.h"
 
 namespace vornis {
 namespace {
 
+KeyboardState& State() {
+  return Installed<KeyboardState>::Get();
+}
+
 // One step of the background work; false when there was none to do.
 bool RunBackgroundStep() {
-  Toolkit& t = Toolkit::Current();
+  KeyboardState& t = State();
   if (!t.Background) return false;
   if (!t.Background()) t.Background = nullptr;
   return true;
@@ -25,7 +30,7 @@ namespace KeyboardInput {
 void EmptyIdleRoutine() {}
 
 void InstallIdleRoutine(IdleRoutine routine) {
-  Toolkit::Current().Idle = routine ? routine : &EmptyIdleRoutine;
+  State().Idle = routine ? routine : &EmptyIdleRoutine;
 }
 
 namespace {
@@ -35,14 +40,14 @@ bool Wanted(KeyCode key, bool text) {
   if (key == KeyNone) return false;
   if (key == KeyPaste) return text;
   if (key != KeyMouse) return true;
-  const Toolkit& tk = Toolkit::Current();
-  const MouseEvent& e = Toolkit::TheConsole().LastMouse();
+  const KeyboardState& tk = State();
+  const MouseEvent& e = DisplayAdapter::TheConsole().LastMouse();
   return tk.MouseInput && tk.MouseArea.Contains(e.X, e.Y);
 }
 
 KeyCode Read(bool text) {
-  Toolkit& t = Toolkit::Current();
-  Console& console = Toolkit::TheConsole();
+  KeyboardState& t = State();
+  Console& console = DisplayAdapter::TheConsole();
   for (;;) {
     t.Idle();
     if (!t.KeysAside.empty()) {
@@ -57,7 +62,7 @@ KeyCode Read(bool text) {
     // program then sleeps in the terminal's input wait instead of spinning.
     bool ready = console.WaitForKey(0);
     if (!ready) {
-      Toolkit::Present();
+      DisplayAdapter::Present();
       const bool noIdle = t.Idle == &EmptyIdleRoutine;
       // An idle routine pauses in Delay, which does the background work itself.
       if (noIdle && RunBackgroundStep()) continue;
@@ -82,16 +87,16 @@ KeyCode ReadTextKey() {
 }
 
 const std::string& LastPaste() {
-  return Toolkit::TheConsole().LastPaste();
+  return DisplayAdapter::TheConsole().LastPaste();
 }
 
 const MouseEvent& LastMouse() {
-  return Toolkit::TheConsole().LastMouse();
+  return DisplayAdapter::TheConsole().LastMouse();
 }
 
 bool TakeWaitingCtrlC() {
-  Toolkit& t = Toolkit::Current();
-  Console& console = Toolkit::TheConsole();
+  KeyboardState& t = State();
+  Console& console = DisplayAdapter::TheConsole();
   bool ctrlC = false;
   for (const KeyCode key : std::exchange(t.KeysAside, {})) ctrlC = ctrlC || key == KeyCtrlC;
   while (console.WaitForKey(0)) {
@@ -102,8 +107,8 @@ bool TakeWaitingCtrlC() {
 }
 
 bool CtrlCWaiting() {
-  Toolkit& t = Toolkit::Current();
-  Console& console = Toolkit::TheConsole();
+  KeyboardState& t = State();
+  Console& console = DisplayAdapter::TheConsole();
   while (console.WaitForKey(0)) {
     const KeyCode key = console.TakeKey();
     // A mouse report is only good while the console still holds its place: it is dropped.
@@ -115,26 +120,26 @@ bool CtrlCWaiting() {
 }
 
 void FlushKeys() {
-  Toolkit::Current().KeysAside.clear();
-  Toolkit::TheConsole().FlushInput();
+  State().KeysAside.clear();
+  DisplayAdapter::TheConsole().FlushInput();
 }
 
 void SetBackgroundWork(std::function<bool()> step) {
-  Toolkit::Current().Background = std::move(step);
+  State().Background = std::move(step);
 }
 
 void SetMouseInputMode(int mode) {
-  Toolkit::Current().MouseInput = mode != 0;
+  State().MouseInput = mode != 0;
 }
 
 }  // namespace KeyboardInput
 
 void Delay(int ms) {
-  Toolkit& t = Toolkit::Current();
-  Console& console = Toolkit::TheConsole();
+  KeyboardState& t = State();
+  Console& console = DisplayAdapter::TheConsole();
   // A key ends the pause; the frame waits for the last one.
   if (!t.KeysAside.empty() || console.WaitForKey(0)) return;
-  Toolkit::Present();
+  DisplayAdapter::Present();
   if (t.Background) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
@@ -154,7 +159,7 @@ void Delay(int ms) {
 namespace vornis::MouseService {
 
 void LimitMouseArea(int x1, int y1, int x2, int y2) {
-  Toolkit::Current().MouseArea = {x1, y1, x2, y2};
+  State().MouseArea = {x1, y1, x2, y2};
 }
 
 }  // namespace vornis::MouseService

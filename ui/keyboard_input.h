@@ -8,12 +8,15 @@
 // waiting, one small step at a time with a test for a key after each, so a key is taken as
 // soon as the step under way is done, and the program still sleeps once the work is over.
 
+#include <deque>
 #include <functional>
 
 #include <string>
 
 #include "common/key_code.h"
 #include "ui/mouse_event.h"
+#include "ui/screen.h"
+#include "ui/screen_writer.h"
 
 namespace vornis {
 
@@ -51,6 +54,19 @@ bool TakeWaitingCtrlC();
 void SetMouseInputMode(int mode);
 
 }  // namespace KeyboardInput
+
+// One toolkit's keyboard and mouse state (Installed by the Toolkit).
+struct KeyboardState {
+  // Called before every test for a key.
+  IdleRoutine Idle = &KeyboardInput::EmptyIdleRoutine;
+  // Work done a step at a time while no key waits; empty for none.
+  std::function<bool()> Background;
+  // Keys taken from the console while looking for a Ctrl+C, still to be read.
+  std::deque<KeyCode> KeysAside;
+  // Mouse reports taken (SetMouseInputMode) and the cells they count in (LimitMouseArea).
+  bool MouseInput = true;
+  Rect MouseArea{1, 1, ScreenWidth, ScreenHeight};
+};
 
 // The run-time library's pause: presents the screen and waits up to ms milliseconds, ending
 // early when a key arrives (the key stays to be read); with a key already waiting it ends at

@@ -1,7 +1,7 @@
 #include "ui/look_settings.h"
 
 #include "ui/display_adapter.h"
-#include "ui/toolkit.h"
+#include "ui/installed.h"
 
 namespace vornis {
 namespace {
@@ -77,10 +77,10 @@ const LookSettings& MonochromeLook() {
   return Monochrome;
 }
 const LookSettings& CurrentLook() {
-  return *Toolkit::Current().Look;
+  return *Installed<LookState>::Get().Look;
 }
 void RestoreLookDefaults() {
-  Toolkit::Current().Look = DisplayAdapter::IsColourDisplay() ? &Colour : &Monochrome;
+  Installed<LookState>::Get().Look = DisplayAdapter::IsColourDisplay() ? &Colour : &Monochrome;
 }
 
 }  // namespace vornis

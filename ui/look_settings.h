@@ -34,6 +34,12 @@ constexpr BackgroundFill ProgramBackground{.Attr = 0x0F, .Char = 0xB1};
 
 const LookSettings& ColourLook();
 const LookSettings& MonochromeLook();
+
+// One toolkit's look in force (Installed by the Toolkit; RestoreLookDefaults sets it).
+struct LookState {
+  const LookSettings* Look = &ColourLook();
+};
+
 // The set in force.
 const LookSettings& CurrentLook();
 // Reloads the set that IsColourDisplay selects now.

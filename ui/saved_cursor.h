@@ -2,19 +2,19 @@
 // The cursor's place and visibility, put back as they were when this goes out of scope: a box
 // or dialog leaves the cursor as it found it, however it ends.
 
+#include "ui/display_adapter.h"
 #include "ui/screen.h"
-#include "ui/toolkit.h"
 
 namespace vornis {
 
 class SavedCursor {
  public:
   SavedCursor()
-      : x_(Toolkit::TheScreen().CursorX),
-        y_(Toolkit::TheScreen().CursorY),
-        visible_(Toolkit::TheScreen().CursorVisible) {}
+      : x_(DisplayAdapter::TheScreen().CursorX),
+        y_(DisplayAdapter::TheScreen().CursorY),
+        visible_(DisplayAdapter::TheScreen().CursorVisible) {}
   ~SavedCursor() {
-    Screen& s = Toolkit::TheScreen();
+    Screen& s = DisplayAdapter::TheScreen();
     s.CursorX = x_;
     s.CursorY = y_;
     s.CursorVisible = visible_;

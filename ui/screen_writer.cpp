@@ -4,16 +4,21 @@
 #include <vector>
 
 #include "ui/cp437.h"
-#include "ui/toolkit.h"
+#include "ui/display_adapter.h"
+#include "ui/installed.h"
 
 namespace vornis::ScreenWriter {
 namespace {
+
+WriterState& State() {
+  return Installed<WriterState>::Get();
+}
 
 const Rect WholeScreen{1, 1, ScreenWidth, ScreenHeight};
 
 // The area positions count from and cut at.
 Rect ActiveArea() {
-  const Toolkit& t = Toolkit::Current();
+  const WriterState& t = State();
   if (t.ScreenCoordinates || t.WritingAreas.empty()) return WholeScreen;
   return t.WritingAreas.back();
 }
@@ -22,7 +27,7 @@ Rect ActiveArea() {
 // A character two columns wide is kept whole or not at all: a half left over, in the text or
 // on the screen around it, becomes a blank, so the row's columns stay exact.
 void Put(int x, int y, std::uint8_t attr, std::u32string_view text, int minX, int maxX) {
-  Screen& s = Toolkit::TheScreen();
+  Screen& s = DisplayAdapter::TheScreen();
   if (y < 1 || y > ScreenHeight) return;
   minX = std::max(minX, 1);
   maxX = std::min(maxX, ScreenWidth);
@@ -83,9 +88,9 @@ void WriteCentred(int y, std::uint8_t attr, std::string_view cp437) {
 }
 
 void FillWholeScreen(std::uint8_t attr, std::uint8_t cp437Char) {
-  Toolkit::TheScreen().Clear(attr);
+  DisplayAdapter::TheScreen().Clear(attr);
   const char32_t g = Cp437Glyph(cp437Char);
-  Screen& s = Toolkit::TheScreen();
+  Screen& s = DisplayAdapter::TheScreen();
   for (int y = 1; y <= ScreenHeight; ++y)
     for (int x = 1; x <= ScreenWidth; ++x) s.At(x, y).Ch = g;
 }
@@ -160,20 +165,23 @@ void DrawTitledFrame(int x1, int y1, int x2, int y2, std::uint8_t borderAttr,
 }
 
 void UseScreenCoordinates(bool on) {
-  Toolkit::Current().ScreenCoordinates = on;
+  State().ScreenCoordinates = on;
+}
+bool UsingScreenCoordinates() {
+  return State().ScreenCoordinates;
 }
 
 void ShowCursor() {
-  Toolkit::TheScreen().CursorVisible = true;
+  DisplayAdapter::TheScreen().CursorVisible = true;
 }
 void HideCursor() {
-  Toolkit::TheScreen().CursorVisible = false;
+  DisplayAdapter::TheScreen().CursorVisible = false;
 }
 
 void MoveCursor(int x, int y) {
   int ax, ay;
   Translate(x, y, ax, ay);
-  Screen& s = Toolkit::TheScreen();
+  Screen& s = DisplayAdapter::TheScreen();
   s.CursorX = std::clamp(ax, 1, ScreenWidth);
   s.CursorY = std::clamp(ay, 1, ScreenHeight);
 }
@@ -185,7 +193,7 @@ void CursorToOrigin() {
 
 void ClearScreen() {
   const Rect a = ActiveArea();
-  Screen& s = Toolkit::TheScreen();
+  Screen& s = DisplayAdapter::TheScreen();
   for (int y = a.Y1; y <= a.Y2; ++y)
     for (int x = a.X1; x <= a.X2; ++x) s.At(x, y) = Cell{U' ', 0x07};
   // A wide character straddling the area's edge loses its outer half too.
@@ -196,11 +204,11 @@ void ClearScreen() {
 }
 
 void PushWritingArea(const Rect& interior) {
-  Toolkit::Current().WritingAreas.push_back(interior);
+  State().WritingAreas.push_back(interior);
 }
 
 void RemoveWritingArea(const Rect& interior) {
-  std::vector<Rect>& areas = Toolkit::Current().WritingAreas;
+  std::vector<Rect>& areas = State().WritingAreas;
   for (auto it = areas.end(); it != areas.begin();) {
     --it;
     if (*it == interior) {
@@ -214,7 +222,7 @@ Rect WritingArea() {
   return ActiveArea();
 }
 bool WindowShown() {
-  return !Toolkit::Current().WritingAreas.empty();
+  return !State().WritingAreas.empty();
 }
 
 void DrawFrameAbsolute(const Rect& outer, FrameStyle style, std::uint8_t attr) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "ui/screen.h"
 
@@ -29,6 +30,14 @@ enum class FrameStyle {
   Single = 1,
   Double = 2,
   SingleDouble = 3,  // single horizontal, double vertical lines
+};
+
+// One toolkit's writing state (Installed by the Toolkit).
+struct WriterState {
+  // The open windows' interiors, innermost last.
+  std::vector<Rect> WritingAreas;
+  // UseScreenCoordinates(true) in force.
+  bool ScreenCoordinates = false;
 };
 
 namespace ScreenWriter {
@@ -55,6 +64,7 @@ void DrawTitledFrame(int x1, int y1, int x2, int y2, std::uint8_t borderAttr,
                      std::string_view cp437Title);
 
 void UseScreenCoordinates(bool on);
+bool UsingScreenCoordinates();
 void ShowCursor();
 void HideCursor();
 // Column 1, row 1 of the writing area, and shown.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "ui/cp437.h"
+#include "ui/display_adapter.h"
 #include "ui/look_settings.h"
-#include "ui/toolkit.h"
 
 namespace vornis {
 
@@ -74,7 +74,7 @@ void ToolkitWindow::DrawFrameOnly() {
 }
 
 void ToolkitWindow::Draw() {
-  Screen& s = Toolkit::TheScreen();
+  Screen& s = DisplayAdapter::TheScreen();
   if (!shown_) {
     saved_.clear();
     saved_.reserve(static_cast<std::size_t>(outer_.Width() * outer_.Height()));
@@ -95,7 +95,7 @@ void ToolkitWindow::Remove() {
   shown_ = false;
   ScreenWriter::RemoveWritingArea(Interior());
   if (!restore_) return;
-  Screen& s = Toolkit::TheScreen();
+  Screen& s = DisplayAdapter::TheScreen();
   std::size_t i = 0;
   for (int y = outer_.Y1; y <= outer_.Y2; ++y)
     for (int x = outer_.X1; x <= outer_.X2; ++x) s.At(x, y) = saved_[i++];
