@@ -1,5 +1,8 @@
 #include "convert_command/convert_command.h"
 
+#include <sys/stat.h>
+
+#include "browser/replace_question.h"
 #include "convert/convert_image.h"
 #include "convert_command/convert_boxes.h"
 #include "convert_command/run_conversion.h"
@@ -51,8 +54,44 @@ RadioGroup FormatGroup(int x, std::string_view title, ImageFormat preselected, b
   return g;
 }
 
+// Whether path leads to the file the image is read from: the converter refuses that copy
+// itself, with its own box, so there is nothing to ask.
+bool LeadsToSource(const std::string& path, const CartInfoRecord& image) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 &&
+         static_cast<std::uint64_t>(st.st_dev) == image.Identity.Device &&
+         static_cast<std::uint64_t>(st.st_ino) == image.Identity.Inode;
+}
+
+// The confirmed conversion. A file that has the target's name is replaced only after the user
+// chose Replace; with nothing there the copy replaces nothing, and a file that takes the name
+// meanwhile is asked about in turn.
+std::optional<ConvertResult> Convert(const FileEntry& entry, const CartInfoRecord& image,
+                                     const ImageCopy& copy, const std::string& namedAfter,
+                                     ImageFormat source, ImageFormat target) {
+  ConvertPlacement placement;
+  if (copy) placement.TargetDir = ".";
+  ConvertRequest request;
+  request.SourceName = namedAfter.empty() ? entry.Name : namedAfter;
+  request.From = source;
+  request.To = target;
+  const std::string path = TargetPathOf(request, placement);
+  for (;;) {
+    if (!LeadsToSource(path, image)) {
+      const ReplaceAnswer answer = AskBeforeReplacing(path);
+      if (answer == ReplaceAnswer::Cancel) return std::nullopt;
+      placement.ReplaceTarget = answer == ReplaceAnswer::Replace;
+    }
+    const ConvertResult result = copy ? RunConversion(copy, source, target, placement)
+                                      : RunConversion(entry.Name, image, source, target, placement);
+    if (result.Outcome != ConvertOutcome::RefusedTargetExists || placement.ReplaceTarget)
+      return result;
+  }
+}
+
 std::optional<ConvertResult> DialogPath(const FileEntry& entry, const CartInfoRecord& image,
-                                        FileBrowser& browser, const ImageCopy& copy) {
+                                        FileBrowser& browser, const ImageCopy& copy,
+                                        const std::string& namedAfter) {
   browser.RemoveWindow();
   PaintBackground();
   const bool colour = DisplayAdapter::IsColourDisplay();
@@ -91,8 +130,7 @@ std::optional<ConvertResult> DialogPath(const FileEntry& entry, const CartInfoRe
     if (end == EndCodeCancel) break;
   }
   if (end != EndCodeOk) return std::nullopt;
-  if (copy) return RunConversion(copy, source, target);
-  return RunConversion(entry.Name, image, source, target);
+  return Convert(entry, image, copy, namedAfter, source, target);
 }
 
 }  // namespace
@@ -102,7 +140,8 @@ void RefuseChangedEntry(FileBrowser& browser) {
 }
 
 std::optional<ConvertResult> ConvertCommand(const FileEntry& entry, const CartInfoRecord* image,
-                                            FileBrowser& browser, const ImageCopy& copy) {
+                                            FileBrowser& browser, const ImageCopy& copy,
+                                            const std::string& namedAfter) {
   if (!CanBeConverted(entry) || image == nullptr) {
     ErrorPath(browser, ShowNotAnImageBox);
     return std::nullopt;
@@ -112,7 +151,7 @@ std::optional<ConvertResult> ConvertCommand(const FileEntry& entry, const CartIn
     ErrorPath(browser, ShowForeignLinkBox);
     return std::nullopt;
   }
-  return DialogPath(entry, *image, browser, copy);
+  return DialogPath(entry, *image, browser, copy, namedAfter);
 }
 
 }  // namespace vornis

@@ -18,9 +18,12 @@ namespace vornis {
 // redraws afterwards. Returns what the converter reported, or nothing when no conversion ran;
 // a refusal has had its box by then, a file error or an interrupt is the caller's to act on.
 // copy: how the confirmed conversion is made when image is not the entry's own file (an
-// archive's member); empty, the entry's file is converted.
+// archive's member, whose copy goes into the current directory under the name namedAfter
+// takes); empty, the entry's file is converted, next to it. Before the copy replaces a file
+// of its name, AskBeforeReplacing asks; on Cancel nothing is written and nothing returned.
 std::optional<ConvertResult> ConvertCommand(const FileEntry& entry, const CartInfoRecord* image,
-                                            FileBrowser& browser, const ImageCopy& copy = {});
+                                            FileBrowser& browser, const ImageCopy& copy = {},
+                                            const std::string& namedAfter = {});
 
 // The error box for an entry that is no longer the file the list showed, in place of the dialog.
 void RefuseChangedEntry(FileBrowser& browser);

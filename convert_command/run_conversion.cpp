@@ -8,17 +8,20 @@
 namespace vornis {
 
 ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord& image,
-                            ImageFormat from, ImageFormat to) {
+                            ImageFormat from, ImageFormat to, const ConvertPlacement& placement) {
   return RunConversion(
-      [&](ConvertProgress& progress, ImageFormat source, ImageFormat target) {
-        return ConvertImage(ConvertRequest{sourceName, source, target, image.Identity}, progress);
+      [&](ConvertProgress& progress, ImageFormat source, ImageFormat target,
+          const ConvertPlacement& where) {
+        return ConvertImage(ConvertRequest{sourceName, source, target, image.Identity}, progress,
+                            where);
       },
-      from, to);
+      from, to, placement);
 }
 
-ConvertResult RunConversion(const ImageCopy& copy, ImageFormat from, ImageFormat to) {
+ConvertResult RunConversion(const ImageCopy& copy, ImageFormat from, ImageFormat to,
+                            const ConvertPlacement& placement) {
   ProgressBar bar;
-  const ConvertResult result = copy(bar, from, to);
+  const ConvertResult result = copy(bar, from, to, placement);
   switch (result.Outcome) {
     case ConvertOutcome::FileError:
     case ConvertOutcome::Interrupted:
@@ -36,7 +39,7 @@ ConvertResult RunConversion(const ImageCopy& copy, ImageFormat from, ImageFormat
       ShowForeignLinkBox();
       break;
     case ConvertOutcome::Written:
-    case ConvertOutcome::RefusedTargetExists:  // the screen replaces what has the name
+    case ConvertOutcome::RefusedTargetExists:  // the caller asks again: the name was taken
       break;
   }
   // Keys typed during the copy, or to close a box, have no effect afterwards.

@@ -14,14 +14,17 @@ namespace vornis {
 // sourceName: the entry the probe has just read; image: what it found there. from: the layout
 // the probe found; to: another one. Keys typed during the copy or to close a box are dropped,
 // unless the copy ended in a file error or an interrupt, which end the program.
+// placement: whether the copy may replace a file of its name (Replace, after the question).
 ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord& image,
-                            ImageFormat from, ImageFormat to);
+                            ImageFormat from, ImageFormat to,
+                            const ConvertPlacement& placement = {});
 
 // A copy made some other way than from the entry's own file (an archive's member): it reports
 // to the progress it is given and returns what the converter said.
-using ImageCopy =
-    std::function<ConvertResult(ConvertProgress& progress, ImageFormat from, ImageFormat to)>;
+using ImageCopy = std::function<ConvertResult(ConvertProgress& progress, ImageFormat from,
+                                              ImageFormat to, const ConvertPlacement& placement)>;
 // The same conversion through copy.
-ConvertResult RunConversion(const ImageCopy& copy, ImageFormat from, ImageFormat to);
+ConvertResult RunConversion(const ImageCopy& copy, ImageFormat from, ImageFormat to,
+                            const ConvertPlacement& placement = {});
 
 }  // namespace vornis

@@ -71,17 +71,18 @@ std::optional<ProgramEnd> ConvertMemberKey(const ArchiveSource& archive, const s
     return std::nullopt;
   }
   std::string streamError;
-  const ImageCopy copy = [&](ConvertProgress& progress, ImageFormat, ImageFormat to) {
+  const ImageCopy copy = [&](ConvertProgress& progress, ImageFormat, ImageFormat to,
+                             const ConvertPlacement& placement) {
     // Next to the archive: the browser lists it from the current directory.
-    MemberConversion c =
-        ConvertMember(archive.Path(), archive.Listing(), *member, *probe.Image, to, progress);
+    MemberConversion c = ConvertMember(archive.Path(), archive.Listing(), *member, *probe.Image, to,
+                                       progress, placement);
     streamError = c.Error;
     // The member's own fault is told here, not as the file error that ends the program.
     if (!streamError.empty()) c.Result.Outcome = ConvertOutcome::FileError;
     return c.Result;
   };
-  const std::optional<ConvertResult> result =
-      ConvertCommand(entry, probe.Image ? &CartInfo : nullptr, browser, copy);
+  const std::optional<ConvertResult> result = ConvertCommand(
+      entry, probe.Image ? &CartInfo : nullptr, browser, copy, MemberBaseName(member->Path));
   if (!result) return std::nullopt;
   if (!streamError.empty()) {
     ShowArchiveErrorBox(archive, *member, streamError);

@@ -1,6 +1,11 @@
 #include "convert_command/convert_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
 
 #include <filesystem>
 #include <string>
@@ -289,6 +294,83 @@ TEST_F(ConvertCommandTest, TabWrapsFromCancelToFromAndShiftTabBack) {
   Command(File("GAME.SMC"));
   EXPECT_EQ(shown.CursorX, 61);
   EXPECT_EQ(shown.CursorY, 10);
+}
+
+// A file that has the target's name is replaced only after the user says so; the question
+// names it with its size and date, and Cancel, the default, leaves it as it was.
+class ReplaceQuestionTest : public ConvertCommandTest {
+ protected:
+  void SetUp() override {
+    ConvertCommandTest::SetUp();
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    ASSERT_TRUE(mkimage::WriteFile("GAME.MGD", unrelated));
+    // 2027-01-05 01:26:40 UTC
+    const timespec times[2] = {{1799112400, 0}, {1799112400, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "GAME.MGD", times, 0), 0);
+  }
+  void TearDown() override {
+    ::unsetenv("TZ");
+    ::tzset();
+  }
+  const std::vector<std::uint8_t> unrelated = std::vector<std::uint8_t>(18, 'u');
+};
+
+TEST_F(ReplaceQuestionTest, NamesTheFileWithItsSizeAndDateAndFocusesCancel) {
+  tk.Console.Push(KeyAlt('O'));
+  EXPECT_FALSE(Command(File("GAME.SMC")));
+  EXPECT_EQ(test::Region(shown, 23, 7, 55, 16),
+            "┌──────── Replace File: ────────┐\n"
+            "│                               │\n"
+            "│ GAME.MGD already exists:      │\n"
+            "│ 18 bytes, 2027-01-05 01:26    │\n"
+            "│                               │\n"
+            "│ Replace it with the new copy? │\n"
+            "│                               │\n"
+            "│     Replace ▄    Cancel ▄     │\n"
+            "│     ▀▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀     │\n"
+            "└───────────────────────────────┘\n");
+  // The cursor on Cancel's hot key: Enter would cancel.
+  EXPECT_EQ(shown.At(shown.CursorX, shown.CursorY).Ch, U'C');
+  EXPECT_EQ(shown.At(shown.CursorX, shown.CursorY).Attr, CurrentLook().ButtonFocusedHotKey);
+  EXPECT_EQ(ReadBytes("GAME.MGD"), unrelated);
+}
+
+TEST_F(ReplaceQuestionTest, OnlyReplaceWritesTheCopy) {
+  std::vector<std::uint8_t> copy = mkimage::ImageBytes(header);
+  copy.erase(copy.begin(), copy.begin() + 512);
+  const struct {
+    std::vector<KeyCode> keys;
+    bool replaced;
+  } cases[] = {
+      {{KeyEnter}, false},
+      {{KeyEsc}, false},
+      {{'c'}, false},
+      {{KeyTab, KeyTab, KeyEnter}, false},
+      {{'r'}, true},
+      {{'R'}, true},
+      {{KeyShiftTab, KeyEnter}, true},
+      {{KeyLeft, KeyEnter}, true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(mkimage::WriteFile("GAME.MGD", unrelated));
+    tk.Console.Push(KeyAlt('O'));
+    for (KeyCode k : c.keys) tk.Console.Push(k);
+    EXPECT_TRUE(Command(File("GAME.SMC"))) << c.keys.front();
+    EXPECT_EQ(ReadBytes("GAME.MGD"), c.replaced ? copy : unrelated) << c.keys.front();
+    EXPECT_EQ(tk.Console.Pending(), 0u);
+  }
+}
+
+// A link of the target's name is itself what would be replaced, not the file it leads to.
+TEST_F(ReplaceQuestionTest, ALinkOfTheTargetsNameIsAskedAboutAndItsFileKept) {
+  ASSERT_TRUE(mkimage::WriteFile("KEEP.BIN", unrelated));
+  fs::remove("GAME.MGD");
+  fs::create_symlink("KEEP.BIN", "GAME.MGD");
+  tk.Console.Push({KeyAlt('O'), 'r'});
+  EXPECT_TRUE(Command(File("GAME.SMC")));
+  EXPECT_FALSE(fs::is_symlink("GAME.MGD"));
+  EXPECT_EQ(ReadBytes("KEEP.BIN"), unrelated);
 }
 
 }  // namespace

@@ -78,6 +78,11 @@ TEST_F(E2eConvert, CtrlCDuringALongCopyEndsWith255AndLeavesTheOldTarget) {
   Start();
   ASSERT_TRUE(OpenConversionDialog(*s, "HUGE.SMC", labels));
   s->Alt('o');
+  // HUGE.MGD is there: the copy replaces it only once the user says so.
+  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
+    return t.Dump().find("HUGE.MGD already exists") != std::string::npos;
+  })) << Explain(*s, "the question before HUGE.MGD is replaced");
+  s->Type("r");
   // The first mark of the progress bar: the copy has begun.
   ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
     return TextAt(t, 20, 12, 13) == "Processing: \u2593";

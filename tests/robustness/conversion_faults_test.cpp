@@ -40,8 +40,9 @@ void SaysRestored() {
   [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, text, sizeof text - 1);
 }
 
-// The keys from start-up to a confirmed conversion of A.SMC (after "..", A.MGD).
-const std::vector<int> ConvertKeys = {KeyRight, KeyRight, 'C', KeyAlt('O')};
+// The keys from start-up to a confirmed conversion of A.SMC (after "..", A.MGD), the old
+// A.MGD replaced at the question.
+const std::vector<int> ConvertKeys = {KeyRight, KeyRight, 'C', KeyAlt('O'), 'r'};
 
 // Runs the conversion in a child. prepare runs first (limits, user); atMark at the given
 // progress mark of the copy, handed the console so it can type keys.
@@ -76,7 +77,7 @@ test::ChildResult ConvertAfter(const std::function<bool()>& prepare,
       if (Toolkit::TheScreen().Dump().find("Convert From:") == std::string::npos) return;
       confirmed = true;
       if (meddle) meddle();
-      tk.Console.Push(KeyAlt('O'));
+      tk.Console.Push({KeyAlt('O'), 'r'});
     };
     const ProgramRun run = RunProgramOn(tk.Console);
     test::EndAsTheProgram(run);
