@@ -10,6 +10,7 @@
 #include "archive/archive_signature.h"
 #include "archive/entry_facts.h"
 #include "archive/libarchive_api.h"
+#include "archive/printable_fault.h"
 #include "archive/regular_file.h"
 
 namespace vornis {
@@ -129,7 +130,8 @@ archive_entry* ArchiveHandle::Next() {
   const StoredNames names;
   archive_entry* entry = nullptr;
   const int r = LibArchive()->archive_read_next_header(a_, &entry);
-  if (r == ARCHIVE_OK || r == ARCHIVE_WARN) return entry;
+  entryOpen_ = r == ARCHIVE_OK || r == ARCHIVE_WARN;
+  if (entryOpen_) return entry;
   atEnd_ = r == ARCHIVE_EOF;
   return nullptr;
 }
@@ -137,6 +139,23 @@ archive_entry* ArchiveHandle::Next() {
 long ArchiveHandle::Read(void* buf, std::size_t n) {
   const StoredNames names;
   return static_cast<long>(LibArchive()->archive_read_data(a_, buf, n));
+}
+
+bool ArchiveHandle::PassOverEntry() {
+  if (!entryOpen_) return true;
+  entryOpen_ = false;
+  const int format = LibArchive()->archive_format(a_) & ARCHIVE_FORMAT_BASE_MASK;
+  if (format != ARCHIVE_FORMAT_7ZIP && format != ARCHIVE_FORMAT_RAR &&
+      format != ARCHIVE_FORMAT_RAR_V5 && format != ARCHIVE_FORMAT_CAB)
+    return true;
+  const StoredNames names;
+  // Not io_.Buffer: the library may still be reading out of it.
+  std::vector<unsigned char> scratch(ReadBlockSize);
+  for (;;) {
+    const la_ssize_t n = LibArchive()->archive_read_data(a_, scratch.data(), scratch.size());
+    if (n == 0) return true;
+    if (n < 0) return false;
+  }
 }
 
 std::string ArchiveHandle::Fault() const {

@@ -33,6 +33,12 @@ class ArchiveHandle {
   archive_entry* Next();
   // Reads up to n bytes of the current entry: 0 at its end, -1 on a fault.
   long Read(void* buf, std::size_t n);
+  // Passes over what is left of the current entry before the next Next. Where the format may
+  // keep several entries in one compressed block (7z, rar, cab) the rest is read and dropped:
+  // the library's own skip there loses its place inside a solid block and fails the entry
+  // read after it. Elsewhere the library's skip (a seek where it can) is left to Next. False
+  // on a fault (then Fault()).
+  bool PassOverEntry();
   // What went wrong, in words.
   std::string Fault() const;
   // The entry ended without a fault after Next returned null.
@@ -54,6 +60,7 @@ class ArchiveHandle {
 
   struct archive* a_ = nullptr;
   bool atEnd_ = false;
+  bool entryOpen_ = false;  // Next gave an entry that PassOverEntry has not passed over
   FileIdentity identity_;
   Io io_;
 };

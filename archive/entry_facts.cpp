@@ -21,10 +21,4 @@ std::string EntryPath(archive_entry* e) {
   return {};
 }
 
-std::string PrintableFault(const char* text) {
-  std::string out;
-  for (const char* p = text; *p != '\0'; ++p) out.push_back(*p >= 0x20 && *p < 0x7F ? *p : '?');
-  return out;
-}
-
 }  // namespace vornis

@@ -31,8 +31,4 @@ class StoredNames {
 // give it converted, its UTF-8 form.
 std::string EntryPath(archive_entry* e);
 
-// A text from the archive library (it may quote the archive's bytes) as printable ASCII: every
-// other byte becomes "?".
-std::string PrintableFault(const char* text);
-
 }  // namespace vornis

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "archive/entry_facts.h"
+#include "archive/printable_fault.h"
 #include "archive/time_zone.h"
 
 namespace vornis {

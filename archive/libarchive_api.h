@@ -34,6 +34,7 @@ namespace vornis {
   X(archive_read_set_skip_callback)      \
   X(archive_read_open1)                  \
   X(archive_filter_count)                \
+  X(archive_format)                      \
   X(archive_read_next_header)            \
   X(archive_read_data)                   \
   X(archive_error_string)                \

@@ -16,26 +16,30 @@ MemberReader::~MemberReader() = default;
 
 bool MemberReader::Fail(std::string why) {
   error_ = std::move(why);
-  handle_.reset();
+  handle_ = nullptr;
+  owned_.reset();
   zip_.reset();
   return false;
 }
 
-bool MemberReader::OpenZip(const std::string& path, const FileIdentity& identity,
-                           const ArchiveMember& member, bool& opened) {
+bool MemberReader::Begin(const ArchiveMember& member) {
+  handle_ = nullptr;
+  owned_.reset();
+  zip_.reset();
+  error_.clear();
+  size_ = member.Size;
+  delivered_ = 0;
+  ended_ = false;
+  // Refused from the listing alone, before a byte is read.
+  if (member.TooLarge()) return Fail(TooLargeReason);
+  if (member.Encrypted) return Fail(EncryptedReason);
+  return true;
+}
+
+bool MemberReader::OpenZip(UniqueFd file, const struct stat& st, const ArchiveMember& member) {
+  if (!Begin(member)) return false;
   const ZipPlace& place = member.Zip;
   if (place.Header < 0 || !ZipMemberStream::Reads(place.Method)) return false;
-  std::string error;
-  struct stat st {};
-  UniqueFd file = OpenRegularFile(path, st, error);
-  if (!file) {
-    opened = Fail(error.empty() ? ArchiveChangedReason : error);
-    return true;
-  }
-  if (IdentityOf(st) != identity) {
-    opened = Fail(ArchiveChangedReason);
-    return true;
-  }
   // The local header again: the one listed, still the member's, its bytes where it says.
   FileWindow window(file.Get(), static_cast<std::int64_t>(st.st_size), std::size_t{1} << 18);
   const ZipDirectoryEntry listed{place.Header, place.Packed, place.Size, place.Crc,
@@ -43,45 +47,47 @@ bool MemberReader::OpenZip(const std::string& path, const FileIdentity& identity
   std::string name;
   const std::optional<ZipLocalEntry> local = ReadLocalHeader(window, listed, name, nullptr);
   if (!local || !local->Regular || name != member.Path || local->Method != place.Method ||
-      local->Packed != place.Packed || local->Size != place.Size || local->Crc != place.Crc) {
-    opened = Fail(ArchiveChangedReason);
-    return true;
-  }
-  if (local->Encrypted) {
-    opened = Fail(EncryptedReason);
-    return true;
-  }
+      local->Packed != place.Packed || local->Size != place.Size || local->Crc != place.Crc)
+    return Fail(ArchiveChangedReason);
+  if (local->Encrypted) return Fail(EncryptedReason);
   zip_ = std::make_unique<ZipMemberStream>(
       std::move(file),
       ZipMemberPlace{local->Data, place.Packed, place.Size, place.Crc, place.Method});
-  opened = true;
+  return true;
+}
+
+bool MemberReader::Attach(ArchiveHandle& handle, const ArchiveMember& member) {
+  if (!Begin(member)) return false;
+  handle_ = &handle;
   return true;
 }
 
 bool MemberReader::Open(const std::string& path, const FileIdentity& identity,
                         const ArchiveMember& member) {
-  handle_.reset();
-  zip_.reset();
-  error_.clear();
-  size_ = member.Size;
-  delivered_ = 0;
-  // Refused from the listing alone, before the archive is opened.
-  if (member.TooLarge()) return Fail(TooLargeReason);
-  if (member.Encrypted) return Fail(EncryptedReason);
-  if (bool opened = false; OpenZip(path, identity, member, opened)) return opened;
+  if (!Begin(member)) return false;
+  if (member.Zip.Header >= 0 && ZipMemberStream::Reads(member.Zip.Method)) {
+    std::string error;
+    struct stat st {};
+    UniqueFd file = OpenRegularFile(path, st, error);
+    if (!file) return Fail(error.empty() ? ArchiveChangedReason : error);
+    if (IdentityOf(st) != identity) return Fail(ArchiveChangedReason);
+    return OpenZip(std::move(file), st, member);
+  }
 
   std::string error;
-  handle_ = ArchiveHandle::Open(path, error);
-  if (!handle_) return Fail(error.empty() ? ArchiveChangedReason : error);
-  if (handle_->Identity() != identity) return Fail(ArchiveChangedReason);
+  owned_ = ArchiveHandle::Open(path, error);
+  if (!owned_) return Fail(error.empty() ? ArchiveChangedReason : error);
+  if (owned_->Identity() != identity) return Fail(ArchiveChangedReason);
   archive_entry* e = nullptr;
   for (std::size_t place = 0; place <= member.Entry; ++place) {
-    e = handle_->Next();
-    if (e == nullptr) return Fail(handle_->AtEnd() ? ArchiveChangedReason : handle_->Fault());
+    if (!owned_->PassOverEntry()) return Fail(owned_->Fault());
+    e = owned_->Next();
+    if (e == nullptr) return Fail(owned_->AtEnd() ? ArchiveChangedReason : owned_->Fault());
   }
   if (LibArchive()->archive_entry_filetype(e) != AE_IFREG || EntryPath(e) != member.Path)
     return Fail(ArchiveChangedReason);
   if (LibArchive()->archive_entry_is_encrypted(e)) return Fail(EncryptedReason);
+  handle_ = owned_.get();
   return true;
 }
 
@@ -96,8 +102,19 @@ long MemberReader::ReadSome(std::uint8_t* buf, std::size_t n) {
   return r;
 }
 
+bool MemberReader::EndsHere() {
+  // One more byte asked for: the stream must say it has ended, which is also where its own
+  // checks (the CRC-32, the compressed size) are made.
+  std::uint8_t extra = 0;
+  const long r = ReadSome(&extra, 1);
+  if (r < 0) return false;
+  if (r > 0) return Fail(MoreThanStatedReason);
+  return true;
+}
+
 long MemberReader::Read(std::uint8_t* buf, std::size_t n) {
   if (!handle_ && !zip_) return -1;
+  if (delivered_ == size_) return ended_ || (ended_ = EndsHere()) ? 0 : -1;
   std::size_t got = 0;
   while (got < n) {
     const long r = ReadSome(buf + got, n - got);
@@ -107,15 +124,17 @@ long MemberReader::Read(std::uint8_t* buf, std::size_t n) {
     // A member that goes on past its stated size is stopped there: whatever it is, it is not
     // the member the listing described, and it may be a bomb that never ends.
     if (delivered_ + static_cast<std::int64_t>(got) > size_) {
-      Fail("holds more than its stated size");
+      Fail(MoreThanStatedReason);
       return -1;
     }
   }
   delivered_ += static_cast<std::int64_t>(got);
   if (got < n && delivered_ < size_) {
-    Fail("holds less than its stated size");
+    Fail(LessThanStatedReason);
     return -1;
   }
+  // The last bytes are handed on only once the member is known to end with them, whole.
+  if (delivered_ == size_ && !(ended_ = EndsHere())) return -1;
   return static_cast<long>(got);
 }
 

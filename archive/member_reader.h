@@ -2,15 +2,19 @@
 // One member of an archive, read as a stream: nothing is extracted to a file and the member is
 // never held whole. The reader refuses what it must not read (a member too large for a
 // cartridge image, an encrypted one) before reading a byte, and a member that yields more or
-// fewer bytes than the archive states is a fault, found as soon as it shows.
+// fewer bytes than the archive states, or whose stored CRC-32 does not agree, is a fault: the
+// read that would hand on its last bytes fails instead, so nothing made of them is ever named.
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "archive/archive_listing.h"
+#include "archive/archive_members.h"
 #include "common/byte_stream.h"
+#include "common/posix_io.h"
 
 namespace vornis {
 
@@ -25,10 +29,17 @@ class MemberReader : public ByteStream {
   MemberReader& operator=(const MemberReader&) = delete;
 
   // Opens the archive at path again and moves to member, as listed from the file identity
-  // names: straight to its bytes for a stored or deflated member of a zip the zip reader
-  // listed, else through libarchive, header by header. False with Error() set when the member
-  // cannot be read.
+  // names: straight to its bytes for a member of a zip the zip reader listed in a method it
+  // reads, else through libarchive, header by header, every earlier entry read through where
+  // the format keeps entries in solid blocks. False with Error() set when the member cannot be
+  // read.
   bool Open(const std::string& path, const FileIdentity& identity, const ArchiveMember& member);
+  // The same for a zip member, in the archive already open as file (st: its fstat). False with
+  // Error() empty when this is not the way to the member (libarchive's is).
+  bool OpenZip(UniqueFd file, const struct stat& st, const ArchiveMember& member);
+  // The entry handle has just moved to, read from there: the handle stays its owner's.
+  bool Attach(ArchiveHandle& handle, const ArchiveMember& member);
+
   // Reads up to n bytes, fewer only at the member's end: 0 there, -1 on a fault (Error()).
   long Read(std::uint8_t* buf, std::size_t n) override;
   std::int64_t Size() const { return size_; }
@@ -37,15 +48,18 @@ class MemberReader : public ByteStream {
 
  private:
   bool Fail(std::string why);
-  // The zip reader's way; false when it is not the way to this member (then libarchive's is).
-  bool OpenZip(const std::string& path, const FileIdentity& identity, const ArchiveMember& member,
-               bool& opened);
+  // Forgets the last member; false when it is refused from the listing alone.
+  bool Begin(const ArchiveMember& member);
   long ReadSome(std::uint8_t* buf, std::size_t n);
+  // After the stated size: the member must end there, its checks passed.
+  bool EndsHere();
 
-  std::unique_ptr<ArchiveHandle> handle_;
+  std::unique_ptr<ArchiveHandle> owned_;
+  ArchiveHandle* handle_ = nullptr;
   std::unique_ptr<ZipMemberStream> zip_;
   std::int64_t size_ = 0;
   std::int64_t delivered_ = 0;
+  bool ended_ = false;  // the end was confirmed after the stated size
   std::string error_;
 };
 
@@ -53,5 +67,7 @@ class MemberReader : public ByteStream {
 constexpr const char* TooLargeReason = "too large for a cartridge image";
 constexpr const char* EncryptedReason = "encrypted";
 constexpr const char* ArchiveChangedReason = "the archive changed while it was read";
+constexpr const char* MoreThanStatedReason = "holds more than its stated size";
+constexpr const char* LessThanStatedReason = "holds less than its stated size";
 
 }  // namespace vornis

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "archive/archive_listing.h"
+#include "archive/archive_members.h"
 
 namespace vornis {
 

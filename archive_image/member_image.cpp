@@ -1,5 +1,6 @@
 #include "archive_image/member_image.h"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -17,8 +18,13 @@ constexpr std::int64_t SmallestImage = LoRomHeaderAt + 0x1C;
 
 }  // namespace
 
-MemberProbe ProbeMember(const std::string& archivePath, const ArchiveListing& listing,
-                        const ArchiveMember& member) {
+std::size_t MemberProbeReach(const ArchiveMember& member) {
+  if (member.TooLarge() || member.Size < SmallestImage) return 0;
+  return static_cast<std::size_t>(ProbeWindows(member.Size).NeededEnd());
+}
+
+MemberProbe ProbeMemberStream(ByteStream& stream, const FileIdentity& archive,
+                              const ArchiveMember& member) {
   MemberProbe out;
   if (member.TooLarge()) {
     out.Error = TooLargeReason;
@@ -26,17 +32,15 @@ MemberProbe ProbeMember(const std::string& archivePath, const ArchiveListing& li
   }
   // The size rules need no byte of the member.
   if (member.Size < SmallestImage || member.Size % CopierHeaderSize != 0) return out;
-  MemberReader reader;
-  if (!reader.Open(archivePath, listing.Identity, member)) {
-    out.Error = reader.Error();
-    return out;
-  }
   ProbeWindows windows(member.Size);
   std::vector<std::uint8_t> buffer(1 << 16);
   while (windows.Fed() < windows.NeededEnd()) {
-    const long n = reader.Read(buffer.data(), buffer.size());
+    // Never past the windows, so that a replay holds no more than they do.
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(buffer.size()), windows.NeededEnd() - windows.Fed()));
+    const long n = stream.Read(buffer.data(), want);
     if (n <= 0) {
-      out.Error = n < 0 ? reader.Error() : "holds less than its stated size";
+      out.Error = n < 0 ? stream.Error() : LessThanStatedReason;
       return out;
     }
     windows.Feed(std::span(buffer).first(static_cast<std::size_t>(n)));
@@ -44,9 +48,48 @@ MemberProbe ProbeMember(const std::string& archivePath, const ArchiveListing& li
   int fileError = 0;
   out.Image = ProbeSourceImage(windows, fileError);
   if (out.Image) {
-    out.Image->Identity = listing.Identity;
+    out.Image->Identity = archive;
     out.Image->Identity.Size = member.Size;
   }
+  return out;
+}
+
+MemberProbe ProbeMember(const std::string& archivePath, const ArchiveListing& listing,
+                        const ArchiveMember& member) {
+  MemberProbe out;
+  if (member.TooLarge()) {
+    out.Error = TooLargeReason;
+    return out;
+  }
+  if (member.Size < SmallestImage || member.Size % CopierHeaderSize != 0) return out;
+  MemberReader reader;
+  if (!reader.Open(archivePath, listing.Identity, member)) {
+    out.Error = reader.Error();
+    return out;
+  }
+  return ProbeMemberStream(reader, listing.Identity, member);
+}
+
+MemberConversion ConvertMemberStream(ByteStream& stream, const ArchiveMember& member,
+                                     const CartInfoRecord& image, ImageFormat to,
+                                     ConvertProgress& progress, const ConvertPlacement& placement) {
+  MemberConversion out;
+  const std::string base = MemberBaseName(member.Path);
+  if (base.empty()) {
+    out.Result.Outcome = ConvertOutcome::RefusedNotProbedFile;
+    out.Error = NoBaseNameReason;
+    return out;
+  }
+  ConvertRequest request;
+  request.SourceName = base;
+  request.From = image.Format;
+  request.To = to;
+  request.Source = image.Identity;
+  request.Stream = &stream;
+  ConvertPlacement where = placement;
+  if (where.TargetDir.empty()) where.TargetDir = ".";
+  out.Result = ConvertImage(request, progress, where);
+  if (out.Result.Outcome == ConvertOutcome::FileError) out.Error = stream.Error();
   return out;
 }
 
@@ -55,8 +98,7 @@ MemberConversion ConvertMember(const std::string& archivePath, const ArchiveList
                                ImageFormat to, ConvertProgress& progress,
                                const ConvertPlacement& placement) {
   MemberConversion out;
-  const std::string base = MemberBaseName(member.Path);
-  if (base.empty()) {
+  if (MemberBaseName(member.Path).empty()) {
     out.Result.Outcome = ConvertOutcome::RefusedNotProbedFile;
     out.Error = NoBaseNameReason;
     return out;
@@ -67,17 +109,7 @@ MemberConversion ConvertMember(const std::string& archivePath, const ArchiveList
     out.Error = reader.Error();
     return out;
   }
-  ConvertRequest request;
-  request.SourceName = base;
-  request.From = image.Format;
-  request.To = to;
-  request.Source = image.Identity;
-  request.Stream = &reader;
-  ConvertPlacement where = placement;
-  if (where.TargetDir.empty()) where.TargetDir = ".";
-  out.Result = ConvertImage(request, progress, where);
-  if (out.Result.Outcome == ConvertOutcome::FileError) out.Error = reader.Error();
-  return out;
+  return ConvertMemberStream(reader, member, image, to, progress, placement);
 }
 
 }  // namespace vornis

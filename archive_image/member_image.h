@@ -8,6 +8,7 @@
 
 #include "archive/archive_listing.h"
 #include "cart/cart_info.h"
+#include "common/byte_stream.h"
 #include "convert/convert_image.h"
 
 namespace vornis {
@@ -21,6 +22,12 @@ struct MemberProbe {
 
 MemberProbe ProbeMember(const std::string& archivePath, const ArchiveListing& listing,
                         const ArchiveMember& member);
+// The same on the member's stream, from its start (archive: the archive's identity). It reads
+// the first MemberProbeReach bytes at most: a ReplayStream keeping them lets the hashes or the
+// copy be taken after it from the same pass.
+MemberProbe ProbeMemberStream(ByteStream& stream, const FileIdentity& archive,
+                              const ArchiveMember& member);
+std::size_t MemberProbeReach(const ArchiveMember& member);
 
 struct MemberConversion {
   ConvertResult Result;
@@ -36,6 +43,12 @@ MemberConversion ConvertMember(const std::string& archivePath, const ArchiveList
                                const ArchiveMember& member, const CartInfoRecord& image,
                                ImageFormat to, ConvertProgress& progress,
                                const ConvertPlacement& placement = {});
+
+// The same from the member's stream, at its start.
+MemberConversion ConvertMemberStream(ByteStream& stream, const ArchiveMember& member,
+                                     const CartInfoRecord& image, ImageFormat to,
+                                     ConvertProgress& progress,
+                                     const ConvertPlacement& placement = {});
 
 // The reason a member with no usable base name is refused.
 constexpr const char* NoBaseNameReason = "has no name a copy can take";
