@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
+#include <utility>
 
-#include "archive/archive_listing.h"
 #include "archive/member_name.h"
+#include "archive/member_walk.h"
 #include "archive_image/member_image.h"
 #include "cli/member_facts.h"
+#include "common/replay_stream.h"
 
 namespace vornis {
 namespace {
@@ -20,13 +21,21 @@ void NotAnImage(FileReport& r) {
   r.Info.Format = FormatNotAnImage;
 }
 
-FileReport MemberReport(const std::string& archive, const ArchiveListing& listing,
-                        const ArchiveMember& m, DatabaseSet* databases) {
+FileReport MemberShell(const std::string& archive, const std::string& path, std::int64_t size) {
   FileReport r;
-  r.Given = MemberName(archive, m.Path);
-  r.Entry = FileEntry{r.Given, AttrArchive, 0, m.Size, 1};
+  r.Given = MemberName(archive, path);
+  r.Entry = FileEntry{r.Given, AttrArchive, 0, size, 1};
   r.Known = true;
-  const MemberProbe probe = ProbeMember(archive, listing, m);
+  return r;
+}
+
+// The member the walk stands at: probed, then hashed from the same pass, the probe's bytes
+// replayed from memory.
+FileReport MemberReport(const std::string& archive, MemberWalk& walk, const ArchiveMember& m,
+                        DatabaseSet* databases) {
+  FileReport r = MemberShell(archive, m.Path, m.Size);
+  ReplayStream stream(walk.Stream(), MemberProbeReach(m));
+  const MemberProbe probe = ProbeMemberStream(stream, walk.Identity(), m);
   if (!probe.Error.empty()) {
     r.Error = probe.Error;
     return r;
@@ -40,7 +49,8 @@ FileReport MemberReport(const std::string& archive, const ArchiveListing& listin
   if (databases != nullptr)
     plan = HashPlanFor(databases->Databases(), r.Info.Identity.Size - r.Info.HeaderSize,
                        r.Info.HeaderSize);
-  r.Error = ReadMemberFacts(archive, listing, m, r.Info, r.Facts, plan);
+  stream.Rewind();
+  r.Error = ReadMemberFacts(stream, m, r.Info, r.Facts, plan);
   if (!r.Error.empty()) return r;
   r.Kind = FileKind::Image;
   if (databases != nullptr) {
@@ -58,51 +68,107 @@ FileReport ArchiveFault(const std::string& archive, const std::string& error) {
   return r;
 }
 
+// Every member of the archive at given, each reported as soon as it is read. Members that are
+// not images wait, as a name and a size, until an image or a fault shows that the archive is
+// reported member by member; an archive that turns out to hold neither is reported as one
+// file that is no image. False when given is no archive after all (nothing reported).
+bool ReportMembers(const std::string& given, std::int64_t size, DatabaseSet* databases,
+                   const ReportSink& sink) {
+  MemberWalk walk;
+  if (!walk.Open(given)) {
+    if (walk.Error().empty()) return false;
+    sink(ArchiveFault(given, walk.Error()));
+    return true;
+  }
+  std::vector<std::pair<std::string, std::int64_t>> waiting;
+  bool any = false, shown = false;
+  const auto showWaiting = [&] {
+    shown = true;
+    for (const auto& [path, memberSize] : waiting) {
+      FileReport r = MemberShell(given, path, memberSize);
+      NotAnImage(r);
+      r.Tolerated = true;
+      sink(r);
+    }
+    waiting = {};
+  };
+  while (const ArchiveMember* m = walk.Next()) {
+    any = true;
+    FileReport r = MemberReport(given, walk, *m, databases);
+    if (r.Kind == FileKind::NotAnImage) {
+      if (!shown) {
+        waiting.emplace_back(m->Path, m->Size);
+        continue;
+      }
+      r.Tolerated = true;
+    } else if (!shown) {
+      showWaiting();
+    }
+    sink(r);
+  }
+  if (!walk.Error().empty()) {
+    if (!shown && !waiting.empty()) showWaiting();
+    sink(ArchiveFault(given, walk.Error()));
+    return true;
+  }
+  if (!any) return false;
+  if (!shown) {
+    // Like a file that is not an image: the archive itself, its size, "Not an image".
+    FileReport r = ArchiveFault(given, {});
+    r.Entry.Size = size;
+    r.Known = true;
+    NotAnImage(r);
+    sink(r);
+  }
+  return true;
+}
+
+// ARCHIVE#MEMBER: the walk goes to the member named, passing over those before it.
+void ReportNamedMember(const MemberRef& ref, const std::string& given, DatabaseSet* databases,
+                       const ReportSink& sink) {
+  MemberWalk walk;
+  if (!walk.Open(ref.Archive)) {
+    sink(ArchiveFault(given, walk.Error().empty() ? "not an archive" : walk.Error()));
+    return;
+  }
+  bool any = false;
+  while (const ArchiveMember* m = walk.Next()) {
+    any = true;
+    if (m->Path != ref.Member) continue;
+    sink(MemberReport(ref.Archive, walk, *m, databases));
+    return;
+  }
+  if (!walk.Error().empty()) {
+    sink(ArchiveFault(given, walk.Error()));
+    return;
+  }
+  sink(ArchiveFault(given, any ? "no such member" : "not an archive"));
+}
+
 }  // namespace
 
-std::vector<FileReport> ReportsOn(const std::string& given, DatabaseSet* databases,
-                                  const struct stat* named) {
+void ReportEach(const std::string& given, DatabaseSet* databases, const struct stat* named,
+                const ReportSink& sink) {
   // A name that leads to a file names no member (SplitMemberName looks at it for itself).
   if (const std::optional<MemberRef> ref =
           named != nullptr ? std::nullopt : SplitMemberName(given)) {
-    const ArchiveListing listing = ListArchive(ref->Archive);
-    if (!listing.IsArchive)
-      return {ArchiveFault(given, listing.Error.empty() ? "not an archive" : listing.Error)};
-    const auto m = std::find_if(listing.Members.begin(), listing.Members.end(),
-                                [&](const ArchiveMember& a) { return a.Path == ref->Member; });
-    if (m == listing.Members.end())
-      return {ArchiveFault(given, listing.Error.empty() ? "no such member" : listing.Error)};
-    return {MemberReport(ref->Archive, listing, *m, databases)};
+    ReportNamedMember(*ref, given, databases, sink);
+    return;
   }
-
   // Asked only when the file's bytes may be an archive's; most files are told by them alone.
+  // The members go straight to the sink: the file's own report list stays empty.
   const ArchiveLook look = [&](std::int64_t size) -> std::optional<std::vector<FileReport>> {
-    const ArchiveListing listing = ListArchive(given);
-    if (!listing.IsArchive) {
-      if (!listing.Error.empty())
-        return std::vector<FileReport>{ArchiveFault(given, listing.Error)};
-      return std::nullopt;
-    }
-    std::vector<FileReport> reports;
-    bool anyImage = false, anyFault = !listing.Error.empty();
-    for (const ArchiveMember& m : listing.Members) {
-      reports.push_back(MemberReport(given, listing, m, databases));
-      anyImage = anyImage || reports.back().Kind == FileKind::Image;
-      anyFault = anyFault || reports.back().Kind == FileKind::Unreadable;
-    }
-    if (!anyImage && !anyFault) {
-      // Like a file that is not an image: the archive itself, its size, "Not an image".
-      FileReport r = ArchiveFault(given, {});
-      r.Entry.Size = size;
-      r.Known = true;
-      NotAnImage(r);
-      return std::vector<FileReport>{r};
-    }
-    for (FileReport& r : reports) r.Tolerated = r.Kind == FileKind::NotAnImage;
-    if (!listing.Error.empty()) reports.push_back(ArchiveFault(given, listing.Error));
-    return reports;
+    if (!ReportMembers(given, size, databases, sink)) return std::nullopt;
+    return std::vector<FileReport>{};
   };
-  return ReportOnFile(given, named, databases, look);
+  for (const FileReport& r : ReportOnFile(given, named, databases, look)) sink(r);
+}
+
+std::vector<FileReport> ReportsOn(const std::string& given, DatabaseSet* databases,
+                                  const struct stat* named) {
+  std::vector<FileReport> reports;
+  ReportEach(given, databases, named, [&](const FileReport& r) { reports.push_back(r); });
+  return reports;
 }
 
 }  // namespace vornis

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@ namespace vornis {
 // A fault of the archive after the members read so far is a last report of its own. Members
 // are hashed and matched against the databases as files are.
 // named: what stat found at the name, when the caller has looked already (the file walk has).
+using ReportSink = std::function<void(const FileReport&)>;
+
+// The same, each report handed to sink as soon as it is made: an archive of any number of
+// members is reported in bounded memory, read once from front to back.
+void ReportEach(const std::string& given, DatabaseSet* databases, const struct stat* named,
+                const ReportSink& sink);
+
 std::vector<FileReport> ReportsOn(const std::string& given, DatabaseSet* databases = nullptr,
                                   const struct stat* named = nullptr);
 

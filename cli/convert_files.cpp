@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -14,6 +15,8 @@
 
 #include "archive/archive_listing.h"
 #include "archive/member_name.h"
+#include "archive/member_reader.h"
+#include "archive/member_walk.h"
 #include "archive_image/member_image.h"
 #include "cart/cart_info.h"
 #include "cart/probe.h"
@@ -146,7 +149,7 @@ struct PlannedCopy {
 
 // An image member of an archive of the batch, or one that is refused.
 struct PlannedMember {
-  std::size_t Index = 0;  // in the listing's members
+  ArchiveMember Member;
   std::optional<CartInfoRecord> Image;
   PlannedCopy Copy;
 };
@@ -165,10 +168,13 @@ struct Planned {
   // A file: its copy and the request that makes it.
   PlannedCopy Copy;
   ConvertRequest Request;
-  // An archive: the member ARCHIVE#MEMBER names, if it does; the listing, and its members
-  // that are images or cannot be read, in archive order.
+  // An archive: the member ARCHIVE#MEMBER names, if it does; whether it was one, the archive
+  // as read and why it could not be read (to its end), and its members that are images or
+  // cannot be read, in archive order. Other members are not kept.
   std::optional<std::string> Only;
-  ArchiveListing Listing;
+  bool IsArchive = false;
+  FileIdentity ArchiveIdentity;
+  std::string ArchiveError;
   std::vector<PlannedMember> Members;
 };
 
@@ -254,16 +260,23 @@ Planned PlanArchive(const WalkedFile& file, const ConvertOptions& options, int o
   p.Placement.TargetDirFd = outDir;
   p.Placement.ReplaceTarget = options.Force;
   p.Placement.Extension = options.Extension;
-  p.Listing = ListArchive(archive);
-  if (!p.Listing.IsArchive) return p;
-  for (std::size_t i = 0; i < p.Listing.Members.size(); ++i) {
-    const ArchiveMember& m = p.Listing.Members[i];
+  // One pass over the archive probes every member; the copies are made at its turn from a
+  // second.
+  MemberWalk walk;
+  p.IsArchive = walk.Open(archive);
+  p.ArchiveError = walk.Error();
+  if (!p.IsArchive) return p;
+  p.ArchiveIdentity = walk.Identity();
+  bool any = false;
+  while (const ArchiveMember* found = walk.Next()) {
+    any = true;
+    const ArchiveMember& m = *found;
     if (p.Only && m.Path != *p.Only) continue;
     PlannedMember pm;
-    pm.Index = i;
+    pm.Member = m;
     pm.Copy.Given = MemberName(archive, m.Path);
     pm.Copy.Source = p.Identity;
-    const MemberProbe probe = ProbeMember(archive, p.Listing, m);
+    const MemberProbe probe = ProbeMemberStream(walk.Stream(), walk.Identity(), m);
     const std::string base = MemberBaseName(m.Path);
     if (!probe.Error.empty()) {
       pm.Copy.Refusal = probe.Error;
@@ -287,6 +300,9 @@ Planned PlanArchive(const WalkedFile& file, const ConvertOptions& options, int o
     p.Members.push_back(std::move(pm));
     if (p.Only) break;
   }
+  p.ArchiveError = walk.Error();
+  // A format told by its signature that holds no entry at all is no archive.
+  if (!any && p.ArchiveError.empty()) p.IsArchive = false;
   return p;
 }
 
@@ -387,25 +403,55 @@ bool ConvertOne(const Planned& p, FileCopies& copies) {
 bool ConvertMembers(const Planned& p, const ConvertOptions& options) {
   const std::string& archive = p.InputName;
   const std::string shown = p.Only ? MemberName(archive, *p.Only) : archive;
-  if (!p.Listing.IsArchive) {
-    PrintFileError(shown, p.Listing.Error.empty() ? "not an archive" : p.Listing.Error);
+  if (!p.IsArchive) {
+    PrintFileError(shown, p.ArchiveError.empty() ? "not an archive" : p.ArchiveError);
     return false;
   }
   bool ok = true;
+  // The archive read again front to back, once: each planned member is met in its turn.
+  MemberWalk walk;
+  bool walking = false;
+  std::string walkError;
+  if (std::any_of(p.Members.begin(), p.Members.end(),
+                  [](const PlannedMember& pm) { return pm.Copy.Convert; })) {
+    if (!walk.Open(archive))
+      walkError = walk.Error().empty() ? ArchiveChangedReason : walk.Error();
+    else if (walk.Identity() != p.ArchiveIdentity)
+      walkError = ArchiveChangedReason;
+    else
+      walking = true;
+  }
   for (const PlannedMember& pm : p.Members) {
     if (!pm.Copy.Convert) {
       ToldNotMade(pm.Copy);
       ok = false;
       continue;
     }
+    const ArchiveMember* m = nullptr;
+    while (walking && (m = walk.Next()) != nullptr && m->Entry != pm.Member.Entry) {
+    }
+    if (m == nullptr) {
+      if (walking) walkError = walk.Error().empty() ? ArchiveChangedReason : walk.Error();
+      walking = false;
+      PrintFileError(pm.Copy.Given, walkError);
+      ok = false;
+      continue;
+    }
+    if (m->Path != pm.Member.Path || m->Size != pm.Member.Size) {
+      walking = false;
+      walkError = ArchiveChangedReason;
+      PrintFileError(pm.Copy.Given, walkError);
+      ok = false;
+      continue;
+    }
     std::unique_ptr<ConvertProgress> progress = ProgressFor(pm.Copy.Given);
-    const MemberConversion c = ConvertMember(archive, p.Listing, p.Listing.Members[pm.Index],
-                                             *pm.Image, options.To, *progress, p.Placement);
+    const MemberConversion c =
+        ConvertMemberStream(walk.Stream(), *m, *pm.Image, options.To, *progress, p.Placement);
     progress.reset();
     if (!Told(pm.Copy.Given, c.Result, c.Error)) ok = false;
   }
-  if (!p.Listing.Error.empty()) {
-    PrintFileError(archive, p.Listing.Error);
+  if (!p.ArchiveError.empty()) {
+    PrintFileError(archive, p.ArchiveError);
     return false;
   }
   if (p.Members.empty()) {

@@ -42,11 +42,15 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
       report(failed, file.Named);
       return;
     }
-    // A file, or each member of an archive.
-    const std::vector<FileReport> reports =
-        ReportsOn(file.Path, &databases, file.Stat ? &*file.Stat : nullptr);
+    // A file, or each member of an archive, told as soon as it is read; a database read for
+    // it the first time tells its faults before it.
+    ReportEach(file.Path, &databases, file.Stat ? &*file.Stat : nullptr,
+               [&](const FileReport& each) {
+                 for (const DatabaseError& error : databases.TakeErrors())
+                   PrintDatabaseError(error);
+                 report(each, file.Named);
+               });
     for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
-    for (const FileReport& each : reports) report(each, file.Named);
   };
   WalkFiles(files, WalkOptions{options.Recursive, {}}, reportOn);
   // Names are made valid UTF-8 before they go in, so no record can fail to encode.

@@ -5,16 +5,12 @@
 #include <span>
 #include <vector>
 
-#include "archive/member_reader.h"
 #include "cart/checksum.h"
 
 namespace vornis {
 
-std::string ReadMemberFacts(const std::string& archivePath, const ArchiveListing& listing,
-                            const ArchiveMember& member, const CartInfoRecord& info,
-                            ImageFacts& facts, const HashPlan& plan) {
-  MemberReader reader;
-  if (!reader.Open(archivePath, listing.Identity, member)) return reader.Error();
+std::string ReadMemberFacts(ByteStream& reader, const ArchiveMember& member,
+                            const CartInfoRecord& info, ImageFacts& facts, const HashPlan& plan) {
   std::vector<std::uint8_t> buffer(1 << 16);
   ImageHasher hasher(plan);
   CartChecksumSum sum(member.Size - info.HeaderSize);

@@ -4,15 +4,17 @@
 
 #include <string>
 
-#include "archive/archive_listing.h"
+#include "archive/archive_members.h"
 #include "cart/cart_info.h"
 #include "cli/image_facts.h"
+#include "common/byte_stream.h"
 
 namespace vornis {
 
-// The empty text on success, else the reason in words.
-std::string ReadMemberFacts(const std::string& archivePath, const ArchiveListing& listing,
-                            const ArchiveMember& member, const CartInfoRecord& info,
-                            ImageFacts& facts, const HashPlan& plan = {});
+// The empty text on success, else the reason in words. stream: the member's bytes from its
+// start, read to their end.
+std::string ReadMemberFacts(ByteStream& stream, const ArchiveMember& member,
+                            const CartInfoRecord& info, ImageFacts& facts,
+                            const HashPlan& plan = {});
 
 }  // namespace vornis

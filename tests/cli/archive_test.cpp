@@ -2,8 +2,10 @@
 // the archive byte for byte, and every member that cannot be read told by name while the rest go
 // on.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 #include "tests/support/archive_maker.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace vornis {
@@ -215,6 +218,63 @@ TEST(CliArchive, ConvertWritesEachImageMemberBesideTheArchiveUnderItsBaseName) {
   EXPECT_EQ(ReadBytes(dir / "out/GAME.MGD"), ReadBytes(dir / "GAME.MGD"));
 }
 
+// A 7z as its own program writes it by default keeps every member in one solid block: each
+// one is reported with the plain file's facts and converted into the plain file's copy, from
+// one pass over the archive. Before, every member after the first was "damaged".
+TEST(CliArchive, ASolidSevenZipFromItsOwnProgramGivesEveryMember) {
+  if (std::system("command -v 7zz >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "7zz (Debian package 7zip) is not installed";
+  test::TempDir dir;
+  std::vector<std::string> names;
+  std::string files;
+  for (int i = 0; i < 8; ++i) {
+    mkimage::ImageRecipe r =
+        mkimage::RealImage(i % 2 ? CartMapping::HiROM : CartMapping::LoROM, 1 + i % 4, i % 3 == 0);
+    r.Name = "GAME " + std::to_string(i);
+    names.push_back("g" + std::to_string(i) + (r.CopierHeader ? ".smc" : ".sfc"));
+    ASSERT_TRUE(dir.AddImage(names.back(), r));
+    files += " " + names.back();
+  }
+  ASSERT_EQ(
+      std::system(
+          ("cd " + dir.Path().string() + " && 7zz a -bd solid.7z" + files + " >/dev/null").c_str()),
+      0);
+  std::vector<std::string> args = {"info", "--json"};
+  args.insert(args.end(), names.begin(), names.end());
+  const nlohmann::json plain = Json(RunVornis(args, dir.Path()).Out);
+  const test::ProgramOutput run = RunVornis({"info", "--json", "solid.7z"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const nlohmann::json members = Json(run.Out);
+  ASSERT_TRUE(members.is_array()) << run.Out;
+  ASSERT_EQ(members.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    nlohmann::json member = members[i], file = plain[i];
+    EXPECT_EQ(member["file"], "solid.7z#" + names[i]);
+    member.erase("file");
+    file.erase("file");
+    EXPECT_EQ(member, file) << names[i];
+  }
+
+  ASSERT_TRUE(dir.AddDir("out"));
+  ASSERT_TRUE(dir.AddDir("plain"));
+  std::vector<std::string> convert = {"convert", "--to", "smc", "-o", "plain"};
+  convert.insert(convert.end(), names.begin(), names.end());
+  // The headered images are refused as files and as members alike.
+  const test::ProgramOutput fromFiles = RunVornis(convert, dir.Path());
+  const test::ProgramOutput copies =
+      RunVornis({"convert", "--to", "smc", "-o", "out", "solid.7z"}, dir.Path());
+  EXPECT_EQ(copies.ExitCode, fromFiles.ExitCode) << copies.Err;
+  std::size_t made = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path() / "plain")) {
+    const std::string copy = e.path().filename().string();
+    EXPECT_EQ(ReadBytes(dir / ("out/" + copy)), ReadBytes(e.path().string())) << copy;
+    ++made;
+  }
+  EXPECT_EQ(made, 5u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "out"), {}), 5);
+}
+
 // A member named in UTF-8 (a zip's flagged name, 7z's UTF-16, a pax path record) is reported,
 // opened and copied by that name as a file of that name is, and is printed escaped as file names
 // are. Before, libarchive gave such members no name at all.
@@ -252,6 +312,47 @@ TEST(CliArchive, AMemberNamedInUtf8IsReportedAndCopiedByThatName) {
     ASSERT_EQ(RunVornis({"convert", "--to", "smc", "plain/" + base + ".sfc"}, dir.Path()).ExitCode,
               0);
     EXPECT_EQ(ReadBytes(dir / (base + ".smc")), ReadBytes(dir / ("plain/" + base + ".smc")));
+  }
+}
+
+// A zip member whose headers state fewer bytes than its data holds (the CRC-32 that of the
+// whole) gives no copy: the member must end where it says and its CRC-32 agree before the
+// copy is named. Before, convert wrote the stated size and said it was done.
+TEST(CliArchive, AMemberThatHoldsMoreThanItsHeadersSayGivesNoCopy) {
+  test::TempDir dir;
+  const Bytes whole = mkimage::ImageBytes(mkimage::RealImage(CartMapping::LoROM, 1, false));
+  const Bytes half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+  const auto crcOf = [](const Bytes& b) {
+    return static_cast<std::uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size())));
+  };
+  const struct {
+    const char* name;
+    std::uint16_t method;
+    std::uint32_t crc;  // what the headers state beside half the size
+  } cases[] = {{"deflated.zip", 8, crcOf(whole)},
+               {"stored-crc.zip", 0, crcOf(whole)},
+               {"deflated-crc.zip", 8, crcOf(half) ^ 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ZipEntryPlan e;
+    e.Name = "GAME.SFC";
+    e.Method = c.method;
+    e.Data = c.method == 8 ? whole : half;
+    e.Crc = c.crc;
+    e.LocalSize = e.CentralSize = static_cast<std::uint32_t>(half.size());
+    test::ZipPlan plan;
+    plan.Entries = {e};
+    const Bytes zip = test::MakeZip(plan);
+    ASSERT_TRUE(dir.AddFile(c.name, Text(zip)));
+    const test::ProgramOutput run = RunVornis({"convert", "--to", "smc", c.name}, dir.Path());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find(std::string(c.name) + "#GAME.SFC: "), std::string::npos) << run.Err;
+    EXPECT_FALSE(dir.Exists("GAME.smc"));
+    EXPECT_FALSE(dir.Exists("GAME.SMC"));
+    EXPECT_EQ(test::Entries().size(), static_cast<std::size_t>(&c - cases + 1)) << run.Out;
+    const test::ProgramOutput info = RunVornis({"info", c.name}, dir.Path());
+    EXPECT_EQ(info.ExitCode, 1);
+    EXPECT_NE(info.Err.find(std::string(c.name) + "#GAME.SFC: "), std::string::npos) << info.Err;
   }
 }
 
