@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "browser/browser_cursor.h"
+#include "browser/entry_text.h"
 #include "browser/file_list.h"
 #include "common/file_entry.h"
 #include "ui/look_settings.h"
@@ -32,12 +33,6 @@ BrowserLayout LayoutOf(const Rect& interior, bool longNames = false);
 // The entry shown in the cell, if the cell shows one.
 std::optional<std::size_t> EntryAt(const BrowserLayout& layout, const BrowserCursor& cursor,
                                    std::size_t count, int x, int y);
-
-// The entry as the list shows it: its display name, and "/" after a directory's. A label
-// longer than its cell is shortened in the middle, in the list and on the message line.
-std::u32string EntryLabel(const FileEntry& e);
-// Size (or "<DIR>"), date, time and attribute letters, for the message line.
-std::string EntryDetails(const FileEntry& e);
 
 // What the last drawing put in the list's rows and from what, so that the next drawing can keep
 // the rows that still show the same entries the same way and draw only the others.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "browser/dos_stamp.h"
 #include "browser/entry_table.h"
 
 namespace vornis {
@@ -32,11 +33,5 @@ DirListing ReadDirectory(std::string_view mask, int attrMask);
 // The browser's search path: the full path of the current directory, "/" unless it already
 // ends in one, and the mask ("*.*" shows as "*", which every name matches here).
 std::string CurrentSearchPath(std::string_view mask);
-
-// Packed DOS date (high 16 bits) and time (low 16 bits) of t in local time, clamped to the
-// range DOS can hold, 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
-std::uint32_t PackDosTime(std::time_t t);
-// The same of a local time already broken down.
-std::uint32_t PackDosTime(const std::tm& local);
 
 }  // namespace vornis

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "browser/dir_reader.h"
+#include "browser/dos_stamp.h"
 #include "common/file_entry.h"
 #include "common/file_identity.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "browser/dir_reader.h"
+#include "browser/dos_stamp.h"
 
 namespace vornis {
 namespace {

@@ -1,6 +1,6 @@
 #include "browser/long_view.h"
 
-#include "browser/browser_view.h"
+#include "browser/entry_text.h"
 #include "ui/cp437.h"
 #include "ui/text_fit.h"
 
