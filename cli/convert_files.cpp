@@ -20,6 +20,7 @@
 #include "archive_image/member_image.h"
 #include "cart/cart_info.h"
 #include "cart/probe.h"
+#include "cli/batch_summary.h"
 #include "cli/file_walk.h"
 #include "cli/messages.h"
 #include "cli/printable.h"
@@ -52,19 +53,34 @@ PathParts Split(const std::string& path) {
 constexpr const char* ForeignLinkReason =
     "a symbolic link of another user's in another user's folder; not followed";
 
-// Why a layout the source already has cannot be the target.
-const char* SameLayoutReason(ImageFormat format) {
-  return format == FormatSuperMagicom ? "already has a copier header (Super Magicom)"
-                                      : "already has no copier header (MGD/Binary)";
+// The outcomes of the batch's last line, as BatchSummary counts them.
+constexpr std::size_t Converted = 0, AlreadyThere = 1;
+
+// How the batch tells of each file and sums them up.
+struct Telling {
+  Verbosity Lines = Verbosity::Normal;
+  BatchSummary Summary{"converted", "already in that layout"};
+};
+
+// The layout as the user named it, for "NAME: already MGD".
+std::string LayoutLabel(const ConvertOptions& options) {
+  return options.Extension.empty() ? FormatExtension(options.To) : options.Extension;
 }
 
 // What became of one copy: "SOURCE -> TARGET" on standard output when it was written (true),
-// else why not on standard error. streamError: why a member's stream failed, for a refusal or
-// a file error that came from it.
-bool Told(const std::string& given, const ConvertResult& result, const std::string& streamError) {
+// else why not on standard error; counted in the summary either way. streamError: why a
+// member's stream failed, for a refusal or a file error that came from it.
+bool Told(const std::string& given, const ConvertResult& result, const std::string& streamError,
+          Telling& telling) {
+  if (result.Outcome == ConvertOutcome::Written) {
+    telling.Summary.Count(Converted);
+  } else {
+    telling.Summary.Fail();
+  }
   const std::string target = PrintableName(result.TargetName);
   switch (result.Outcome) {
     case ConvertOutcome::Written: {
+      if (telling.Lines == Verbosity::Quiet) return true;
       const std::string line = PrintableName(given) + " -> " + target + "\n";
       std::fwrite(line.data(), 1, line.size(), stdout);
       // A script reading the lines sees each copy as it is made.
@@ -140,8 +156,10 @@ PlannedTarget PlaceTarget(const ConvertRequest& request, const ConvertPlacement&
 struct PlannedCopy {
   std::string Given;  // the name it is told by: the file's, or ARCHIVE#MEMBER
   // Not empty: refused, for this reason. Empty with Convert false: passed over in silence (no
-  // image, found in a folder).
+  // image, found in a folder), or, with Already set, as already in the target's layout.
   std::string Refusal;
+  // Not empty: the image is already in the layout asked for (under that label): nothing to do.
+  std::string Already;
   bool Convert = false;
   std::pair<dev_t, ino_t> Source{};  // the file its bytes come from
   PlannedTarget Target;              // where it goes, when Convert
@@ -225,9 +243,10 @@ Planned Plan(const WalkedFile& file, const ConvertOptions& options, int outDir) 
     p.Copy.Refusal = "changed while it was read; nothing written";
     return p;
   }
-  // The dialog's rule: the copy is made from the layout found, into another one.
+  // The dialog's rule: the copy is made from the layout found, into another one. An image
+  // already in the layout asked for needs nothing.
   if (options.To == image.Format) {
-    p.Copy.Refusal = SameLayoutReason(image.Format);
+    p.Copy.Already = LayoutLabel(options);
     return p;
   }
 
@@ -240,6 +259,13 @@ Planned Plan(const WalkedFile& file, const ConvertOptions& options, int outDir) 
   p.Placement.ReplaceTarget = options.Force;
   p.Placement.Extension = options.Extension;
   p.Copy.Target = PlaceTarget(p.Request, p.Placement);
+  // A headerless image whose copy, headerless too, would have its own name (x.sfc to sfc) is
+  // already what was asked for.
+  if (image.Format != FormatSuperMagicom && options.To != FormatSuperMagicom &&
+      p.Copy.Target.Now == p.NameIdentity) {
+    p.Copy.Already = LayoutLabel(options);
+    return p;
+  }
   p.Copy.Convert = true;
   return p;
 }
@@ -285,7 +311,7 @@ Planned PlanArchive(const WalkedFile& file, const ConvertOptions& options, int o
       if (!p.Only) continue;
       pm.Copy.Refusal = "not a cartridge image";
     } else if (options.To == probe.Image->Format) {
-      pm.Copy.Refusal = SameLayoutReason(probe.Image->Format);
+      pm.Copy.Already = LayoutLabel(options);
     } else if (base.empty()) {
       pm.Copy.Refusal = std::string(NoBaseNameReason) + "; nothing written";
     } else {
@@ -345,8 +371,17 @@ void RefuseCollisions(std::vector<Planned>& batch) {
 }
 
 // A copy refused or passed over: false when refused.
-bool ToldNotMade(const PlannedCopy& c) {
+bool ToldNotMade(const PlannedCopy& c, Telling& telling) {
+  if (!c.Already.empty()) {
+    telling.Summary.Count(AlreadyThere);
+    if (telling.Lines == Verbosity::Verbose) {
+      const std::string line = PrintableName(c.Given) + ": already " + c.Already + "\n";
+      std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    return true;
+  }
   if (c.Refusal.empty()) return true;
+  telling.Summary.Fail();
   PrintFileError(c.Given, c.Refusal);
   return false;
 }
@@ -356,7 +391,7 @@ bool ToldNotMade(const PlannedCopy& c) {
 // one file never comes before the line of an earlier one.
 class FileCopies {
  public:
-  FileCopies() = default;
+  explicit FileCopies(Telling& telling) : telling_(telling) {}
   FileCopies(const FileCopies&) = delete;
   FileCopies& operator=(const FileCopies&) = delete;
 
@@ -368,7 +403,7 @@ class FileCopies {
     progress.reset();  // the line goes before any message
     if (now) {
       const bool earlier = Flush();
-      return Told(p.Copy.Given, *now, {}) && earlier;
+      return Told(p.Copy.Given, *now, {}, telling_) && earlier;
     }
     waiting_.push_back(p.Copy.Given);
     return !batch_.ShouldFlush() || Flush();
@@ -380,30 +415,32 @@ class FileCopies {
     const std::vector<ConvertResult> results = batch_.Flush();
     bool ok = true;
     for (std::size_t i = 0; i < results.size(); ++i)
-      if (!Told(waiting_[i], results[i], {})) ok = false;
+      if (!Told(waiting_[i], results[i], {}, telling_)) ok = false;
     waiting_.clear();
     return ok;
   }
 
  private:
+  Telling& telling_;
   ConvertBatch batch_;
   std::vector<std::string> waiting_;  // the names the waiting copies are told by
 };
 
 // One planned file: true when its copy was written (or waits to be, in copies), or when it is
 // passed over.
-bool ConvertOne(const Planned& p, FileCopies& copies) {
+bool ConvertOne(const Planned& p, FileCopies& copies, Telling& telling) {
   if (p.Copy.Convert) return copies.Add(p);
   const bool earlier = copies.Flush();
-  return ToldNotMade(p.Copy) && earlier;
+  return ToldNotMade(p.Copy, telling) && earlier;
 }
 
 // The planned members of one archive, at its turn. An archive found in a folder that holds no
 // image is passed over, as a file that is none.
-bool ConvertMembers(const Planned& p, const ConvertOptions& options) {
+bool ConvertMembers(const Planned& p, const ConvertOptions& options, Telling& telling) {
   const std::string& archive = p.InputName;
   const std::string shown = p.Only ? MemberName(archive, *p.Only) : archive;
   if (!p.IsArchive) {
+    telling.Summary.Fail();
     PrintFileError(shown, p.ArchiveError.empty() ? "not an archive" : p.ArchiveError);
     return false;
   }
@@ -423,8 +460,7 @@ bool ConvertMembers(const Planned& p, const ConvertOptions& options) {
   }
   for (const PlannedMember& pm : p.Members) {
     if (!pm.Copy.Convert) {
-      ToldNotMade(pm.Copy);
-      ok = false;
+      if (!ToldNotMade(pm.Copy, telling)) ok = false;
       continue;
     }
     const ArchiveMember* m = nullptr;
@@ -433,6 +469,7 @@ bool ConvertMembers(const Planned& p, const ConvertOptions& options) {
     if (m == nullptr) {
       if (walking) walkError = walk.Error().empty() ? ArchiveChangedReason : walk.Error();
       walking = false;
+      telling.Summary.Fail();
       PrintFileError(pm.Copy.Given, walkError);
       ok = false;
       continue;
@@ -440,6 +477,7 @@ bool ConvertMembers(const Planned& p, const ConvertOptions& options) {
     if (m->Path != pm.Member.Path || m->Size != pm.Member.Size) {
       walking = false;
       walkError = ArchiveChangedReason;
+      telling.Summary.Fail();
       PrintFileError(pm.Copy.Given, walkError);
       ok = false;
       continue;
@@ -448,14 +486,16 @@ bool ConvertMembers(const Planned& p, const ConvertOptions& options) {
     const MemberConversion c =
         ConvertMemberStream(walk.Stream(), *m, *pm.Image, options.To, *progress, p.Placement);
     progress.reset();
-    if (!Told(pm.Copy.Given, c.Result, c.Error)) ok = false;
+    if (!Told(pm.Copy.Given, c.Result, c.Error, telling)) ok = false;
   }
   if (!p.ArchiveError.empty()) {
+    telling.Summary.Fail();
     PrintFileError(archive, p.ArchiveError);
     return false;
   }
   if (p.Members.empty()) {
     if (!p.Only && !p.File.Named) return true;
+    telling.Summary.Fail();
     PrintFileError(shown, p.Only ? "no such member" : "not a cartridge image");
     return false;
   }
@@ -495,23 +535,23 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
     }
   });
   RefuseCollisions(batch);
-  int status = 0;
-  FileCopies copies;
+  Telling telling;
+  telling.Lines = options.Lines;
+  FileCopies copies(telling);
   for (const Planned& p : batch) {
-    bool ok = true;
     if (p.Archive) {
       // An archive's members are converted one by one, each named before the next, as one
       // image alone: whatever waits is told first.
-      ok = copies.Flush();
-      if (!ConvertMembers(p, options)) ok = false;
+      copies.Flush();
+      ConvertMembers(p, options, telling);
     } else {
-      ok = ConvertOne(p, copies);
+      ConvertOne(p, copies, telling);
     }
-    if (!ok) status = 1;
   }
-  if (!copies.Flush()) status = 1;
-  if (!FinishOutput()) status = 1;
-  return status;
+  copies.Flush();
+  telling.Summary.PrintIfMany();
+  if (!FinishOutput()) telling.Summary.FailWhole();
+  return telling.Summary.ExitStatus();
 }
 
 }  // namespace vornis

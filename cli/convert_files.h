@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_summary.h"
 #include "common/image_format.h"
 
 namespace vornis {
@@ -15,11 +16,14 @@ struct ConvertOptions {
   bool Force = false;      // replace an existing file of the target's name
   std::string OutputDir;   // empty: next to each source
   bool Recursive = false;  // a FILE that is a folder: the images under it
+  Verbosity Lines = Verbosity::Normal;
 };
 
 // Converts every file in turn, telling "SOURCE -> TARGET" on standard output for each copy
-// written; the exit status: 0 when each was written, else 1. Of the files found in a folder,
-// those that are not images are passed over.
+// written (none with Quiet), and, of more than one file, the batch's sum on standard error at
+// the end. An image already in the layout asked for is passed over ("NAME: already MGD" with
+// Verbose); of the files found in a folder, those that are not images are passed over in
+// silence. The exit status: 1 when a file failed, else 0.
 int RunConvert(const std::vector<std::string>& files, const ConvertOptions& options);
 
 }  // namespace vornis

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 
+#include "cli/batch_summary.h"
 #include "cli/file_report.h"
 #include "cli/file_walk.h"
 #include "cli/matched_name.h"
@@ -48,79 +49,95 @@ void PrintRenamed(const std::string& from, const std::string& to) {
   std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-// One file; false when it was not renamed (and said why). A file found in a folder that is no
+// What became of one file: the outcomes of the batch's sum, and two that it does not count.
+enum class Renamed { Done, AlreadySo, PassedOver, Failed };
+
+// One file; Failed when it was not renamed (and said why). A file found in a folder that is no
 // image is passed over.
-bool RenameOne(const std::string& name, bool named, bool dryRun, DatabaseSet& databases,
-               std::set<std::string>& planned) {
+Renamed RenameOne(const std::string& name, bool named, bool dryRun, DatabaseSet& databases,
+                  std::set<std::string>& planned) {
   const FileReport report = ReportOn(name, &databases);
   for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
-  if (!named && report.Kind == FileKind::NotAnImage) return true;
+  if (!named && report.Kind == FileKind::NotAnImage) return Renamed::PassedOver;
   if (report.Kind != FileKind::Image) {
     PrintFileError(name, report.Error);
-    return false;
+    return Renamed::Failed;
   }
   if (!report.Match) {
     PrintFileError(name, "no match in the databases");
-    return false;
+    return Renamed::Failed;
   }
   const std::string& matched = report.Match->Name;
   if (const std::string why = RefusedNameReason(matched); !why.empty()) {
     PrintFileError(
         name, "not renamed: the database's name " + PrintableName(matched) + " is refused: " + why);
-    return false;
+    return Renamed::Failed;
   }
   const std::string newName = matched + std::string(ExtensionOf(name));
   if (const std::string why = RefusedNameReason(newName); !why.empty()) {
     PrintFileError(name, "not renamed: " + PrintableName(newName) + " is refused: " + why);
-    return false;
+    return Renamed::Failed;
   }
   const std::string target = FolderOf(name) + newName;
   if (newName == LastOf(name)) {
     const std::string line = PrintableName(name) + ": already so named\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
-    return true;
+    return Renamed::AlreadySo;
   }
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0 || planned.count(target) != 0) {
     PrintFileError(name, "not renamed: " + PrintableName(target) + " already exists");
-    return false;
+    return Renamed::Failed;
   }
   if (dryRun) {
     planned.insert(target);
     PrintRenamed(name, target);
-    return true;
+    return Renamed::Done;
   }
   // The name must still lead to the file that was read.
   if (::stat(name.c_str(), &st) != 0 || IdentityOf(st) != report.Info.Identity) {
     PrintFileError(name, "not renamed: it changed while it was read");
-    return false;
+    return Renamed::Failed;
   }
   if (const int error = RenameNoReplace(name, target); error != 0) {
     PrintFileError(name, "not renamed: " + PrintableName(target) + ": " +
                              (error == EEXIST ? "already exists" : std::strerror(error)));
-    return false;
+    return Renamed::Failed;
   }
   PrintRenamed(name, target);
-  return true;
+  return Renamed::Done;
 }
 
 }  // namespace
 
 int RunRename(const std::vector<std::string>& files, bool dryRun, bool recursive,
               DatabaseSet& databases) {
-  int status = 0;
+  BatchSummary summary{dryRun ? "would be renamed" : "renamed", "already so named"};
   std::set<std::string> planned;
   WalkFiles(files, WalkOptions{recursive, {}}, [&](const WalkedFile& file) {
     if (!file.Error.empty()) {
       PrintFileError(file.Path, file.Error);
-      status = 1;
-    } else if (!RenameOne(file.Path, file.Named, dryRun, databases, planned)) {
-      status = 1;
+      summary.Fail();
+      return;
+    }
+    switch (RenameOne(file.Path, file.Named, dryRun, databases, planned)) {
+      case Renamed::Done:
+        summary.Count(0);
+        break;
+      case Renamed::AlreadySo:
+        summary.Count(1);
+        break;
+      case Renamed::PassedOver:
+        break;
+      case Renamed::Failed:
+        summary.Fail();
+        break;
     }
   });
-  if (databases.HadErrors()) status = 1;
-  if (!FinishOutput()) status = 1;
-  return status;
+  summary.PrintIfMany();
+  if (databases.HadErrors()) summary.FailWhole();
+  if (!FinishOutput()) summary.FailWhole();
+  return summary.ExitStatus();
 }
 
 }  // namespace vornis

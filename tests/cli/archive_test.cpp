@@ -199,10 +199,9 @@ TEST(CliArchive, ConvertWritesEachImageMemberBesideTheArchiveUnderItsBaseName) {
 
   const test::ProgramOutput run =
       RunVornis({"convert", "--to", "smc", "deep/down/games.zip"}, dir.Path());
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err,
-            "vornis: deep/down/games.zip#set/GAME.SMC: already has a copier header (Super "
-            "Magicom)\n");
+  // The member already in the layout asked for is passed over, not refused.
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err, "2 converted, 1 already in that layout, 0 failed\n");
   EXPECT_EQ(ReadBytes(dir / "deep/down/x.smc"), ReadBytes(dir / "x.smc"));
   EXPECT_EQ(ReadBytes(dir / "deep/down/abs.smc"), ReadBytes(dir / "x.smc"));
   // Nothing above the archive's folder, nothing at the root.
@@ -475,7 +474,7 @@ TEST(CliArchive, MembersCopiesCannotReplaceInputsNorEachOther) {
        {"--to", "smc", "--force", "a.zip"},
        "a.zip#x.sfc -> x.smc\n",
        "vornis: a.zip#sub/x.sfc: the copy x.smc is also the copy of a.zip#x.sfc; nothing "
-       "written\n",
+       "written\n1 converted, 0 already in that layout, 1 failed\n",
        {{"x.smc", HiRom, true}}},
       {"a member onto a plain file of the batch, named another way",
        {{"g.zip", {{.Path = "G.MGD", .Data = HiRom}}}},
@@ -484,21 +483,23 @@ TEST(CliArchive, MembersCopiesCannotReplaceInputsNorEachOther) {
        "",
        "vornis: g.zip#G.MGD: the copy G.SMC would replace ./G.SMC, another file of this batch; "
        "nothing written\n"
-       "vornis: ./G.SMC: already has a copier header (Super Magicom)\n",
+       "0 converted, 1 already in that layout, 1 failed\n",
        {}},
       {"a plain file, then a member of its base name",
        {{"b.zip", {{.Path = "x.sfc", .Data = hiRom8}}}},
        {{"x.sfc", HiRom}},
        {"--to", "smc", "--force", "x.sfc", "b.zip"},
        "x.sfc -> x.smc\n",
-       "vornis: b.zip#x.sfc: the copy x.smc is also the copy of x.sfc; nothing written\n",
+       "vornis: b.zip#x.sfc: the copy x.smc is also the copy of x.sfc; nothing written\n"
+       "1 converted, 0 already in that layout, 1 failed\n",
        {{"x.smc", HiRom, true}}},
       {"a member, then a plain file of its base name",
        {{"b.zip", {{.Path = "x.sfc", .Data = hiRom8}}}},
        {{"x.sfc", HiRom}},
        {"--to", "smc", "--force", "b.zip", "x.sfc"},
        "b.zip#x.sfc -> x.smc\n",
-       "vornis: x.sfc: the copy x.smc is also the copy of b.zip#x.sfc; nothing written\n",
+       "vornis: x.sfc: the copy x.smc is also the copy of b.zip#x.sfc; nothing written\n"
+       "1 converted, 0 already in that layout, 1 failed\n",
        {{"x.smc", hiRom8, true}}},
       {"a member onto another archive of the batch",
        {{"c.zip", {{.Path = "GAME.SMC", .Data = Headered}}},
@@ -509,7 +510,7 @@ TEST(CliArchive, MembersCopiesCannotReplaceInputsNorEachOther) {
        "vornis: c.zip#GAME.SMC: the copy GAME.MGD would replace GAME.MGD, another file of this "
        "batch; nothing written\n"
        "vornis: GAME.MGD#GAME.SMC: the copy GAME.MGD would be the file itself; nothing "
-       "written\n",
+       "written\n0 converted, 0 already in that layout, 2 failed\n",
        {}},
       {"a member named and an archive, into --output-dir, without --force",
        {{"a.zip", {{.Path = "GAME.SMC", .Data = Headered}}},
@@ -518,7 +519,7 @@ TEST(CliArchive, MembersCopiesCannotReplaceInputsNorEachOther) {
        {"--to", "mgd", "-o", "out", "a.zip#GAME.SMC", "b.zip"},
        "a.zip#GAME.SMC -> out/GAME.MGD\n",
        "vornis: b.zip#set/GAME.SMC: the copy out/GAME.MGD is also the copy of a.zip#GAME.SMC; "
-       "nothing written\n",
+       "nothing written\n1 converted, 0 already in that layout, 1 failed\n",
        {{"out/GAME.MGD", Headered, false}}},
   };
   for (const auto& c : cases) {

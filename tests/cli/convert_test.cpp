@@ -99,31 +99,39 @@ TEST(CliConvert, RefusalsWriteNothingAndTheBatchGoesOn) {
   ASSERT_TRUE(dir.AddImage("OK.MGD", Headerless));
   ASSERT_TRUE(dir.AddDir("FOLDER"));
 
-  // The layout a file has is no target; a copy onto the source itself is refused even with
-  // --force; a file that is not an image is named, as is a folder without -r; the good one is
-  // still converted, and only it is told on standard output.
+  // An image already in the layout asked for is passed over; a file that is not an image is
+  // named, as is a folder without -r; the good one is still converted, and only it is told on
+  // standard output; the last line sums the batch up.
   const test::ProgramOutput smc = RunVornis(
       {"convert", "--to", "smc", "--force", "GAME.SMC", "NOTES.TXT", "MISSING", "FOLDER", "OK.MGD"},
       dir.Path());
   EXPECT_EQ(smc.ExitCode, 1);
   EXPECT_EQ(smc.Err,
-            "vornis: GAME.SMC: already has a copier header (Super Magicom)\n"
             "vornis: NOTES.TXT: not a cartridge image\n"
             "vornis: MISSING: No such file or directory\n"
-            "vornis: FOLDER: is a folder (use -r)\n");
+            "vornis: FOLDER: is a folder (use -r)\n"
+            "1 converted, 1 already in that layout, 3 failed\n");
   EXPECT_EQ(smc.Out, "OK.MGD -> OK.SMC\n");
   EXPECT_TRUE(dir.Exists("OK.SMC"));
 
-  const test::ProgramOutput rom =
-      RunVornis({"convert", "--to", "rom", "--force", "SELF.ROM"}, dir.Path());
-  EXPECT_EQ(rom.ExitCode, 1);
-  EXPECT_EQ(rom.Err,
-            "vornis: SELF.ROM: the copy SELF.ROM would be the file itself; nothing written\n");
+  // A headerless image whose headerless copy would be itself is already what was asked for,
+  // as is a headerless image asked to be MGD: nothing to do, no failure, one file: no sum.
+  for (const auto& [to, file] : {std::pair{"rom", "SELF.ROM"}, std::pair{"mgd", "PLAIN.MGD"}}) {
+    const test::ProgramOutput run = RunVornis({"convert", "--to", to, "--force", file}, dir.Path());
+    EXPECT_EQ(run.ExitCode, 0) << file;
+    EXPECT_EQ(run.Err, "") << file;
+    EXPECT_EQ(run.Out, "") << file;
+  }
   EXPECT_TRUE(ReadBytes("SELF.ROM") == mkimage::ImageBytes(Headerless));
 
-  const test::ProgramOutput mgd = RunVornis({"convert", "--to", "mgd", "PLAIN.MGD"}, dir.Path());
-  EXPECT_EQ(mgd.ExitCode, 1);
-  EXPECT_EQ(mgd.Err, "vornis: PLAIN.MGD: already has no copier header (MGD/Binary)\n");
+  // A headered image under the name its headered copy would take is another matter: the copy
+  // would be the file itself.
+  ASSERT_TRUE(dir.AddImage("HEAD.MGD", Headered));
+  const test::ProgramOutput self = RunVornis({"convert", "--to", "mgd", "HEAD.MGD"}, dir.Path());
+  EXPECT_EQ(self.ExitCode, 1);
+  EXPECT_EQ(self.Err,
+            "vornis: HEAD.MGD: the copy HEAD.MGD would be the file itself; nothing written\n");
+  ASSERT_EQ(std::remove((dir / "HEAD.MGD").c_str()), 0);
 
   EXPECT_EQ(Entries(), (std::vector<std::string>{"FOLDER", "GAME.SMC", "NOTES.TXT", "OK.MGD",
                                                  "OK.SMC", "PLAIN.MGD", "SELF.ROM"}));
@@ -182,6 +190,7 @@ TEST(CliConvert, ABatchTellsEachFileInItsOrderAndWritesEveryCopyWhole) {
       expected += "vornis: NOTES.TXT: not a cartridge image\n";
     }
   }
+  expected += "149 converted, 0 already in that layout, 2 failed\n";
   const test::ProgramOutput run = test::RunVornisMerged(args, dir.Path());
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, expected);
@@ -197,6 +206,38 @@ TEST(CliConvert, ABatchTellsEachFileInItsOrderAndWritesEveryCopyWhole) {
     }
   }
   EXPECT_EQ(Entries().size(), 301u);  // the sources, the notes and a copy each, nothing more
+}
+
+// A folder of images in both layouts and other files, converted whole: the ones already in
+// the layout are passed over (named only with --verbose), the rest converted, and one last line
+// on standard error sums it up; nothing failed, so the exit status is 0.
+TEST(CliConvert, AMixedFolderEndsWithOneSummaryAndSuccess) {
+  struct Case {
+    const char* option;
+    std::string out;
+  };
+  const Case cases[] = {
+      {nullptr, "set/A.SMC -> set/A.MGD\nset/C.SMC -> set/C.MGD\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option ? c.option : "no option");
+    test::TempDir dir;
+    ASSERT_TRUE(dir.AddDir("set"));
+    ASSERT_TRUE(dir.AddImage("set/A.SMC", Headered));
+    ASSERT_TRUE(dir.AddImage("set/B.MGD", Headerless));
+    ASSERT_TRUE(dir.AddImage("set/C.SMC", Headered));
+    ASSERT_TRUE(dir.AddImage("set/d.sfc", Headerless));
+    ASSERT_TRUE(dir.AddFile("set/README.TXT", "text\n"));
+    std::vector<std::string> args{"convert", "-r", "--to", "mgd"};
+    if (c.option) args.emplace_back(c.option);
+    args.emplace_back("set");
+    const test::ProgramOutput run = RunVornis(args, dir.Path());
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, c.out);
+    EXPECT_EQ(run.Err, "2 converted, 2 already in that layout, 0 failed\n");
+    EXPECT_TRUE(dir.Exists("set/A.MGD") && dir.Exists("set/C.MGD"));
+    EXPECT_FALSE(dir.Exists("set/d.mgd"));
+  }
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST(CliIdentify, RenameToTheMatchedName) {
   const test::ProgramOutput preview = test::RunVornis(dry, dir.Path());
   EXPECT_EQ(preview.ExitCode, 1);
   EXPECT_EQ(preview.Out, out);
-  EXPECT_EQ(preview.Err, err);
+  EXPECT_EQ(preview.Err, err + "3 would be renamed, 0 already so named, 2 failed\n");
   EXPECT_EQ(test::Entries(), before);
 
   std::vector<std::string> real{"rename"};
@@ -228,7 +228,7 @@ TEST(CliIdentify, RenameToTheMatchedName) {
   const test::ProgramOutput run = test::RunVornis(real, dir.Path());
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, out);
-  EXPECT_EQ(run.Err, err);
+  EXPECT_EQ(run.Err, err + "3 renamed, 0 already so named, 2 failed\n");
   EXPECT_TRUE(dir.Exists("Alpha (USA).sfc"));
   EXPECT_TRUE(dir.Exists("Beta (Japan).smc"));
   EXPECT_TRUE(dir.Exists("sub/Epsilon"));
@@ -244,7 +244,9 @@ TEST(CliIdentify, RenameToTheMatchedName) {
   const test::ProgramOutput twice = test::RunVornis(
       {"rename", "-n", "--dat", "games.dat", "d.sfc", "d.sfc", "Alpha (USA).sfc"}, dir.Path());
   EXPECT_EQ(twice.Out, "d.sfc -> Delta.sfc\nAlpha (USA).sfc: already so named\n");
-  EXPECT_EQ(twice.Err, "vornis: d.sfc: not renamed: Delta.sfc already exists\n");
+  EXPECT_EQ(twice.Err,
+            "vornis: d.sfc: not renamed: Delta.sfc already exists\n"
+            "1 would be renamed, 1 already so named, 1 failed\n");
 }
 
 TEST(CliIdentify, RenameWalksAFolderWithR) {
@@ -269,7 +271,9 @@ TEST(CliIdentify, RenameWalksAFolderWithR) {
       test::RunVornis({"rename", "-r", "--dat", "games.dat", "roms"}, dir.Path());
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, "roms/a.sfc -> roms/Alpha.sfc\nroms/sub/e.smc -> roms/sub/Epsilon.smc\n");
-  EXPECT_EQ(run.Err, "vornis: roms/lost.sfc: no match in the databases\n");
+  EXPECT_EQ(run.Err,
+            "vornis: roms/lost.sfc: no match in the databases\n"
+            "2 renamed, 0 already so named, 1 failed\n");
   EXPECT_TRUE(dir.Exists("roms/Alpha.sfc"));
   EXPECT_TRUE(dir.Exists("roms/sub/Epsilon.smc"));
 }

@@ -68,7 +68,7 @@ TEST(CliWalk, ConvertWritesEachImageOnceAndLeavesItsOwnCopiesAlone) {
   const test::ProgramOutput run =
       RunVornis({"convert", "-r", "--to", "rom", "-o", "top/out", "top"}, dir.Path());
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Err, "5 converted, 0 already in that layout, 0 failed\n");
   EXPECT_EQ(run.Out,
             "top/B.SMC -> top/out/B.ROM\n"
             "top/a/Z.MGD -> top/out/Z.ROM\n"

@@ -161,10 +161,11 @@ TEST_F(CommandLineFaults, ACopyThatWouldReplaceAFileOfTheBatchIsRefusedFirst) {
       {{"--to", "smc", "--force", "G.MGD", "./G.SMC"},
        "vornis: G.MGD: the copy G.SMC would replace ./G.SMC, another file of this batch; "
        "nothing written\n"
-       "vornis: ./G.SMC: already has a copier header (Super Magicom)\n"},
+       "0 converted, 1 already in that layout, 1 failed\n"},
       {{"--to", "rom", "--force", "K.SMC", "K.MGD"},
        "K.SMC -> K.ROM\n"
-       "vornis: K.MGD: the copy K.ROM is also the copy of K.SMC; nothing written\n"},
+       "vornis: K.MGD: the copy K.ROM is also the copy of K.SMC; nothing written\n"
+       "1 converted, 0 already in that layout, 1 failed\n"},
   };
   for (const auto& c : cases) {
     const test::ChildResult r = RunConvert(false, c.Args);
