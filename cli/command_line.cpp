@@ -15,6 +15,7 @@
 #include "cli/convert_files.h"
 #include "cli/info_command.h"
 #include "cli/messages.h"
+#include "cli/patch_command.h"
 #include "cli/printable.h"
 #include "cli/rename_command.h"
 
@@ -217,6 +218,63 @@ CommandLineOutcome Convert(int argc, char** argv) {
   return End(RunConvert(files, options));
 }
 
+CommandLineOutcome Patch(int argc, char** argv) {
+  constexpr int Headered = 0x200, Headerless = 0x201, MakeBps = 0x202, MakeIps = 0x203;
+  static const option Options[] = {{"headered", no_argument, nullptr, Headered},
+                                   {"headerless", no_argument, nullptr, Headerless},
+                                   {"force", no_argument, nullptr, 'f'},
+                                   {"output", required_argument, nullptr, 'o'},
+                                   {"make-bps", no_argument, nullptr, MakeBps},
+                                   {"make-ips", no_argument, nullptr, MakeIps},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"dat", required_argument, nullptr, DatOption},
+                                   {"no-dat", no_argument, nullptr, NoDatOption},
+                                   {nullptr, 0, nullptr, 0}};
+  PatchOptions options;
+  DatabaseOptions databases;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, ":fo:h", Options, nullptr)) != -1;) {
+    if (TakeDatOption(c, databases)) continue;
+    switch (c) {
+      case Headered:
+      case Headerless:
+        if (options.Apply.Header != HeaderChoice::Auto)
+          return UsageError("patch: --headered and --headerless together");
+        options.Apply.Header = c == Headered ? HeaderChoice::Headered : HeaderChoice::Headerless;
+        break;
+      case 'f':
+        options.Apply.Force = true;
+        break;
+      case 'o':
+        options.Output = optarg;
+        if (options.Output.empty()) return UsageError("patch: -o is empty");
+        break;
+      case MakeBps:
+      case MakeIps:
+        if (options.Make != MakePatchKind::None)
+          return UsageError("patch: --make-bps and --make-ips together");
+        options.Make = c == MakeBps ? MakePatchKind::Bps : MakePatchKind::Ips;
+        break;
+      case 'h':
+        return Help();
+      default:
+        return OptionError(c, argv, Options);
+    }
+  }
+  if (const char* fault = DatOptionsFault(databases))
+    return UsageError(std::string("patch: ") + fault);
+  options.Files = Operands(argc, argv);
+  if (options.Make != MakePatchKind::None) {
+    if (options.Files.size() != 2) return UsageError("patch: give ORIGINAL and MODIFIED");
+    if (options.Output.empty()) return UsageError("patch: -o PATCH is missing");
+  } else if (options.Files.size() < 2) {
+    return UsageError("patch: give IMAGE and at least one PATCH");
+  }
+  InstallCommandSignalHandlers();
+  DatabaseSet set(std::move(databases));
+  return End(RunPatch(options, set));
+}
+
 const char* MakeAbsolute(DatabaseOptions& options) {
   for (std::string& path : options.Paths) {
     if (path.starts_with('/')) continue;
@@ -247,6 +305,7 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
   if (command == "info") return Info(argc - 1, argv + 1);
   if (command == "convert") return Convert(argc - 1, argv + 1);
   if (command == "rename") return Rename(argc - 1, argv + 1);
+  if (command == "patch") return Patch(argc - 1, argv + 1);
 
   static const option Options[] = {{"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, 'V'},

@@ -17,6 +17,9 @@ constexpr std::string_view Synopsis =
     "       vornis info [--json] [-r] [--dat PATH]... [--no-dat] FILE...\n"
     "       vornis convert --to smc|mgd|rom|sfc [--force] [--output-dir DIR] [-r] FILE...\n"
     "       vornis rename [--dat PATH]... [-n|--dry-run] [-r] FILE...\n"
+    "       vornis patch [--dat PATH]... [--no-dat] [--headered|--headerless] [--force]\n"
+    "                    [-o OUT] IMAGE PATCH...\n"
+    "       vornis patch --make-bps|--make-ips ORIGINAL MODIFIED -o PATCH\n"
     "       vornis --help | --version\n";
 
 constexpr std::string_view Details =
@@ -38,6 +41,13 @@ constexpr std::string_view Details =
 
     "  rename FILE...        rename each FILE the databases know to its matched name\n"
     "  -n, --dry-run         print what would be renamed and change nothing\n"
+    "  patch IMAGE PATCH...  apply IPS, BPS or UPS patches in order, writing\n"
+    "                        IMAGE's base name + \" (patched)\" + its extension\n"
+    "      --headered        the IPS was made for an image with a copier header\n"
+    "      --headerless      the IPS was made for an image without one\n"
+    "  -f, --force           also: apply a BPS or UPS whose CRC-32s disagree\n"
+    "  -o, --output OUT      the result's (or the made patch's) name\n"
+    "      --make-bps, --make-ips  make a patch of ORIGINAL and MODIFIED instead\n"
     "      --dat PATH        match against PATH (a database, or a folder of them)\n"
     "                        instead of ~/.local/share/vornis/dat/ and the MAME lists\n"
     "      --no-dat          match against no database\n"

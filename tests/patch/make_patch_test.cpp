@@ -7,7 +7,7 @@
 #include "patch/bps_patch.h"
 #include "patch/ips_patch.h"
 #include "patch/make_patch.h"
-#include "tests/patch/patch_writer.h"
+#include "tests/support/patch_writer.h"
 
 namespace vornis {
 namespace {

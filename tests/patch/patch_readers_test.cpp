@@ -9,7 +9,7 @@
 #include "patch/ips_patch.h"
 #include "patch/patch_summary.h"
 #include "patch/ups_patch.h"
-#include "tests/patch/patch_writer.h"
+#include "tests/support/patch_writer.h"
 
 namespace vornis {
 namespace {

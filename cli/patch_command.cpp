@@ -1,0 +1,185 @@
+#include "cli/patch_command.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cart/probe_source.h"
+#include "cli/messages.h"
+#include "cli/printable.h"
+#include "db/match.h"
+#include "patch/make_patch.h"
+#include "patch/patch_files.h"
+#include "patch/patch_numbers.h"
+
+namespace vornis {
+namespace {
+
+// An image held in memory, for the probe.
+class BytesSource : public ProbeSource {
+ public:
+  explicit BytesSource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  long ReadAt(std::uint8_t* buf, std::size_t n, std::int64_t pos) const override {
+    if (pos < 0 || pos >= Size()) return 0;
+    const std::size_t got = std::min(n, bytes_.size() - static_cast<std::size_t>(pos));
+    std::memcpy(buf, bytes_.data() + pos, got);
+    return static_cast<long>(got);
+  }
+
+ private:
+  const std::vector<std::uint8_t>& bytes_;
+};
+
+// The copier header the probe finds in the file: 0 for a file that is no image it knows.
+std::int64_t HeaderSizeOf(const std::vector<std::uint8_t>& bytes) {
+  int error = 0;
+  const auto record = ProbeSourceImage(BytesSource(bytes), error);
+  return record ? record->HeaderSize : 0;
+}
+
+void PrintLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+std::string Hex4(std::uint16_t value) {
+  char text[5];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string ChecksumLine(const CartSoundness& cart) {
+  if (!cart.HasHeader) return "    Checksum: no cartridge header (the image is too small)";
+  return "    Checksum: " + Hex4(cart.Stored) + " (complement " + Hex4(cart.Complement) + ")" +
+         (cart.Agrees ? ", right" : ", wrong: the image sums to " + Hex4(cart.Computed));
+}
+
+KnownAs KnownIn(DatabaseSet& databases, bool& read) {
+  return [&databases, &read](std::span<const std::uint8_t> plain) -> std::optional<std::string> {
+    const std::vector<Database>& all = databases.Databases();
+    for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
+    read = true;
+    if (all.empty()) return std::nullopt;
+    ImageHasher hasher(HashPlanFor(all, static_cast<std::int64_t>(plain.size()), 0));
+    hasher.Feed(plain);
+    const auto match = MatchImage(all, hasher.Finish());
+    if (!match) return std::nullopt;
+    // Only ever shown: escaped as every name from outside.
+    return PrintableName(match->Name);
+  };
+}
+
+// What stops a write: the name taken (without --force), or the image itself.
+std::string WriteError(const std::string& out, int error) {
+  if (error == EEXIST) return PrintableName(out) + " exists; --force replaces it";
+  return PrintableName(out) + ": " + std::strerror(error);
+}
+
+bool SameFile(const std::string& path, const FileIdentity& identity) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && IdentityOf(st) == identity;
+}
+
+int MakeOne(const PatchOptions& options) {
+  if (options.Files.size() != 2 || options.Output.empty()) {
+    PrintError("patch: --make-bps and --make-ips take ORIGINAL MODIFIED -o PATCH");
+    return 2;
+  }
+  std::vector<PlainImage> images;
+  for (const std::string& name : options.Files) {
+    ReadWhole read = ReadWholeFile(name, MaxPatchTarget + PatchCopierHeaderSize);
+    if (!read.Error.empty()) {
+      PrintFileError(name, read.Error);
+      return 1;
+    }
+    const std::int64_t header = HeaderSizeOf(read.Bytes);
+    images.push_back(PlainImageOf(std::move(read.Bytes), header));
+  }
+  std::vector<std::uint8_t> patch;
+  if (options.Make == MakePatchKind::Bps) {
+    patch = MakeBps(images[0].Bytes, images[1].Bytes);
+  } else if (auto fault = MakeIps(images[0].Bytes, images[1].Bytes, patch)) {
+    PrintFileError(options.Files[1], fault->Reason);
+    return 1;
+  }
+  if (const int error = WriteWholeFile(options.Output, patch, options.Apply.Force)) {
+    PrintError(WriteError(options.Output, error));
+    return 1;
+  }
+  PrintLine(PrintableName(options.Files[0]) + " + " + PrintableName(options.Files[1]) + " -> " +
+            PrintableName(options.Output) + " (" +
+            (options.Make == MakePatchKind::Bps ? "BPS" : "IPS") + ", " +
+            std::to_string(patch.size()) + " bytes)");
+  return 0;
+}
+
+}  // namespace
+
+std::string PatchedName(const std::string& image) {
+  const std::size_t slash = image.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = image.rfind('.');
+  if (dot == std::string::npos || dot <= start) dot = image.size();
+  return image.substr(0, dot) + " (patched)" + image.substr(dot);
+}
+
+int RunPatch(const PatchOptions& options, DatabaseSet& databases) {
+  if (options.Make != MakePatchKind::None) return MakeOne(options);
+  const std::string& imageName = options.Files.front();
+  ReadWhole image = ReadWholeFile(imageName, MaxPatchTarget + PatchCopierHeaderSize);
+  if (!image.Error.empty()) {
+    PrintFileError(imageName, image.Error);
+    return 1;
+  }
+  std::vector<ReadWhole> patchFiles;
+  std::vector<PatchInput> patches;
+  for (std::size_t i = 1; i < options.Files.size(); ++i) {
+    patchFiles.push_back(ReadWholeFile(options.Files[i], MaxPatchSize));
+    if (!patchFiles.back().Error.empty()) {
+      PrintFileError(options.Files[i], patchFiles.back().Error);
+      return 1;
+    }
+  }
+  for (std::size_t i = 1; i < options.Files.size(); ++i)
+    patches.push_back(PatchInput{PrintableName(options.Files[i]), patchFiles[i - 1].Bytes});
+
+  const std::string out = options.Output.empty() ? PatchedName(imageName) : options.Output;
+  if (SameFile(out, image.Identity)) {
+    PrintFileError(imageName, "the result " + PrintableName(out) +
+                                  " would be the image itself; nothing written");
+    return 1;
+  }
+  const std::int64_t header = HeaderSizeOf(image.Bytes);
+  bool databasesRead = false;
+  const KnownAs known = KnownIn(databases, databasesRead);
+  PatchImageResult result =
+      PatchImage(PlainImageOf(std::move(image.Bytes), header), patches, options.Apply, known);
+  if (result.Refused) {
+    PrintFileError(imageName, *result.Refused);
+    return 1;
+  }
+  if (const int error = WriteWholeFile(out, FileBytesOf(result.Image), options.Apply.Force)) {
+    PrintFileError(imageName, WriteError(out, error) + "; nothing written");
+    return 1;
+  }
+  std::string line = PrintableName(imageName);
+  for (std::size_t i = 1; i < options.Files.size(); ++i)
+    line += " + " + PrintableName(options.Files[i]);
+  PrintLine(line + " -> " + PrintableName(out));
+  for (const PatchStep& step : result.Steps) {
+    std::string text = std::string("    ") + PatchKindName(step.Kind) + ": " + step.Why;
+    PrintLine(text);
+    if (step.TargetCrcStated && step.TargetCrcAgrees)
+      PrintLine("    Target CRC-32: " + Crc32Hex(step.TargetCrc) + ", as the patch states");
+    for (const std::string& forced : step.Forced) PrintLine("    Forced: " + forced);
+  }
+  PrintLine(ChecksumLine(result.Cart));
+  const auto name = known(result.Image.Bytes);
+  if (!databases.Databases().empty()) PrintLine("    Database: " + name.value_or("not found"));
+  return databases.HadErrors() ? 1 : 0;
+}
+
+}  // namespace vornis

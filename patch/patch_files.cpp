@@ -1,0 +1,72 @@
+#include "patch/patch_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/posix_io.h"
+#include "common/read_at.h"
+#include "convert/safe_writer.h"
+
+namespace vornis {
+
+ReadWhole ReadWholeFile(const std::string& path, std::int64_t limit) {
+  ReadWhole read;
+  UniqueFd fd;
+  do {
+    fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  } while (!fd && errno == EINTR);
+  if (!fd) {
+    read.Error = std::strerror(errno);
+    return read;
+  }
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) {
+    read.Error = std::strerror(errno);
+    return read;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    read.Error = "a folder";
+    return read;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    read.Error = "not a regular file";
+    return read;
+  }
+  if (st.st_size > limit) {
+    read.Error = "larger than " + std::to_string(limit >> 20) + " MiB";
+    return read;
+  }
+  read.Identity = IdentityOf(st);
+  read.Bytes.resize(static_cast<std::size_t>(st.st_size));
+  const ssize_t got = ReadAt(fd.Get(), read.Bytes.data(), read.Bytes.size(), 0);
+  if (got < 0) {
+    read.Error = std::strerror(errno);
+  } else if (static_cast<std::size_t>(got) != read.Bytes.size()) {
+    read.Error = "changed while it was read";
+  }
+  if (!read.Error.empty()) read.Bytes.clear();
+  return read;
+}
+
+int WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replace,
+                   mode_t mode) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return EISDIR;
+  WriteDirectory folder;
+  if (const int err = folder.Open(dir)) return err;
+  TempFileWriter writer;
+  if (const int err = writer.Create(mode, folder)) return err;
+  if (const int err = writer.WriteAll(bytes.data(), bytes.size())) return err;
+  if (const int err = writer.Finish()) return err;
+  return writer.Commit(name, replace);
+}
+
+}  // namespace vornis
