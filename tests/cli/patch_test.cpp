@@ -122,7 +122,7 @@ TEST(CliPatch, AnIpsLandsWhereItWasMeantWhicheverWayTheFileHoldsTheImage) {
         std::string(c.Image) + " + fix.ips -> " + out + "\n    " + c.Says + "\n    Checksum: " +
             [&] {
               char t[40];
-              const unsigned sum = target[0x7FDE] | target[0x7FDF] << 8;
+              const auto sum = static_cast<unsigned>(target[0x7FDE] | target[0x7FDF] << 8);
               std::snprintf(t, sizeof t, "%04X (complement %04X), right", sum, sum ^ 0xFFFF);
               return std::string(t);
             }() +
