@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "archive/archive_signature.h"
@@ -73,6 +76,36 @@ la_int64_t SkipBy(struct archive*, void* data, la_int64_t request) {
 }
 
 }  // namespace
+
+std::optional<std::string> UnsupportedMethod(const char* text) {
+  // A zip's method, as libarchive words it: "Unsupported ZIP compression method (93: zstd)".
+  constexpr std::string_view Zip = "Unsupported ZIP compression method (";
+  const std::string_view t(text);
+  if (t.starts_with(Zip)) {
+    std::size_t end = Zip.size();
+    while (end < t.size() && t[end] >= '0' && t[end] <= '9') ++end;
+    if (end > Zip.size())
+      return "compression method " + std::string(t.substr(Zip.size(), end - Zip.size())) +
+             " is not supported";
+  }
+  // A 7z coder the library lacks: "Unexpected codec ID: 4F71101" (the coder's id, in hex).
+  for (const std::string_view codec : {"Unexpected codec ID: ", "Unknown codec ID: "}) {
+    if (const std::size_t at = t.find(codec); at != std::string_view::npos) {
+      std::size_t end = at + codec.size();
+      while (end < t.size() && std::isxdigit(static_cast<unsigned char>(t[end])) != 0) ++end;
+      if (end > at + codec.size())
+        return "compression method 0x" +
+               PrintableFault(
+                   std::string(t.substr(at + codec.size(), end - at - codec.size())).c_str()) +
+               " is not supported";
+    }
+  }
+  // Any other format's words for a compression it cannot read.
+  if (t.find("nsupported") != std::string_view::npos &&
+      t.find("ompression") != std::string_view::npos)
+    return "compression method not supported (" + PrintableFault(text) + ")";
+  return std::nullopt;
+}
 
 ArchiveHandle::~ArchiveHandle() {
   if (a_ != nullptr) LibArchive()->archive_read_free(a_);
@@ -161,6 +194,7 @@ bool ArchiveHandle::PassOverEntry() {
 std::string ArchiveHandle::Fault() const {
   const char* text = a_ != nullptr ? LibArchive()->archive_error_string(a_) : nullptr;
   if (text == nullptr || *text == '\0') return "damaged archive";
+  if (std::optional<std::string> method = UnsupportedMethod(text)) return *method;
   return "damaged archive (" + PrintableFault(text) + ")";
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/file_identity.h"
@@ -64,5 +65,9 @@ class ArchiveHandle {
   FileIdentity identity_;
   Io io_;
 };
+
+// libarchive's words for a compression it cannot read, as the one message for it ("compression
+// method 93 is not supported"): such a member is not damaged. Nothing for any other text.
+std::optional<std::string> UnsupportedMethod(const char* text);
 
 }  // namespace vornis

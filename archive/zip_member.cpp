@@ -1,5 +1,7 @@
 #include "archive/zip_member.h"
 
+#include <zstd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -35,10 +37,11 @@ ZipMemberStream::ZipMemberStream(UniqueFd file, const ZipMemberPlace& place)
 
 ZipMemberStream::~ZipMemberStream() {
   if (inflating_) ::inflateEnd(&z_);
+  if (zstd_ != nullptr) ZSTD_freeDCtx(zstd_);
 }
 
 bool ZipMemberStream::Reads(std::uint16_t method) {
-  return method == zip::MethodStored || method == zip::MethodDeflate;
+  return method == zip::MethodStored || method == zip::MethodDeflate || method == zip::MethodZstd;
 }
 
 long ZipMemberStream::Fail(std::string why) {
@@ -52,7 +55,8 @@ long ZipMemberStream::Read(std::uint8_t* buf, std::size_t n) {
   if (ended_ || n == 0) return 0;
   // Never more at once than a long counts.
   n = std::min<std::size_t>(n, std::numeric_limits<long>::max());
-  return place_.Method == zip::MethodStored ? Stored(buf, n) : Deflated(buf, n);
+  if (place_.Method == zip::MethodStored) return Stored(buf, n);
+  return place_.Method == zip::MethodZstd ? Zstd(buf, n) : Deflated(buf, n);
 }
 
 long ZipMemberStream::Stored(std::uint8_t* buf, std::size_t n) {
@@ -109,6 +113,55 @@ long ZipMemberStream::Deflated(std::uint8_t* buf, std::size_t n) {
     }
   }
   const std::size_t got = n - z_.avail_out;
+  crc_ = ::crc32(crc_, buf, static_cast<uInt>(got));
+  produced_ += static_cast<std::int64_t>(got);
+  if (ended_ && !Finish()) return -1;
+  return static_cast<long>(got);
+}
+
+long ZipMemberStream::Zstd(std::uint8_t* buf, std::size_t n) {
+  if (zstd_ == nullptr) {
+    zstd_ = ZSTD_createDCtx();
+    if (zstd_ == nullptr) return Fail(Damaged("Out of memory for ZIP decompression"));
+    // No member needs a window beyond the largest image; a frame that asks for more is refused
+    // rather than given the memory.
+    ZSTD_DCtx_setParameter(zstd_, ZSTD_d_windowLogMax, 27);
+    input_ = std::make_unique_for_overwrite<unsigned char[]>(InputSize);
+  }
+  ZSTD_outBuffer out{buf, n, 0};
+  while (out.pos < out.size && !ended_) {
+    if (zstdAt_ == zstdHeld_) {
+      if (fed_ == place_.Packed) {
+        // Every compressed byte used and the last frame complete: the member's end.
+        if (!frameOpen_) {
+          ended_ = true;
+          break;
+        }
+        return Fail(Damaged("Truncated ZIP file body"));
+      }
+      const auto want = static_cast<std::size_t>(
+          std::min<std::int64_t>(static_cast<std::int64_t>(InputSize), place_.Packed - fed_));
+      const ssize_t got = ReadAt(file_.Get(), input_.get(), want, place_.Data + fed_);
+      if (got < 0) return Fail(std::strerror(errno));
+      if (got == 0) return Fail(Damaged("Truncated ZIP file body"));
+      fed_ += got;
+      zstdHeld_ = static_cast<std::size_t>(got);
+      zstdAt_ = 0;
+    }
+    ZSTD_inBuffer in{input_.get(), zstdHeld_, zstdAt_};
+    const std::size_t r = ZSTD_decompressStream(zstd_, &out, &in);
+    consumed_ += static_cast<std::int64_t>(in.pos - zstdAt_);
+    zstdAt_ = in.pos;
+    if (ZSTD_isError(r)) {
+      return Fail(
+          Damaged(std::string("ZIP decompression failed (zstd: ") + ZSTD_getErrorName(r) + ")"));
+    }
+    // 0: a frame ended and everything it holds is out.
+    frameOpen_ = r != 0;
+  }
+  // The end may show only once the output is full: the same check, without asking for more.
+  if (!ended_ && !frameOpen_ && zstdAt_ == zstdHeld_ && fed_ == place_.Packed) ended_ = true;
+  const std::size_t got = out.pos;
   crc_ = ::crc32(crc_, buf, static_cast<uInt>(got));
   produced_ += static_cast<std::int64_t>(got);
   if (ended_ && !Finish()) return -1;

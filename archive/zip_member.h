@@ -1,7 +1,8 @@
 #pragma once
-// The bytes of one stored or deflated zip member, read straight from where its local header
-// says they start: the file through a bounded buffer, deflate through zlib, the CRC-32 checked
-// when the member ends. Faults are worded as libarchive words them.
+// The bytes of one stored, deflated or zstd-compressed zip member, read straight from where its
+// local header says they start: the file through a bounded buffer, deflate through zlib, zstd
+// (method 93) through libzstd, the CRC-32 checked when the member ends. Faults are worded as
+// libarchive words them.
 
 #include <zlib.h>
 
@@ -12,6 +13,8 @@
 
 #include "common/posix_io.h"
 
+struct ZSTD_DCtx_s;
+
 namespace vornis {
 
 struct ZipMemberPlace {
@@ -19,7 +22,7 @@ struct ZipMemberPlace {
   std::int64_t Packed = 0;   // how many bytes it takes there
   std::int64_t Size = 0;     // how many it holds, as the archive states
   std::uint32_t Crc = 0;     // the CRC-32 they must have
-  std::uint16_t Method = 0;  // 0 stored, 8 deflate
+  std::uint16_t Method = 0;  // 0 stored, 8 deflate, 93 zstd
 };
 
 class ZipMemberStream {
@@ -42,6 +45,7 @@ class ZipMemberStream {
  private:
   long Stored(std::uint8_t* buf, std::size_t n);
   long Deflated(std::uint8_t* buf, std::size_t n);
+  long Zstd(std::uint8_t* buf, std::size_t n);
   long Fail(std::string why);
   // The checks at the member's end; false (a fault) when one fails.
   bool Finish();
@@ -56,6 +60,10 @@ class ZipMemberStream {
   bool failed_ = false;
   z_stream z_{};
   bool inflating_ = false;
+  ZSTD_DCtx_s* zstd_ = nullptr;
+  std::size_t zstdHeld_ = 0;  // compressed bytes in input_ not yet used
+  std::size_t zstdAt_ = 0;
+  bool frameOpen_ = false;  // a zstd frame was begun and has not ended
   std::unique_ptr<unsigned char[]> input_;
   std::string fault_;
 };

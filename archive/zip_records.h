@@ -54,6 +54,7 @@ constexpr std::uint16_t FlagDirectoryEncrypted = 1 << 13;
 // Methods read here without libarchive.
 constexpr std::uint16_t MethodStored = 0;
 constexpr std::uint16_t MethodDeflate = 8;
+constexpr std::uint16_t MethodZstd = 93;
 
 // A 32-bit field that says "see the zip64 extra field".
 constexpr std::uint32_t Zip64Marker = 0xFFFFFFFF;

@@ -19,7 +19,7 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 # The C++ runtime is a shared library, so its security updates reach the program.
 # libarchive and nettle are loaded only when first used, so they are named in debian/control.
-for lib in libc6 libtinfo6 zlib1g libstdc++6 libarchive13 libnettle8; do
+for lib in libc6 libtinfo6 zlib1g libzstd1 libstdc++6 libarchive13 libnettle8; do
   grep -q "$lib" <<<"$depends" || { echo "$deb does not depend on $lib: $depends" >&2; status=1; }
 done
 [ $status -eq 0 ] && echo "$deb: $(wc -l <<<"$list") entries, Depends: $depends"

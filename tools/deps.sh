@@ -6,7 +6,7 @@ set -euo pipefail
 # With "fuzz": also clang and its fuzzing and sanitizer runtimes; with "package": what building
 # the Debian package needs (dpkg-buildpackage, debhelper, lintian; file for dh's checks).
 packages=(cmake make g++ pkg-config libncurses-dev zlib1g-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev libvterm-dev man-db nettle-dev libpugixml-dev libarchive-dev
+  libgtest-dev libgmock-dev libvterm-dev man-db nettle-dev libpugixml-dev libarchive-dev libzstd-dev
   mame-data bash-completion
   7zip zip unzip xz-utils zstd bzip2 python3)
 if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-dev); fi

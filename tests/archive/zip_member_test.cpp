@@ -2,7 +2,10 @@
 // libarchive's walk gives, its faults for damaged data, and the same refusals.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "archive/member_reader.h"
 #include "tests/archive/zip_test_support.h"
@@ -265,6 +268,52 @@ TEST(ZipMember, ABombStopsAtItsStatedSize) {
   EXPECT_EQ(e.Error, "");
   EXPECT_TRUE(e.Data.empty());
   EXPECT_EQ(ThroughLibArchive(dir / "bomb.zip", l, l.Members[1]).Error, "");
+}
+
+}  // namespace
+}  // namespace vornis
+
+namespace vornis {
+namespace {
+
+// zstd (method 93, as collection managers write it) is read straight from the member; a method
+// neither this reader nor libarchive has is named as such, never as damage.
+TEST(ZipMember, ZstdMembersAreReadAndAMethodNoReaderHasIsNamed) {
+  if (std::system("command -v zstd >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "zstd (Debian package zstd) is not installed";
+  test::TempDir dir;
+  const Bytes plain = Pattern(300000, 7);
+  ASSERT_TRUE(WriteBytes(dir / "plain", plain));
+  ASSERT_EQ(std::system(("zstd -q -19 " + (dir / "plain") + " -o " + (dir / "plain.zst")).c_str()),
+            0);
+  const Bytes packed = test::ReadBytes(dir / "plain.zst");
+  const auto entry = [&](const char* name, std::uint16_t method, const Bytes& data) {
+    ZipEntryPlan e = File(name, data, method);
+    e.Crc = static_cast<std::uint32_t>(crc32(0, plain.data(), static_cast<uInt>(plain.size())));
+    e.LocalSize = e.CentralSize = static_cast<std::uint32_t>(plain.size());
+    return e;
+  };
+  Bytes corrupt = packed;
+  corrupt[corrupt.size() / 2] ^= 0x40;
+  const Bytes cut(packed.begin(), packed.end() - 9);
+  ZipPlan s;
+  s.Entries = {entry("zstd.sfc", 93, packed), entry("wavpack.sfc", 97, packed),
+               entry("deflate64.sfc", 9, packed), entry("corrupt.sfc", 93, corrupt),
+               entry("cut.sfc", 93, cut)};
+  ASSERT_TRUE(WriteBytes(dir / "methods.zip", test::MakeZip(s)));
+  const ArchiveListing l = ListArchive(dir / "methods.zip");
+  ASSERT_EQ(l.Members.size(), 5u);
+  const Read zstd = ReadMember(dir / "methods.zip", l, l.Members[0]);
+  EXPECT_EQ(zstd.Error, "");
+  EXPECT_EQ(zstd.Data, plain);
+  EXPECT_EQ(ReadMember(dir / "methods.zip", l, l.Members[1]).Error,
+            "compression method 97 is not supported");
+  EXPECT_EQ(ReadMember(dir / "methods.zip", l, l.Members[2]).Error,
+            "compression method 9 is not supported");
+  for (std::size_t i : {3u, 4u}) {
+    const Read bad = ReadMember(dir / "methods.zip", l, l.Members[i]);
+    EXPECT_TRUE(bad.Error.starts_with("damaged archive (")) << l.Members[i].Path << bad.Error;
+  }
 }
 
 }  // namespace
