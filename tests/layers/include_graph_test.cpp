@@ -21,10 +21,7 @@ const fs::path Top = VORNIS_SOURCE_DIR;
 
 // Circles still in the tree, each as the modules it joins, to be taken apart: a circle that is
 // not named here fails, and so does one that grows.
-const std::vector<std::set<std::string>> KnownCircles = {
-    {"archive/archive_listing", "archive/zip_listing"},
-    {"archive/entry_facts", "archive/libarchive_api"},
-};
+const std::vector<std::set<std::string>> KnownCircles = {};
 
 struct Graph {
   std::map<std::string, std::set<std::string>> Arrows;  // from -> to, each a node
