@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive_image/member_image.h"
 #include "cart/probe_source.h"
 #include "cli/messages.h"
+#include "cli/patch_inputs.h"
 #include "cli/printable.h"
 #include "db/match.h"
 #include "patch/make_patch.h"
@@ -90,7 +92,7 @@ int MakeOne(const PatchOptions& options) {
   }
   std::vector<PlainImage> images;
   for (const std::string& name : options.Files) {
-    ReadWhole read = ReadWholeFile(name, MaxPatchTarget + PatchCopierHeaderSize);
+    PatchInputFile read = ReadPatchInput(name, PatchInputRole::Image);
     if (!read.Error.empty()) {
       PrintFileError(name, read.Error);
       return 1;
@@ -129,27 +131,31 @@ std::string PatchedName(const std::string& image) {
 int RunPatch(const PatchOptions& options, DatabaseSet& databases) {
   if (options.Make != MakePatchKind::None) return MakeOne(options);
   const std::string& imageName = options.Files.front();
-  ReadWhole image = ReadWholeFile(imageName, MaxPatchTarget + PatchCopierHeaderSize);
+  PatchInputFile image = ReadPatchInput(imageName, PatchInputRole::Image);
   if (!image.Error.empty()) {
     PrintFileError(imageName, image.Error);
     return 1;
   }
-  std::vector<ReadWhole> patchFiles;
+  std::vector<PatchInputFile> patchFiles;
   std::vector<PatchInput> patches;
   for (std::size_t i = 1; i < options.Files.size(); ++i) {
-    patchFiles.push_back(ReadWholeFile(options.Files[i], MaxPatchSize));
+    patchFiles.push_back(ReadPatchInput(options.Files[i], PatchInputRole::Patch));
     if (!patchFiles.back().Error.empty()) {
       PrintFileError(options.Files[i], patchFiles.back().Error);
       return 1;
     }
   }
-  for (std::size_t i = 1; i < options.Files.size(); ++i)
-    patches.push_back(PatchInput{PrintableName(options.Files[i]), patchFiles[i - 1].Bytes});
+  for (const PatchInputFile& file : patchFiles)
+    patches.push_back(PatchInput{PrintableName(file.Shown), file.Bytes});
 
-  const std::string out = options.Output.empty() ? PatchedName(imageName) : options.Output;
+  if (options.Output.empty() && image.PlacedAs.empty()) {
+    PrintFileError(image.Shown, std::string(NoBaseNameReason) + "; nothing written");
+    return 1;
+  }
+  const std::string out = options.Output.empty() ? PatchedName(image.PlacedAs) : options.Output;
   if (SameFile(out, image.Identity)) {
-    PrintFileError(imageName, "the result " + PrintableName(out) +
-                                  " would be the image itself; nothing written");
+    PrintFileError(image.Shown, "the result " + PrintableName(out) +
+                                    " would be the image itself; nothing written");
     return 1;
   }
   const std::int64_t header = HeaderSizeOf(image.Bytes);
@@ -158,16 +164,15 @@ int RunPatch(const PatchOptions& options, DatabaseSet& databases) {
   PatchImageResult result =
       PatchImage(PlainImageOf(std::move(image.Bytes), header), patches, options.Apply, known);
   if (result.Refused) {
-    PrintFileError(imageName, *result.Refused);
+    PrintFileError(image.Shown, *result.Refused);
     return 1;
   }
   if (const int error = WriteWholeFile(out, FileBytesOf(result.Image), options.Apply.Force)) {
-    PrintFileError(imageName, WriteError(out, error) + "; nothing written");
+    PrintFileError(image.Shown, WriteError(out, error) + "; nothing written");
     return 1;
   }
-  std::string line = PrintableName(imageName);
-  for (std::size_t i = 1; i < options.Files.size(); ++i)
-    line += " + " + PrintableName(options.Files[i]);
+  std::string line = PrintableName(image.Shown);
+  for (const PatchInputFile& file : patchFiles) line += " + " + PrintableName(file.Shown);
   PrintLine(line + " -> " + PrintableName(out));
   for (const PatchStep& step : result.Steps) {
     std::string text = std::string("    ") + PatchKindName(step.Kind) + ": " + step.Why;

@@ -253,6 +253,45 @@ TEST(CliPatch, MadePatchesGiveTheModifiedImageBack) {
   }
 }
 
+// Patches are kept zipped with a readme: the one patch in a zip is taken, a member may be named,
+// and an image inside an archive is patched into a copy beside it.
+TEST(CliPatch, PatchesAndImagesInsideZips) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "zip (Debian package zip) is not installed";
+  const Bytes target = Translated(true);
+  test::TempDir dir;
+  ASSERT_TRUE(mkimage::WriteFile(dir / "game.sfc", Plain()));
+  ASSERT_TRUE(mkimage::WriteFile(dir / "fix.ips", IpsOf(Plain(), target, 512)));
+  ASSERT_TRUE(mkimage::WriteFile(dir / "other.ips", IpsOf(Plain(), Plain(), 0)));
+  ASSERT_TRUE(dir.AddFile("readme.txt", "Apply to the headered image.\n"));
+  const std::string in = "cd " + dir.Path().string() + " && ";
+  ASSERT_EQ(std::system((in + "zip -q fix.zip readme.txt fix.ips && zip -q two.zip fix.ips "
+                              "other.ips && zip -q game.zip game.sfc readme.txt")
+                            .c_str()),
+            0);
+
+  const auto taken =
+      RunVornis({"patch", "--no-dat", "-o", "a.sfc", "game.sfc", "fix.zip"}, dir.Path());
+  ASSERT_EQ(taken.ExitCode, 0) << taken.Err;
+  EXPECT_EQ(taken.Out.substr(0, taken.Out.find('\n')), "game.sfc + fix.zip#fix.ips -> a.sfc");
+  EXPECT_TRUE(ReadBytes("a.sfc") == target);
+
+  const auto two =
+      RunVornis({"patch", "--no-dat", "-o", "b.sfc", "game.sfc", "two.zip"}, dir.Path());
+  EXPECT_EQ(two.ExitCode, 1);
+  EXPECT_EQ(two.Err, "vornis: two.zip: holds more than one patch; name one as ARCHIVE#MEMBER\n");
+  const auto named =
+      RunVornis({"patch", "--no-dat", "-o", "b.sfc", "game.sfc", "two.zip#fix.ips"}, dir.Path());
+  ASSERT_EQ(named.ExitCode, 0) << named.Err;
+  EXPECT_TRUE(ReadBytes("b.sfc") == target);
+
+  const auto member = RunVornis({"patch", "--no-dat", "game.zip", "fix.ips"}, dir.Path());
+  ASSERT_EQ(member.ExitCode, 0) << member.Err;
+  EXPECT_EQ(member.Out.substr(0, member.Out.find('\n')),
+            "game.zip#game.sfc + fix.ips -> game (patched).sfc");
+  EXPECT_TRUE(ReadBytes("game (patched).sfc") == target);
+}
+
 TEST(CliPatch, HostilePatchesEndInAClearMessageAndNoFile) {
   const Bytes ips = IpsOf(Plain(), Translated(true), 0);
   Bytes lying = test::IpsWriter().Raw({0x00, 0x10, 0x00, 0xFF, 0xFF, 1, 2, 3}).End();
