@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,31 @@ TEST(CliIdentify, InfoTellsTheHashesAndTheMatch) {
   EXPECT_EQ(LineOf(none.Out, "    Database: "), "");
   EXPECT_EQ(test::RunVornis({"info", "--no-dat", "--dat", "x", "PLAIN.SFC"}, dir.Path()).ExitCode,
             2);
+}
+
+// A list that gives the image chip by chip, each with its SHA-1, against a file with a copier
+// header: each chip is read after the header, and the match is verified.
+TEST(CliIdentify, TheChipsOfAHeaderedImageAreReadAfterTheHeader) {
+  test::TempDir dir;
+  const Made made = MakeImage("GAME.SMC", true, 1);
+  const std::vector<std::uint8_t> bytes = mkimage::ImageBytes(made.Recipe);
+  const std::span<const std::uint8_t> image = std::span(bytes).subspan(512);
+  const std::size_t half = image.size() / 2;
+  std::vector<DatRomText> chips;
+  for (std::size_t i = 0; i < 2; ++i) {
+    ImageHasher hasher;
+    hasher.Feed(image.subspan(i * half, half));
+    chips.push_back(RomOf(hasher.Finish().Image));
+    chips.back().Offset = static_cast<std::int64_t>(i * half);
+  }
+  ASSERT_TRUE(dir.AddFile("list.xml", test::SoftwareListDat({{"Chips (USA)", chips, "chips"}})));
+  const test::ProgramOutput run =
+      test::RunVornis({"info", "--json", "--dat", "list.xml", "GAME.SMC"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  const nlohmann::json all = nlohmann::json::parse(run.Out);
+  ASSERT_TRUE(all[0]["match"].is_object()) << run.Out;
+  EXPECT_EQ(all[0]["match"]["name"], "Chips (USA)");
+  EXPECT_EQ(all[0]["match"]["status"], "verified");
 }
 
 TEST(CliIdentify, ABrokenDatabaseIsNamedWithItsLineAndTheRestGoOn) {

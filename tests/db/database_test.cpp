@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,6 +140,17 @@ TEST(DatabaseMatch, EachLayoutGivesAVerifiedMatch) {
     chip.Offset = i * quarter;
     chips.push_back(chip);
   }
+  // Written on Windows: every line ended by CR LF.
+  std::string crlf;
+  for (const char c : test::ClrMameProDat({{"Test Game (World)", {RomOf(h)}}})) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  // A datafile of <machine> entries, as MAME's own listings write them.
+  std::string machines = test::LogiqxDat({{"Test Game (World)", {RomOf(h)}}});
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"<game ", "<machine "}, {"</game>", "</machine>"}})
+    machines.replace(machines.find(from), from.size(), to);
   struct Case {
     const char* what;
     std::string text;
@@ -156,6 +169,13 @@ TEST(DatabaseMatch, EachLayoutGivesAVerifiedMatch) {
       {"software list, chip by chip",
        test::SoftwareListDat({{"Test Game (World)", chips, "testchips"}}),
        DatabaseKind::SoftwareList, "testchips"},
+      {"Logiqx after a byte order mark",
+       "\xEF\xBB\xBF" + test::LogiqxDat({{"Test Game (World)", {RomOf(h)}}}),
+       DatabaseKind::LogiqxXml, ""},
+      {"ClrMamePro after a byte order mark", "\xEF\xBB\xBF" + crlf, DatabaseKind::ClrMameProText,
+       ""},
+      {"ClrMamePro with lines ended by CR LF", crlf, DatabaseKind::ClrMameProText, ""},
+      {"Logiqx of machine entries", machines, DatabaseKind::LogiqxXml, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,6 +210,26 @@ TEST(DatabaseMatch, TheRuleAtItsEdges) {
   ASSERT_NE(f.Sha1, h.Sha1);
   DatRomText otherSha1 = RomOf(h);
   otherSha1.Sha1 = std::string(40, '0');
+  auto withExtra = [](DatRomText rom, const char* extra) {
+    rom.Extra = extra;
+    return rom;
+  };
+  // The image as two chips of a half each, as a software list gives it.
+  const std::int64_t half = h.Size / 2;
+  std::vector<DatRomText> chips;
+  for (int i = 0; i < 2; ++i) {
+    DatRomText chip =
+        RomOf(HashOf(Bytes(image.begin() + i * half, image.begin() + (i + 1) * half), 0).Image);
+    chip.Offset = i * half;
+    chips.push_back(chip);
+  }
+  std::vector<DatRomText> oneSha1 = chips, badFirst = chips, loaded = chips;
+  oneSha1[1].Sha1.reset();
+  badFirst[0].Extra = "status=\"baddump\"";
+  loaded[0].Extra = "loadflag=\"load16_word\"";
+  // An attribute whose name only begins with "size" gives no size.
+  std::string sizex = test::LogiqxDat({{"X", {RomOf(h)}}});
+  sizex.replace(sizex.find(" size=\""), 7, " sizex=\"");
 
   struct Case {
     const char* what;
@@ -200,6 +240,7 @@ TEST(DatabaseMatch, TheRuleAtItsEdges) {
     bool verified;
     bool whole;
     int count;
+    bool badDump = false;
   };
   const Case cases[] = {
       {"a headered file matches as its image",
@@ -267,6 +308,83 @@ TEST(DatabaseMatch, TheRuleAtItsEdges) {
        false,
        false,
        0},
+      {"of two entries of a database the first in the file wins",
+       {test::SoftwareListDat({{"Chips", chips, "chips"}, {"Whole", {RomOf(h)}, "whole"}})},
+       &image,
+       0,
+       "Chips",
+       true,
+       false,
+       2},
+      {"chips of which only some give a SHA-1: CRC-32 only",
+       {test::SoftwareListDat({{"Some", oneSha1, "some"}})},
+       &image,
+       0,
+       "Some",
+       false,
+       false,
+       1},
+      {"a chip's SHA-1 checked on a headered image",
+       {test::SoftwareListDat({{"Chips", chips, "chips"}})},
+       &headered,
+       512,
+       "Chips",
+       true,
+       false,
+       1},
+      {"a later rom block of a game",
+       {test::ClrMameProDat({{"Two", {RomOf(HashOf(Bytes(10, 1), 0).Image), RomOf(h)}}})},
+       &image,
+       0,
+       "Two",
+       true,
+       false,
+       1},
+      {"nodump with its size and CRC-32 matches nothing",
+       {test::LogiqxDat({{"N", {withExtra(RomOf(h), "status=\"nodump\"")}}}),
+        test::ClrMameProDat({{"N", {withExtra(RomOf(h), "flags nodump")}}})},
+       &image,
+       0,
+       std::nullopt,
+       false,
+       false,
+       0},
+      {"baddump: matched, and said so",
+       {test::LogiqxDat({{"B", {withExtra(RomOf(h), "status=\"baddump\"")}}})},
+       &image,
+       0,
+       "B",
+       true,
+       false,
+       1,
+       true},
+      {"baddump in the text layout",
+       {test::ClrMameProDat({{"B", {withExtra(RomOf(h), "status baddump")}}})},
+       &image,
+       0,
+       "B",
+       true,
+       false,
+       1,
+       true},
+      {"baddump on a chip other than the last",
+       {test::SoftwareListDat({{"B", badFirst, "b"}})},
+       &image,
+       0,
+       "B",
+       true,
+       false,
+       1,
+       true},
+      {"a chip loaded other than as it is leaves its area unmatchable",
+       {test::SoftwareListDat({{"L", loaded, "l"}})},
+       &image,
+       0,
+       std::nullopt,
+       false,
+       false,
+       0},
+      {"attribute names compared whole", {sizex}, &image, 0, std::nullopt, false, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -279,17 +397,10 @@ TEST(DatabaseMatch, TheRuleAtItsEdges) {
     EXPECT_EQ(m->Verified, c.verified);
     EXPECT_EQ(m->WholeFile, c.whole);
     EXPECT_EQ(m->Count, c.count);
+    EXPECT_EQ(m->BadDump, c.badDump);
   }
 
   // Chips: one part with other bytes under the same CRC-32 fails the whole set.
-  const std::int64_t half = h.Size / 2;
-  std::vector<DatRomText> chips;
-  for (int i = 0; i < 2; ++i) {
-    DatRomText chip =
-        RomOf(HashOf(Bytes(image.begin() + i * half, image.begin() + (i + 1) * half), 0).Image);
-    chip.Offset = i * half;
-    chips.push_back(chip);
-  }
   Bytes forgedPart = image;
   Bytes second(forgedPart.begin() + half, forgedPart.end());
   KeepCrcChanging(second, 100);
@@ -334,6 +445,11 @@ TEST(DatabaseRead, ABrokenDatabaseIsToldWithItsLine) {
       {"a CRC-32 that is not one", "game (\n rom ( size 1 crc 12345G78 )\n)\n", 2,
        "not a CRC-32: 12345G78"},
       {"a SHA-1 too short", "game ( rom ( size 1 crc 1 sha1 abc ) )", 1, "not a SHA-1: abc"},
+      {"a CRC-32 of nine digits", "game ( rom ( size 1 crc 123456789 ) )", 1,
+       "not a CRC-32: 123456789"},
+      {"a hex digit in a decimal size", "game ( rom ( size 12a crc 1 ) )", 1, "not a size: 12a"},
+      {"the line after a quoted text of several lines",
+       "game (\n name \"A\nB\"\n rom ( size 1 crc 1234567G )\n)\n", 4, "not a CRC-32: 1234567G"},
       {"a stray closing parenthesis", "game ( name x )\n)\n", 2, "a block's name was expected"},
       {"Logiqx XML cut short",
        "<?xml version=\"1.0\"?>\n<datafile>\n  <game name=\"A\">\n    <rom size=\"1\"", 4,
@@ -371,11 +487,14 @@ TEST(DatabaseRead, TheTextLayoutTakesWhatTheWildHolds) {
       "\trom ( crc " +
       std::string(crc) + " sha1 " + upper + " name \"a ) b\" size " + std::to_string(h.Size) +
       " )\n\tname \"Say \\\"Hi\\\" (USA)\"\n)\n"
-      "game ( name \"Lost\" rom ( size 5 crc 0 flags nodump ) )\n";
+      "game ( name \"Lost\" rom ( size 5 crc 0 flags nodump ) )\n"
+      "game ( name\"Tight\" publisher \"Hi Tech\" )\n";
   std::vector<Database> dbs;
   dbs.push_back(Parse(text));
-  ASSERT_EQ(dbs[0].Games.size(), 2u);
+  ASSERT_EQ(dbs[0].Games.size(), 3u);
   EXPECT_EQ(dbs[0].Roms.size(), 1u);
+  EXPECT_EQ(dbs[0].Games[2].Name, "Tight");  // a word ends where a quote begins
+  EXPECT_EQ(dbs[0].Games[2].Publisher, "Hi Tech");
   const std::optional<DatabaseMatch> m = Identify(dbs, image, 0);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->Name, "Say \"Hi\" (USA)");
@@ -387,6 +506,29 @@ TEST(DatabaseSources, TheDefaultFolder) {
   EXPECT_EQ(DefaultDatabaseFolder(nullptr, "/home/u"), "/home/u/.local/share/vornis/dat/");
   EXPECT_EQ(DefaultDatabaseFolder("relative", "/home/u"), "/home/u/.local/share/vornis/dat/");
   EXPECT_EQ(DefaultDatabaseFolder("", nullptr), "");
+}
+
+// Without --dat, of the software lists' folder only the Super NES lists are read, not the other
+// machines' beside them (Debian's mame-data, where installed).
+TEST(DatabaseSources, OnlyTheSuperNesListsOfTheListsFolder) {
+  if (!std::filesystem::is_directory(SoftwareListFolder))
+    GTEST_SKIP() << SoftwareListFolder << " is absent (apt install mame-data)";
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string keep = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", "/nonexistent/vornis-test", 1);  // no folder of the user's
+  std::vector<DatabaseError> errors;
+  const std::vector<std::string> files = DatabaseFiles({}, errors);
+  if (saved)
+    ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  EXPECT_TRUE(errors.empty());
+  const std::string snes = std::string(SoftwareListFolder) + "/snes.xml";
+  EXPECT_NE(std::find(files.begin(), files.end(), snes), files.end());
+  for (const std::string& path : files) {
+    const std::string name = std::filesystem::path(path).filename();
+    EXPECT_TRUE(name.starts_with("snes") && name.ends_with(".xml")) << path;
+  }
 }
 
 // An entry's board, rom area and texts may sit in any of its parts; areas of other names are

@@ -16,6 +16,7 @@ std::string LogiqxDat(const std::vector<DatGameText>& games) {
       out += "    <rom name=\"" + g.Name + ".sfc\" size=\"" + std::to_string(r.Size) + "\" crc=\"" +
              r.Crc + "\"";
       if (r.Sha1) out += " sha1=\"" + *r.Sha1 + "\"";
+      if (!r.Extra.empty()) out += " " + r.Extra;
       out += "/>\n";
     }
     out += "  </game>\n";
@@ -30,6 +31,7 @@ std::string ClrMameProDat(const std::vector<DatGameText>& games) {
     for (const DatRomText& r : g.Roms) {
       out += "\trom ( name \"" + g.Name + ".sfc\" size " + std::to_string(r.Size) + " crc " + r.Crc;
       if (r.Sha1) out += " sha1 " + *r.Sha1;
+      if (!r.Extra.empty()) out += " " + r.Extra;
       out += " )\n";
     }
     out += ")\n\n";
@@ -56,7 +58,9 @@ std::string SoftwareListDat(const std::vector<DatGameText>& games) {
       out += "        <rom name=\"chip\" size=\"" + std::to_string(r.Size) + "\" crc=\"" + r.Crc +
              "\"";
       if (r.Sha1) out += " sha1=\"" + *r.Sha1 + "\"";
-      out += std::string(" offset=\"") + offset + "\" />\n";
+      out += std::string(" offset=\"") + offset + "\"";
+      if (!r.Extra.empty()) out += " " + r.Extra;
+      out += " />\n";
     }
     out += "      </dataarea>\n    </part>\n  </software>\n";
   }

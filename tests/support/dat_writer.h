@@ -13,6 +13,7 @@ struct DatRomText {
   std::string Crc;                  // hex as the database writes it
   std::optional<std::string> Sha1;  // hex; none: the entry gives no SHA-1
   std::int64_t Offset = 0;          // in a software list's data area
+  std::string Extra = {};           // written as it is after the hashes: status="baddump", ...
 };
 
 struct DatGameText {
