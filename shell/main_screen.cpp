@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "browser/file_browser.h"
+#include "browser/listed_entry.h"
 #include "common/file_entry.h"
 #include "shell/convert_key.h"
 #include "shell/details_window.h"
@@ -53,6 +54,9 @@ ProgramEnd Run(DatabaseSet& databases) {
     const KeyCode key = browser.EndingKey();
     // Inside an archive the entries are its members, not files of the current directory.
     const auto archive = std::dynamic_pointer_cast<ArchiveSource>(browser.Source());
+    // An entry deleted or replaced since the list was read is said to be so, and not read as
+    // whatever its name leads to now; the list stays as it was until Ctrl+R.
+    if (!archive && key != KeyEsc && !StillAsListed(CurrentFileEntry)) continue;
     if (key == 'C' || key == 'c') {
       const std::optional<ProgramEnd> end =
           archive ? ConvertMemberKey(*archive, browser.SourceFolder(), CurrentFileEntry, browser)

@@ -66,6 +66,9 @@ struct OddCase {
   // Done at the first wait, after the list is on the screen and before the entry is used.
   std::function<void()> afterListing = nullptr;
   std::string sizeLine = "";  // the File Size line, when it matters
+  // Not empty: what the entry became is not what was listed, and both keys show this box's
+  // title in place of the window or the dialog.
+  std::string notAsListed = "";
 };
 
 void PrintTo(const OddCase& c, std::ostream* os) {
@@ -92,18 +95,36 @@ const std::vector<OddCase>& OddCases() {
       {"33280 bytes, headered", [] { return Image(33280, true); }, "Super Magicom", OnC::Dialog},
       {"4 GiB + 512 sparse", Sparse4GiB, "Super Magicom", OnC::Dialog, nullptr,
        "   File Size: 4294967808 bytes"},
-      {"vanished after listing", [] { return Image(131584, true); }, "Not an image", OnC::ErrorBox,
-       [] { ::unlink(Entry); }},
-      {"shrunk after listing", [] { return Image(131584, true); }, "Not an image", OnC::ErrorBox,
-       [] { (void)::truncate(Entry, 16384); }, "   File Size: 131584 bytes"},
-      {"emptied after listing", [] { return Image(131584, true); }, "Not an image", OnC::ErrorBox,
-       [] { (void)::truncate(Entry, 0); }},
-      {"became a FIFO after listing", [] { return Image(131584, true); }, "Not an image",
-       OnC::ErrorBox, [] { (void)(::unlink(Entry) == 0 && ::mkfifo(Entry, 0644) == 0); }},
-      {"became a directory after listing", [] { return Image(131584, true); }, "Not an image",
-       OnC::ErrorBox, [] { (void)(::unlink(Entry) == 0 && ::mkdir(Entry, 0755) == 0); }},
+      // Gone or changed since the list showed it: said so, rather than read as "Not an image"
+      // with the old size.
+      {"vanished after listing", [] { return Image(131584, true); }, "", OnC::ErrorBox,
+       [] { ::unlink(Entry); }, "", " File Gone: "},
+      {"shrunk after listing", [] { return Image(131584, true); }, "", OnC::ErrorBox,
+       [] { (void)::truncate(Entry, 16384); }, "", " File Changed: "},
+      {"emptied after listing", [] { return Image(131584, true); }, "", OnC::ErrorBox,
+       [] { (void)::truncate(Entry, 0); }, "", " File Changed: "},
+      {"became a FIFO after listing", [] { return Image(131584, true); }, "", OnC::ErrorBox,
+       [] { (void)(::unlink(Entry) == 0 && ::mkfifo(Entry, 0644) == 0); }, "", " File Changed: "},
+      {"rewritten in place after listing", [] { return Image(131584, true); }, "", OnC::ErrorBox,
+       [] {
+         const timespec later[2] = {{0, UTIME_OMIT}, {4102444800, 0}};  // 2100-01-01
+         (void)::utimensat(AT_FDCWD, Entry, later, 0);
+       },
+       "", " File Changed: "},
+      {"became a directory after listing", [] { return Image(131584, true); }, "", OnC::ErrorBox,
+       [] { (void)(::unlink(Entry) == 0 && ::mkdir(Entry, 0755) == 0); }, "", " File Changed: "},
   };
   return cases;
+}
+
+// The box in place of the window: its title, the entry named, the way to a fresh list.
+void ExpectNotAsListed(const Screen& screen, const std::string& title) {
+  const std::string dump = screen.Dump();
+  EXPECT_NE(dump.find(title), std::string::npos) << dump;
+  const std::string line = title == " File Gone: " ? "ENTRY.SMC is no longer there"
+                                                   : "ENTRY.SMC changed since it was listed";
+  EXPECT_NE(dump.find(line + " (Ctrl+R reads the folder again)"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("File Format:"), std::string::npos) << dump;
 }
 
 class OddEntries : public ::testing::TestWithParam<OddCase> {
@@ -132,6 +153,10 @@ TEST_P(OddEntries, InformationWindowShowsADesignedFormatLine) {
   const ProgramRun r = Run({KeyEnter});
   EXPECT_EQ(r.exitCode, -1) << "the program ended";
   EXPECT_EQ(UnsafeCell(r.screen), "");
+  if (!c.notAsListed.empty()) {
+    ExpectNotAsListed(r.screen, c.notAsListed);
+    return;
+  }
   EXPECT_TRUE(r.screen.Text(26, 64, 13).starts_with(" File Format: " + c.format))
       << r.screen.Dump();
   if (!c.sizeLine.empty()) {
@@ -144,6 +169,11 @@ TEST_P(OddEntries, ConvertShowsTheDialogOrTheErrorBoxAndWritesNothing) {
   const std::vector<std::string> before = Entries();
   const ProgramRun r = Run({'C'});
   EXPECT_EQ(r.exitCode, -1) << "the program ended";
+  if (!c.notAsListed.empty()) {
+    ExpectNotAsListed(r.screen, c.notAsListed);
+    EXPECT_EQ(r.screen.Dump().find(" Convert"), std::string::npos) << r.screen.Dump();
+    return;
+  }
   const bool box = r.screen.Dump().find(" Convert Error: ") != std::string::npos;
   const bool dialog = r.screen.RowText(5).find(" Convert: ENTRY.SMC") != std::string::npos;
   EXPECT_EQ(box, c.onC == OnC::ErrorBox) << r.screen.Dump();
@@ -151,6 +181,15 @@ TEST_P(OddEntries, ConvertShowsTheDialogOrTheErrorBoxAndWritesNothing) {
   if (!c.afterListing) {
     EXPECT_EQ(Entries(), before);
   }
+}
+
+// F3 reads the entry as Enter does: an entry not as listed gets the same box.
+TEST_P(OddEntries, DetailsWindowSaysWhenTheEntryIsNotAsListed) {
+  const OddCase& c = GetParam();
+  if (c.notAsListed.empty()) GTEST_SKIP() << "the details window's own cases are elsewhere";
+  const ProgramRun r = Run({KeyFunction(3)});
+  EXPECT_EQ(r.exitCode, -1) << "the program ended";
+  ExpectNotAsListed(r.screen, c.notAsListed);
 }
 
 INSTANTIATE_TEST_SUITE_P(, OddEntries, ::testing::ValuesIn(OddCases()),

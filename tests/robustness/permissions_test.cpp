@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(, Locked, ::testing::ValuesIn(LockedCases),
                          });
 
 // The directory goes (with what it held) while its list is on the screen: the entries it
-// listed are not images any more, and the user can still leave it.
-TEST(RemovedDirectory, ListedEntriesAreNotImagesAndDotDotLeadsOut) {
+// listed are said to be gone, and the user can still leave it.
+TEST(RemovedDirectory, ListedEntriesAreGoneAndDotDotLeadsOut) {
   test::TempDir dir;
   ASSERT_EQ(::mkdir("SUB", 0755), 0);
   ASSERT_TRUE(mkimage::WriteImage("SUB/GAME.SMC", mkimage::ImageOfMbit(1, true)));
@@ -156,10 +156,10 @@ TEST(RemovedDirectory, ListedEntriesAreNotImagesAndDotDotLeadsOut) {
     std::string expect;
   };
   const Step steps[] = {
-      {{KeyRight, KeyEnter}, " File Format: Not an image"},
-      {{KeyRight, 'C'}, " Convert Error: "},
-      // After C the directory is read again: the way back up must still be there.
-      {{KeyRight, 'C', KeyEnter}, "../"},
+      {{KeyRight, KeyEnter}, "GAME.SMC is no longer there (Ctrl+R reads the folder again)"},
+      {{KeyRight, 'C'}, " File Gone: "},
+      // The directory read again: the way back up must still be there.
+      {{KeyRight, 'C', KeyEnter, KeyCtrlR}, "../"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.expect);
