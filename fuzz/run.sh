@@ -14,7 +14,7 @@ seconds=$2
 mk=$build/vornis-mkimage
 for tool in "$mk" "$build/fuzz/vornis_probe_fuzzer" "$build/fuzz/vornis_key_decoder_fuzzer" \
     "$build/fuzz/vornis_dat_fuzzer" "$build/fuzz/vornis_archive_fuzzer" \
-    "$build/fuzz/vornis_archive_seeds"; do
+    "$build/fuzz/vornis_archive_seeds" "$build/fuzz/vornis_patch_fuzzer"; do
   [[ -x $tool ]] || { echo "fuzz/run.sh: $tool is not built" >&2; exit 2; }
 done
 
@@ -22,7 +22,8 @@ corpus=$build/fuzz-corpus
 findings=$build/fuzz-findings
 seeds=$(mktemp -d)
 trap 'rm -rf -- "$seeds"' EXIT
-mkdir -p -- "$corpus/probe" "$corpus/keys" "$corpus/dat" "$corpus/archive" "$findings"
+mkdir -p -- "$corpus/probe" "$corpus/keys" "$corpus/dat" "$corpus/archive" "$corpus/patch" \
+  "$findings"
 
 # Probe seeds: one control byte (0: the listing gives the true size), then an image. The
 # smallest images that hold a cartridge header, with and without a copier header, one byte
@@ -89,6 +90,16 @@ dat_seed list-cut '<softwarelist><software name="a"><part><dataarea name="rom"><
 # member and an encrypted one, written by libarchive's writer.
 "$build/fuzz/vornis_archive_seeds" "$corpus/archive"
 
+# Patch seeds: a control byte (see fuzz/patch_fuzzer.cpp), then a patch of each kind: records,
+# runs, a length to cut to, the public BPS vector, a UPS; and a pair of files for the makers.
+patch_seed() { printf "$2" >"$corpus/patch/seed-$1"; }
+patch_seed ips '\010PATCH\000\000\002\000\003abc\000\000\010\000\000\000\004zEOF\000\000\006'
+patch_seed ips32 '\004IPS32\000\000\000\001\000\001xEEOF'
+patch_seed bps '\000BPS1\204\204\200\211bar\200\250e2~\351\263\242\004""q\037'
+patch_seed bps-actions '\052\204\230\200\203\201xyz\216\202\213\003\000\000\000\000\000\000\000\000\000\000\000\000'
+patch_seed ups '\020UPS1\210\210\202\001\002\000\000\000\000\000\000\000\000\000\000\000\000\000'
+patch_seed pair '\001the quick brown fox jumps over the lazy dog.the quick brown cat jumps over the lazy dog!!'
+
 status=0
 run() {
   local fuzzer=$1 dir=$2 max_len=$3
@@ -107,4 +118,5 @@ run vornis_probe_fuzzer probe 140000
 run vornis_key_decoder_fuzzer keys 4096
 run vornis_dat_fuzzer dat 65536
 run vornis_archive_fuzzer archive 262144
+run vornis_patch_fuzzer patch 65536
 exit $status
