@@ -13,6 +13,8 @@
 #include <span>
 #include <string_view>
 
+#include "archive/format_bids.h"
+
 namespace vornis {
 namespace {
 
@@ -21,76 +23,9 @@ using Bytes = std::span<const unsigned char>;
 // The zip reader looks for its end record in the last 16 KiB; this looks further.
 constexpr std::int64_t TailSize = 1 << 17;
 constexpr std::size_t HeadSize = 4096;
-constexpr std::size_t TarBlock = 512;
-constexpr std::int64_t IsoDescriptor = 32768 + 1;  // "CD001" after the descriptor's type byte
+constexpr std::int64_t IsoDescriptor = IsoDescriptorAt;
 // A file up to this size is read whole; of a larger one the start, the ISO place and the end.
 constexpr std::int64_t WholeSize = std::max<std::int64_t>(TailSize, IsoDescriptor + 5);
-
-bool StartsWith(Bytes b, std::string_view s) {
-  return b.size() >= s.size() && std::memcmp(b.data(), s.data(), s.size()) == 0;
-}
-
-// Signatures at the start, each taken a little wider than the reader takes it. "MZ" and ELF
-// programs may carry a 7z, rar or cab archive after them, and are always offered.
-bool SignatureAtStart(Bytes b) {
-  static constexpr std::string_view Prefixes[] = {
-      "PK",                               // zip, any record
-      std::string_view("7z\xBC\xAF", 4),  // 7z
-      "Rar!",                             // rar, rar5
-      "MSCF",                             // cab
-      "!<",                               // ar
-      "MZ",
-      std::string_view("\x7F"
-                       "ELF",
-                       4),              // self-extracting programs
-      std::string_view("\x1F\x8B", 2),  // gzip
-      "BZh",                            // bzip2
-      std::string_view("\xFD"
-                       "7zX",
-                       4),                      // xz
-      std::string_view("\x28\xB5\x2F\xFD", 4),  // zstd
-      std::string_view("\x04\x22\x4D\x18", 4),  // lz4
-      std::string_view("\x02\x21\x4C\x18", 4),  // lz4, legacy
-  };
-  for (const std::string_view p : Prefixes)
-    if (StartsWith(b, p)) return true;
-  // zstd and lz4 skippable frames: 0x184D2A50 to 0x184D2A5F, little-endian.
-  return b.size() >= 4 && (b[0] & 0xF0) == 0x50 && b[1] == 0x2A && b[2] == 0x4D && b[3] == 0x18;
-}
-
-// A tar header: its checksum field must agree with the block's sum, taken over unsigned or
-// signed bytes. A block of zeros is an end of archive; it is offered too.
-bool MayBeTarHeader(Bytes b) {
-  if (b.size() < TarBlock) return false;
-  const Bytes h = b.first(TarBlock);
-  if (std::all_of(h.begin(), h.end(), [](unsigned char c) { return c == 0; })) return true;
-  const Bytes field = h.subspan(148, 8);
-  // The reader takes a checksum written in octal digits, blanks and NULs only: any other byte
-  // there (a binary number, a sign, a tab, an image's code) makes the block no tar header.
-  // Half of all headerless images have a byte of 0x80 or more there.
-  for (const unsigned char c : field)
-    if (c != ' ' && c != '\0' && (c < '0' || c > '7')) return false;
-  std::size_t i = 0;
-  while (i < field.size() && field[i] == ' ') ++i;
-  long stated = 0;
-  for (; i < field.size() && field[i] >= '0' && field[i] <= '7'; ++i)
-    stated = stated * 8 + (field[i] - '0');
-  // The block's sum with the field taken as blanks, over unsigned and over signed bytes (a
-  // byte of 0x80 or more counts 256 less); summed whole in a loop the compiler can widen, the
-  // field's own bytes then taken out.
-  std::uint32_t sum = 0, high = 0;
-  for (std::size_t k = 0; k < TarBlock; ++k) {
-    sum += h[k];
-    high += static_cast<std::uint32_t>(h[k]) >> 7;
-  }
-  for (const unsigned char c : field) {
-    sum -= c;
-    high -= static_cast<std::uint32_t>(c) >> 7;
-  }
-  const long sumUnsigned = 8 * ' ' + static_cast<long>(sum);
-  const long sumSigned = sumUnsigned - 256 * static_cast<long>(high);
-  return stated == sumUnsigned || stated == sumSigned;
-}
 
 // A zip's end record ("PK\5\6") or its zip64 forms ("PK\6\6", "PK\6\7") at p.
 bool IsZipEnd(const unsigned char* p) {
@@ -172,15 +107,15 @@ bool MayBeArchive(int fd, std::int64_t size) {
     const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(n);
     if (!ReadAll(fd, buffer.get(), n, 0)) return true;
     const Bytes all(buffer.get(), n);
-    if (SignatureAtStart(all) || MayBeTarHeader(all) || HoldsZipEnd(all)) return true;
-    return size >= IsoDescriptor + 5 && StartsWith(all.subspan(IsoDescriptor), "CD001");
+    if (SignatureAtStart(all) || TarReaderTakes(all) || HoldsZipEnd(all)) return true;
+    return size >= IsoDescriptor + 5 && IsIsoMark(all.subspan(IsoDescriptor));
   }
   unsigned char head[HeadSize];
   if (!ReadAll(fd, head, sizeof head, 0)) return true;
-  if (SignatureAtStart(head) || MayBeTarHeader(head)) return true;
+  if (SignatureAtStart(head) || TarReaderTakes(head)) return true;
   unsigned char iso[5];
   if (!ReadAll(fd, iso, sizeof iso, IsoDescriptor)) return true;
-  if (StartsWith(iso, "CD001")) return true;
+  if (IsIsoMark(iso)) return true;
   const auto tail = std::make_unique_for_overwrite<unsigned char[]>(TailSize);
   if (!ReadAll(fd, tail.get(), TailSize, size - TailSize)) return true;
   return HoldsZipEnd(Bytes(tail.get(), TailSize));
@@ -197,10 +132,10 @@ bool ArchiveSignatureScan::StartMayBe(std::span<const unsigned char> first) cons
   // As MayBeArchive looks: the signatures and the tar header at the start (of the whole file,
   // or of its first 4 KiB: the same bytes), the ISO descriptor where the file holds it.
   const Bytes head = first.first(std::min<std::size_t>(first.size(), HeadSize));
-  if (SignatureAtStart(head) || MayBeTarHeader(head)) return true;
+  if (SignatureAtStart(head) || TarReaderTakes(head)) return true;
   return size_ >= IsoDescriptor + 5 &&
          first.size() >= static_cast<std::size_t>(IsoDescriptor + 5) &&
-         StartsWith(first.subspan(static_cast<std::size_t>(IsoDescriptor)), "CD001");
+         IsIsoMark(first.subspan(static_cast<std::size_t>(IsoDescriptor)));
 }
 
 void ArchiveSignatureScan::Feed(std::int64_t pos, std::span<const unsigned char> bytes) {

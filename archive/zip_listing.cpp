@@ -1,10 +1,11 @@
 #include "archive/zip_listing.h"
 
 #include <algorithm>
-#include <cstring>
+#include <span>
 
 #include "archive/dos_time.h"
 #include "archive/file_window.h"
+#include "archive/format_bids.h"
 #include "archive/time_zone.h"
 #include "archive/zip_directory.h"
 #include "archive/zip_local_header.h"
@@ -15,58 +16,19 @@ namespace {
 
 using namespace zip;
 
-// Where an ISO 9660 volume descriptor says "CD001".
-constexpr std::int64_t IsoDescriptor = 32768 + 1;
-constexpr std::size_t TarBlock = 512;
-
-// A tar header's checksum field as libarchive's tar reader reads it (tar_atol, the value cut to
-// an int): base-256 when its first byte has the high bit, else octal after any blanks.
-int TarStated(const unsigned char* f) {
-  std::uint64_t v = 0;
-  if ((f[0] & 0x80) != 0) {
-    // Seven bits of two's complement widened to eight, then the other seven bytes.
-    const bool negative = (f[0] & 0x40) != 0;
-    const unsigned char first = negative ? (f[0] | 0x80) : (f[0] & 0x7F);
-    v = negative ? ~std::uint64_t{0} : 0;
-    v = v << 8 | first;
-    for (int i = 1; i < 8; ++i) v = v << 8 | f[i];
-  } else {
-    int i = 0;
-    while (i < 8 && (f[i] == ' ' || f[i] == '\t')) ++i;
-    const bool negative = i < 8 && f[i] == '-';
-    if (negative) ++i;
-    for (; i < 8 && f[i] >= '0' && f[i] <= '7'; ++i) v = v * 8 + (f[i] - '0');
-    if (negative) v = ~v + 1;
-  }
-  return static_cast<int>(static_cast<std::uint32_t>(v));
-}
-
-// Whether libarchive's tar reader would take the first block for a header: its checksum
-// agrees with the block's bytes, summed unsigned or signed. (Some versions also want the
-// field to be octal; leaving more files to libarchive than needed costs only time.)
-bool TarChecksumHolds(const unsigned char* h) {
-  const int stated = TarStated(h + 148);
-  int sumUnsigned = 8 * ' ', sumSigned = 8 * ' ';
-  for (std::size_t k = 0; k < TarBlock; ++k) {
-    if (k >= 148 && k < 156) continue;
-    sumUnsigned += h[k];
-    sumSigned += static_cast<signed char>(h[k]);
-  }
-  return stated == sumUnsigned || stated == sumSigned;
-}
-
 // Whether libarchive's seekable zip reader is the only one that may bid for the file: it starts
 // with a local header (so no compression, self-extractor or other format is told at its start),
 // and neither the tar nor the ISO 9660 reader, which outbid it, can take it.
 bool OnlyZipBids(FileWindow& file) {
   const std::int64_t size = file.Size();
-  const auto head = static_cast<std::size_t>(std::min<std::int64_t>(size, TarBlock));
+  const auto head = static_cast<std::size_t>(
+      std::min<std::int64_t>(size, static_cast<std::int64_t>(TarBlockSize)));
   const unsigned char* h = head >= 4 ? file.At(0, head) : nullptr;
   if (h == nullptr || !IsLocalHeader(h)) return false;
-  if (head == TarBlock && TarChecksumHolds(h)) return false;
-  if (size >= IsoDescriptor + 5) {
-    const unsigned char* iso = file.At(IsoDescriptor, 5);
-    if (iso == nullptr || std::memcmp(iso, "CD001", 5) == 0) return false;
+  if (TarReaderTakes(std::span(h, head))) return false;
+  if (size >= IsoDescriptorAt + static_cast<std::int64_t>(IsoMarkSize)) {
+    const unsigned char* iso = file.At(IsoDescriptorAt, IsoMarkSize);
+    if (iso == nullptr || IsIsoMark(std::span(iso, IsoMarkSize))) return false;
   }
   return true;
 }

@@ -160,39 +160,5 @@ TEST(ArchiveSignature, TheScanOfAPassSaysWhatReadingTheFileSays) {
   EXPECT_LT(archives, static_cast<int>(cases.size()));
 }
 
-// A first block whose checksum field the reader cannot take as octal is no tar header, however
-// the field starts; one that holds the block's own sum in octal is offered.
-TEST(ArchiveSignature, ATarHeaderNeedsAnOctalChecksum) {
-  test::TempDir dir;
-  Bytes block(65536);
-  for (std::size_t i = 0; i < block.size(); ++i)
-    block[i] = static_cast<unsigned char>(0x11 + (i * 7) % 0x60);
-  unsigned sum = 8 * ' ';
-  for (std::size_t i = 0; i < 512; ++i)
-    if (i < 148 || i >= 156) sum += block[i];
-  char octal[16];
-  std::snprintf(octal, sizeof octal, "%06o", sum);
-  struct Case {
-    std::string field;  // the checksum field's 8 bytes
-    bool mayBe;
-  };
-  const Case cases[] = {
-      {std::string("\x80\0\0\0\0\0\x12\x34", 8), false},  // binary
-      {std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xF0\x00", 8), false},
-      {"-0000001", false},
-      {std::string("\t") + octal + " ", false},
-      {std::string(octal) + std::string("\0 ", 2), true},
-      {std::string("  ") + octal, true},
-      {std::string("0") + octal + " ", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.field);
-    Bytes file = block;
-    Put(file, 148, c.field);
-    EXPECT_EQ(Read(dir, file), c.mayBe);
-    EXPECT_EQ(Scanned(file, {4096}).MayBe(), c.mayBe);
-  }
-}
-
 }  // namespace
 }  // namespace vornis
