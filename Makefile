@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SAMPLES := $(BUILD)/samples
 
-.PHONY: all deps configure build run test test-plain test-asan package bench fuzz format clean
+.PHONY: all deps configure build run install test test-plain test-asan package bench fuzz format clean
 
 all: build
 
@@ -25,6 +25,13 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target vornis vornis-mkimage
 	@tools/make_samples.sh $(BUILD)/vornis-mkimage $(SAMPLES)
 	@cd $(SAMPLES) && ../vornis
+
+# The program, its manual page and its bash completion under PREFIX (staged under DESTDIR when
+# set, as packagers do), from the same build folder as `make run` and `make build`.
+PREFIX ?= /usr/local
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vornis
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 test: test-plain test-asan
 
