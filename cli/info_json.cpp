@@ -19,14 +19,16 @@ void WriteMatch(JsonText& j, const std::optional<DatabaseMatch>& match) {
   j.BeginObject();
   j.Field("name", match->Name);
   j.Field("database", match->Database);
-  j.Field("status", match->Verified ? "verified" : "crc32");
-  const std::pair<const char*, const std::string*> optional[] = {{"set", &match->Set},
+  j.Field("status", match->BadDump ? "baddump" : match->Verified ? "verified" : "crc32");
+  const std::pair<const char*, const std::string*> optional[] = {{"parent", &match->Parent},
+                                                                 {"set", &match->Set},
                                                                  {"publisher", &match->Publisher},
                                                                  {"year", &match->Year},
                                                                  {"slot", &match->Slot}};
   for (const auto& [key, value] : optional)
     if (!value->empty()) j.Field(key, *value);
   if (match->BadDump) j.Field("bad_dump", true);
+  if (match->NoSize) j.Field("no_size", true);
   j.Field("matches", match->Count);
   j.EndObject();
 }

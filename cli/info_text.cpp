@@ -74,7 +74,9 @@ std::string MatchText(const std::optional<DatabaseMatch>& match) {
   if (!match) return "not found";
   std::string text = PrintableName(match->Name);
   if (!match->Verified) text += " (CRC-32 only)";
+  if (match->NoSize) text += " (the database gives no size)";
   if (match->BadDump) text += " (bad dump)";
+  if (!match->Parent.empty()) text += " (clone of " + PrintableName(match->Parent) + ")";
   return text;
 }
 

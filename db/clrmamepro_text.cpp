@@ -79,7 +79,18 @@ class Parser {
   Parser(std::string_view text, Database& db, DatabaseError& error)
       : tokens_(text), db_(db), error_(error) {}
 
+  // Every game up to the first fault that ends the reading; a fault inside one entry (a value
+  // that is not one) passes over that entry alone. A fault that ends it after some entries
+  // were read is told as a note, and those entries are used.
   bool Run() {
+    if (Blocks()) return true;
+    if (db_.Roms.empty()) return false;
+    db_.Skip(error_.Line, error_.Reason + "; the rest of the file is not read");
+    return true;
+  }
+
+ private:
+  bool Blocks() {
     for (;;) {
       if (!Advance()) return false;
       if (token_.Kind == TokenKind::End) return true;
@@ -90,13 +101,27 @@ class Parser {
       if (token_.Kind != TokenKind::Open) return Fail("\"(\" was expected after " + name);
       if (name == "game") {
         if (!Game(line)) return false;
+      } else if (name == "clrmamepro") {
+        if (!Header(line)) return false;
       } else if (!Skip(name, line)) {
         return false;
       }
     }
   }
 
- private:
+  bool Header(int line) {
+    return Pairs(
+        "clrmamepro", line,
+        [&](const std::string& key, const Token& value) {
+          if (key == "name") db_.Title = value.Text;
+          if (key == "description") db_.Description = value.Text;
+          if (key == "version") db_.Version = value.Text;
+          if (key == "author") db_.Author = value.Text;
+          if (key == "header") db_.Skipper = value.Text;
+          return true;
+        },
+        [&](const std::string& key, int at) { return Skip(key, at); });
+  }
   bool Advance() { return tokens_.Next(token_, error_); }
 
   bool Fail(const std::string& reason) {
@@ -146,6 +171,7 @@ class Parser {
   bool Game(int line) {
     DatGame game;
     std::vector<DatRom> roms;
+    entryFault_ = {};
     const bool ok = Pairs(
         "game", line,
         [&](const std::string& key, const Token& value) {
@@ -155,6 +181,8 @@ class Parser {
             game.Year = value.Text;
           else if (key == "manufacturer" || key == "publisher")
             game.Publisher = value.Text;
+          else if (key == "cloneof")
+            game.CloneOf = value.Text;
           return true;
         },
         [&](const std::string& key, int at) {
@@ -162,11 +190,15 @@ class Parser {
           return Skip(key, at);
         });
     if (!ok) return false;
+    if (!entryFault_.Reason.empty()) {
+      db_.Skip(entryFault_.Line, entryFault_.Reason + std::string(SkippedEntry));
+      return true;
+    }
     const auto index = static_cast<std::uint32_t>(db_.Games.size());
     db_.Games.push_back(std::move(game));
     for (DatRom& rom : roms) {
       rom.Game = index;
-      db_.Roms.push_back(rom);
+      db_.Roms.push_back(std::move(rom));
     }
     return true;
   }
@@ -176,15 +208,23 @@ class Parser {
     std::optional<std::uint32_t> crc;
     std::optional<Sha1Digest> sha1;
     bool noDump = false, badDump = false;
+    std::string name;
+    // A value that is not one spoils the entry, not the file: the first is kept to tell.
+    const auto bad = [&](const char* what, const Token& value) {
+      if (entryFault_.Reason.empty()) entryFault_ = {{}, value.Line, what + value.Text};
+      return true;
+    };
     const bool ok = Pairs(
         "rom", line,
         [&](const std::string& key, const Token& value) {
           if (key == "size") {
-            if (!(size = ParseDatNumber(value.Text))) return Fail("not a size: " + value.Text);
+            if (!(size = ParseDatNumber(value.Text))) return bad("not a size: ", value);
           } else if (key == "crc") {
-            if (!(crc = ParseDatCrc(value.Text))) return Fail("not a CRC-32: " + value.Text);
+            if (!(crc = ParseDatCrc(value.Text))) return bad("not a CRC-32: ", value);
           } else if (key == "sha1") {
-            if (!(sha1 = ParseDatSha1(value.Text))) return Fail("not a SHA-1: " + value.Text);
+            if (!(sha1 = ParseDatSha1(value.Text))) return bad("not a SHA-1: ", value);
+          } else if (key == "name") {
+            name = value.Text;
           } else if (key == "status" || key == "flags") {
             noDump = noDump || value.Text == "nodump";
             badDump = badDump || value.Text == "baddump";
@@ -193,7 +233,9 @@ class Parser {
         },
         [&](const std::string& key, int at) { return Skip(key, at); });
     if (!ok) return false;
-    if (size && crc && !noDump) roms.push_back(DatRom{*size, *crc, sha1, badDump, 0});
+    // Metadata DATs often give a CRC-32 alone: matched by it, and said so.
+    if (crc && !noDump)
+      roms.push_back(DatRom{size.value_or(UnknownSize), *crc, sha1, badDump, 0, std::move(name)});
     return true;
   }
 
@@ -201,6 +243,7 @@ class Parser {
   Token token_;
   Database& db_;
   DatabaseError& error_;
+  DatabaseError entryFault_;  // the first bad value of the game being read
 };
 
 }  // namespace

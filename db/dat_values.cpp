@@ -6,8 +6,6 @@
 namespace vornis {
 namespace {
 
-constexpr std::int64_t MaxNumber = std::int64_t{1} << 48;
-
 // The value of each byte as a hex digit, -1 for a byte that is none: a table, since a list
 // holds thousands of 40-digit SHA-1s.
 constexpr auto HexDigits = [] {
@@ -38,7 +36,7 @@ std::optional<std::int64_t> ParseDatNumber(std::string_view text) {
     const int d = HexDigit(c);
     if (d < 0 || d >= base) return std::nullopt;
     value = value * base + d;
-    if (value > MaxNumber) return std::nullopt;
+    if (value > MaxDatNumber) return std::nullopt;
   }
   return value;
 }

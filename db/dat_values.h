@@ -10,7 +10,10 @@
 
 namespace vornis {
 
-// Decimal, or hexadecimal after "0x"; at most 2^48 (no cartridge comes near it).
+// The largest number a database may give: no cartridge comes near it.
+constexpr std::int64_t MaxDatNumber = std::int64_t{1} << 48;
+
+// Decimal, or hexadecimal after "0x"; at most MaxDatNumber.
 std::optional<std::int64_t> ParseDatNumber(std::string_view text);
 // One to eight hex digits, either case.
 std::optional<std::uint32_t> ParseDatCrc(std::string_view text);

@@ -13,6 +13,26 @@ void Database::Index() {
   });
   std::stable_sort(ChipSets.begin(), ChipSets.end(),
                    [](const DatChipSet& a, const DatChipSet& b) { return a.Size < b.Size; });
+  // A clone names its parent by the name a software list gives as its short name, other
+  // layouts as the game's name.
+  const auto key = [&](std::uint32_t g) -> const std::string& {
+    return Kind == DatabaseKind::SoftwareList ? Games[g].Set : Games[g].Name;
+  };
+  std::vector<std::uint32_t> byName;
+  for (std::uint32_t g = 0; g < Games.size(); ++g)
+    if (!Games[g].CloneOf.empty()) byName.push_back(g);
+  if (byName.empty()) return;
+  byName.resize(Games.size());
+  std::iota(byName.begin(), byName.end(), 0u);
+  std::stable_sort(byName.begin(), byName.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+  for (DatGame& game : Games) {
+    if (game.CloneOf.empty()) continue;
+    const auto at =
+        std::lower_bound(byName.begin(), byName.end(), game.CloneOf,
+                         [&](std::uint32_t g, const std::string& name) { return key(g) < name; });
+    if (at != byName.end() && key(*at) == game.CloneOf && &Games[*at] != &game) game.Parent = *at;
+  }
 }
 
 std::vector<std::uint32_t> Database::Find(std::int64_t size, std::uint32_t crc) const {
@@ -36,6 +56,15 @@ bool Database::HasSize(std::int64_t size) const {
       std::lower_bound(ChipSets.begin(), ChipSets.end(), size,
                        [](const DatChipSet& c, std::int64_t s) { return c.Size < s; });
   return chips != ChipSets.end() && chips->Size == size;
+}
+
+bool Database::HasSizeless() const {
+  return !byHash_.empty() && Roms[byHash_.front()].Size == UnknownSize;
+}
+
+void Database::Skip(int line, std::string reason) {
+  if (++SkippedCount <= MaxSkippedKept)
+    Skipped.push_back(DatabaseError{Path, line, std::move(reason), true});
 }
 
 }  // namespace vornis

@@ -32,7 +32,10 @@ bool FolderFiles(const std::string& folder, std::vector<std::string>& files, int
   for (const std::string& name : names) {
     struct stat st {};
     const std::string path = prefix + name;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    // Subfolders, FIFOs, sockets and devices are passed over, never opened: opening and
+    // closing a FIFO kills the process writing into it. A name that cannot be looked at is
+    // kept, to be told with its reason.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) continue;
     files.push_back(path);
   }
   return true;
@@ -85,13 +88,19 @@ const std::vector<Database>& DatabaseSet::Databases() {
   if (loaded_) return databases_;
   loaded_ = true;
   for (const std::string& path : DatabaseFiles(options_, errors_)) {
-    DatabaseError error;
-    if (std::optional<Database> db = ReadDatabase(path, error))
-      databases_.push_back(std::move(*db));
-    else
-      errors_.push_back(std::move(error));
+    for (Database& db : ReadDatabases(path, errors_)) {
+      // The entries passed over are told, and the rest of the database is used.
+      for (DatabaseError& skipped : db.Skipped) errors_.push_back(std::move(skipped));
+      if (db.SkippedCount > MaxSkippedKept)
+        errors_.push_back(DatabaseError{
+            db.Path, 0,
+            std::to_string(db.SkippedCount - MaxSkippedKept) + " more entries passed over", true});
+      db.Skipped.clear();
+      databases_.push_back(std::move(db));
+    }
   }
-  all_ = errors_;
+  for (const DatabaseError& error : errors_)
+    if (!error.Note) all_.push_back(error);
   return databases_;
 }
 

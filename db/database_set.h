@@ -39,11 +39,12 @@ class DatabaseSet {
   const std::vector<Database>& Databases();
   // Whether any database was read (the first call to Databases() has been made).
   bool Loaded() const { return loaded_; }
-  // The faults found in reading that have not been taken yet.
+  // The faults found in reading that have not been taken yet, and the notes (entries passed
+  // over, a header-skipper file of a header not known here), which fail nothing.
   std::vector<DatabaseError> TakeErrors() { return std::exchange(errors_, {}); }
   // Whether any database could not be read in this run.
   bool HadErrors() const { return !all_.empty(); }
-  // Every fault found in reading, taken or not.
+  // Every fault found in reading, taken or not; no note.
   const std::vector<DatabaseError>& Errors() const { return all_; }
 
  private:

@@ -10,6 +10,7 @@ struct Found {
   std::uint32_t Game = 0;
   bool Verified = false;
   bool BadDump = false;
+  bool NoSize = false;
 };
 
 bool Agrees(const std::optional<Sha1Digest>& listed, const Hashes& h) {
@@ -41,10 +42,12 @@ bool CrcsAgree(const DatChipSet& set, const ImageHashes& hashes) {
 void FindIn(const Database& db, const Hashes& h, const ImageHashes* ranges,
             std::vector<Found>& out) {
   const std::size_t first = out.size();
-  for (const std::uint32_t i : db.Find(h.Size, h.Crc32)) {
-    const DatRom& rom = db.Roms[i];
-    if (Agrees(rom.Sha1, h)) out.push_back(Found{&db, rom.Game, rom.Sha1.has_value(), rom.BadDump});
-  }
+  for (const std::int64_t size : {h.Size, UnknownSize})
+    for (const std::uint32_t i : db.Find(size, h.Crc32)) {
+      const DatRom& rom = db.Roms[i];
+      if (Agrees(rom.Sha1, h))
+        out.push_back(Found{&db, rom.Game, rom.Sha1.has_value(), rom.BadDump, size < 0});
+    }
   if (ranges != nullptr) {
     for (const DatChipSet& set : db.ChipSets) {
       if (set.Size != h.Size) continue;
@@ -57,11 +60,13 @@ void FindIn(const Database& db, const Hashes& h, const ImageHashes* ranges,
         all = !chip.Sha1 || (known && *chip.Sha1 == part->Sha1);
         verified = verified && chip.Sha1.has_value();
       }
-      if (all) out.push_back(Found{&db, set.Game, verified, set.BadDump});
+      if (all) out.push_back(Found{&db, set.Game, verified, set.BadDump, false});
     }
   }
   std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                   [](const Found& a, const Found& b) { return a.Game < b.Game; });
+                   [](const Found& a, const Found& b) {
+                     return std::pair(a.NoSize, a.Game) < std::pair(b.NoSize, b.Game);
+                   });
 }
 
 }  // namespace
@@ -70,7 +75,8 @@ HashPlan HashPlanFor(const std::vector<Database>& databases, std::int64_t imageS
                      std::int64_t headerSize) {
   HashPlan plan;
   for (const Database& db : databases) {
-    if (headerSize > 0 && db.HasSize(imageSize + headerSize)) plan.WholeFile = true;
+    if (headerSize > 0 && (db.HasSize(imageSize + headerSize) || db.HasSizeless()))
+      plan.WholeFile = true;
     for (const DatChipSet& set : db.ChipSets)
       if (set.Size == imageSize)
         for (const DatChip& chip : set.Chips) plan.Ranges.push_back(chip.Range);
@@ -117,6 +123,10 @@ std::optional<DatabaseMatch> MatchImage(const std::vector<Database>& databases,
   m.Publisher = game.Publisher;
   m.Year = game.Year;
   m.Slot = game.Slot;
+  m.NoSize = f.NoSize;
+  m.Game = f.Game;
+  m.DatabaseIndex = static_cast<std::size_t>(f.Db - databases.data());
+  if (game.Parent != NoParent) m.Parent = f.Db->Games[game.Parent].Name;
   m.Count = static_cast<int>(image.size() + whole.size());
   return m;
 }

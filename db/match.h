@@ -17,11 +17,15 @@
 namespace vornis {
 
 struct DatabaseMatch {
-  std::string Name;                        // the game's name: what a file of it is renamed to
-  std::string Database;                    // the database's file name
-  bool Verified = false;                   // SHA-1 and CRC-32 agreed; else CRC-32 alone
-  bool BadDump = false;                    // the database marks the entry as a bad dump
-  bool WholeFile = false;                  // matched with the copier header in it
+  std::string Name;        // the game's name: what a file of it is renamed to
+  std::string Database;    // the database's file name
+  bool Verified = false;   // SHA-1 and CRC-32 agreed; else CRC-32 alone
+  bool BadDump = false;    // the database marks the entry as a bad dump
+  bool WholeFile = false;  // matched with the copier header in it
+  bool NoSize = false;     // the entry gives no size: matched by its hashes
+  std::string Parent;      // the parent's name, for a clone; else empty
+  std::uint32_t Game = 0;  // the entry, in Games of the database at DatabaseIndex
+  std::size_t DatabaseIndex = 0;
   std::string Set, Publisher, Year, Slot;  // empty where the database gives none
   int Count = 0;                           // matching entries in all the databases
 };

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/dat_values.h"
@@ -94,30 +96,78 @@ class XmlReader {
     return static_cast<std::uint32_t>(db_.Games.size() - 1);
   }
 
-  bool Logiqx(const pugi::xml_node& root) {
+  // The entry at node is passed over for the fault just told in error_; the rest is read.
+  void SkipEntry() { db_.Skip(error_.Line, error_.Reason + std::string(SkippedEntry)); }
+
+  void Header(const pugi::xml_node& header) {
+    db_.Title = header.child_value("name");
+    db_.Description = header.child_value("description");
+    db_.Version = header.child_value("version");
+    db_.Author = header.child_value("author");
+    db_.Skipper = AttributeOf(header.child("clrmamepro"), "header");
+  }
+
+  // One game's roms; false, with the fault in error_, when one of its values is malformed.
+  bool GameRoms(const pugi::xml_node& game, std::vector<DatRom>& roms) {
+    for (const pugi::xml_node& rom : game.children("rom")) {
+      const RomFields f = Fields(rom);
+      std::optional<std::int64_t> size;
+      std::optional<std::uint32_t> crc;
+      std::optional<Sha1Digest> sha1;
+      if (!Hashes(rom, f, size, crc, sha1)) return false;
+      if (!crc || NameIs(f.Status, "nodump")) continue;
+      roms.push_back(DatRom{size.value_or(UnknownSize), *crc, sha1, NameIs(f.Status, "baddump"), 0,
+                            AttributeOf(rom, "name")});
+    }
+    return true;
+  }
+
+  bool Logiqx(const pugi::xml_node& root, bool cut) {
     db_.Kind = DatabaseKind::LogiqxXml;
-    for (const pugi::xml_node& game : root.children()) {
+    // A parent named by its id (`cloneofid`) rather than its name: the ids of the games read.
+    std::vector<std::pair<std::string, std::uint32_t>> ids;
+    std::vector<std::pair<std::uint32_t, std::string>> parentIds;
+    std::vector<DatRom> roms;
+    for (pugi::xml_node game = root.first_child(); game; game = game.next_sibling()) {
+      if (NameIs(game.name(), "header")) {
+        Header(game);
+        continue;
+      }
       if (!NameIs(game.name(), "game") && !NameIs(game.name(), "machine")) continue;
-      const std::uint32_t index =
-          AddGame(DatGame{game.attribute("name").value(), "", game.child_value("manufacturer"),
-                          game.child_value("year"), ""});
-      for (const pugi::xml_node& rom : game.children("rom")) {
-        const RomFields f = Fields(rom);
-        std::optional<std::int64_t> size;
-        std::optional<std::uint32_t> crc;
-        std::optional<Sha1Digest> sha1;
-        if (!Hashes(rom, f, size, crc, sha1)) return false;
-        if (!size || !crc || NameIs(f.Status, "nodump")) continue;
-        db_.Roms.push_back(DatRom{*size, *crc, sha1, NameIs(f.Status, "baddump"), index});
+      // The last entry of a file cut short may have lost roms: it is not used.
+      if (cut && !game.next_sibling()) break;
+      roms.clear();
+      if (!GameRoms(game, roms)) {
+        SkipEntry();
+        continue;
+      }
+      DatGame g{AttributeOf(game, "name"), "", game.child_value("manufacturer"),
+                game.child_value("year"),  "", AttributeOf(game, "cloneof")};
+      const std::uint32_t index = AddGame(std::move(g));
+      if (const char* id = AttributeOf(game, "id"); *id != '\0') ids.emplace_back(id, index);
+      if (const char* parent = AttributeOf(game, "cloneofid");
+          *parent != '\0' && db_.Games[index].CloneOf.empty())
+        parentIds.emplace_back(index, parent);
+      for (DatRom& rom : roms) {
+        rom.Game = index;
+        db_.Roms.push_back(std::move(rom));
+      }
+    }
+    if (!parentIds.empty()) {
+      std::sort(ids.begin(), ids.end());
+      for (const auto& [game, id] : parentIds) {
+        const auto at = std::lower_bound(ids.begin(), ids.end(), std::pair(id, std::uint32_t{0}));
+        if (at != ids.end() && at->first == id)
+          db_.Games[game].CloneOf = db_.Games[at->second].Name;
       }
     }
     return true;
   }
 
-  // One `rom` data area: a whole image, or chips to be matched part by part.
-  bool RomArea(const pugi::xml_node& area, std::uint32_t game) {
+  // One `rom` data area: a whole image, or chips to be matched part by part. False, with the
+  // fault in error_, when a value is malformed or the chips add up to more than any file.
+  bool RomArea(const pugi::xml_node& area, std::vector<DatChipSet>& out) {
     DatChipSet set;
-    set.Game = game;
     bool usable = true;
     for (pugi::xml_node rom = area.first_child(); rom; rom = rom.next_sibling()) {
       if (!NameIs(rom.name(), "rom")) continue;
@@ -131,30 +181,44 @@ class XmlReader {
       // A chip not dumped, or loaded in a way other than as it is, leaves the area unmatchable.
       if (!size || !crc || NameIs(f.Status, "nodump") || f.LoadFlag) usable = false;
       if (!usable) continue;
+      // Each size is at most MaxDatNumber, so the check itself cannot overflow.
+      if (set.Size > MaxDatNumber - *size)
+        return Fail(rom, "the chips add up to more than any file holds");
       set.BadDump = set.BadDump || NameIs(f.Status, "baddump");
       set.Chips.push_back(DatChip{ByteRange{offset.value_or(0), *size}, *crc, sha1});
       set.Size += *size;
     }
-    if (!usable || set.Chips.empty()) return true;
-    if (set.Chips.size() == 1 && set.Chips[0].Range.Offset == 0) {
-      const DatChip& c = set.Chips[0];
-      db_.Roms.push_back(DatRom{c.Range.Size, c.Crc32, c.Sha1, set.BadDump, game});
-      return true;
-    }
-    for (const DatChip& c : set.Chips)
-      if (c.Range.Offset + c.Range.Size > set.Size) return true;  // can never fit the image
-    db_.ChipSets.push_back(std::move(set));
+    if (usable && !set.Chips.empty()) out.push_back(std::move(set));
     return true;
   }
 
-  bool SoftwareList(const pugi::xml_node& root) {
+  void AddArea(DatChipSet&& set, std::uint32_t game) {
+    set.Game = game;
+    if (set.Chips.size() == 1 && set.Chips[0].Range.Offset == 0) {
+      const DatChip& c = set.Chips[0];
+      db_.Roms.push_back(DatRom{c.Range.Size, c.Crc32, c.Sha1, set.BadDump, game, {}});
+      return;
+    }
+    for (const DatChip& c : set.Chips)
+      if (c.Range.Offset > set.Size - c.Range.Size) return;  // can never fit the image
+    db_.ChipSets.push_back(std::move(set));
+  }
+
+  bool SoftwareList(const pugi::xml_node& root, bool cut) {
     db_.Kind = DatabaseKind::SoftwareList;
+    if (db_.Title.empty()) {
+      db_.Title = AttributeOf(root, "name");
+      db_.Description = AttributeOf(root, "description");
+    }
     std::vector<pugi::xml_node> areas;  // of one entry, read once its game is added
+    std::vector<DatChipSet> sets;
     for (pugi::xml_node software = root.first_child(); software;
          software = software.next_sibling()) {
       if (!NameIs(software.name(), "software")) continue;
+      if (cut && !software.next_sibling()) break;
       DatGame game;
       game.Set = AttributeOf(software, "name");
+      game.CloneOf = AttributeOf(software, "cloneof");
       areas.clear();
       // The entry's children and its parts' in one walk: a list holds thousands of entries.
       for (pugi::xml_node child = software.first_child(); child; child = child.next_sibling()) {
@@ -177,10 +241,24 @@ class XmlReader {
           }
         }
       }
+      sets.clear();
+      bool ok = true;
+      for (const pugi::xml_node& area : areas) ok = ok && RomArea(area, sets);
+      if (!ok) {
+        SkipEntry();
+        continue;
+      }
       const std::uint32_t index = AddGame(std::move(game));
-      for (const pugi::xml_node& area : areas)
-        if (!RomArea(area, index)) return false;
+      for (DatChipSet& set : sets) AddArea(std::move(set), index);
     }
+    return true;
+  }
+
+  // MAME's own output of several lists at once: each read as one.
+  bool SoftwareLists(const pugi::xml_node& root, bool cut) {
+    for (pugi::xml_node list = root.first_child(); list; list = list.next_sibling())
+      if (NameIs(list.name(), "softwarelist")) SoftwareList(list, cut && !list.next_sibling());
+    db_.Kind = DatabaseKind::SoftwareList;
     return true;
   }
 
@@ -189,6 +267,22 @@ class XmlReader {
   Database& db_;
   DatabaseError& error_;
 };
+
+// A header-skipper file (`<detector>`): whether every rule it gives only cuts the first 512
+// bytes, the copier header every image is already tried without.
+bool SkipsCopierHeaderOnly(const pugi::xml_node& detector) {
+  bool any = false;
+  for (const pugi::xml_node& rule : detector.children("rule")) {
+    const std::string_view start = AttributeOf(rule, "start_offset");
+    const std::string_view end = AttributeOf(rule, "end_offset");
+    const std::string_view operation = AttributeOf(rule, "operation");
+    if (start != "200" || !(end.empty() || end == "EOF" || end == "eof") ||
+        !(operation.empty() || operation == "none"))
+      return false;
+    any = true;
+  }
+  return any;
+}
 
 }  // namespace
 
@@ -208,16 +302,54 @@ bool ReadXmlDatabase(char* data, std::size_t size, Database& db, DatabaseError& 
                               (pugi::parse_default | pugi::parse_embed_pcdata) &
                                   ~pugi::parse_wconv_attribute & ~pugi::parse_eol,
                               pugi::encoding_utf8);
-  if (!result) {
-    error.Line = LineAt(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, result.offset)));
-    error.Reason = std::string("not well-formed XML: ") + result.description();
-    return false;
+  // The parser's memory ran out: the file is not to blame, and the run ends as it does for
+  // any allocation that fails.
+  if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
+  const pugi::xml_node root = doc.document_element();
+  const char* rootName = root ? root.name() : "";
+  // A file cut short, or broken part way: the entries before the fault are used (all but the
+  // last, which may have lost part of itself), and the fault is told.
+  const bool cut = !result;
+  DatabaseError fault;
+  if (cut) {
+    fault.Path = error.Path;
+    fault.Line = LineAt(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, result.offset)));
+    fault.Reason = std::string("not well-formed XML: ") + result.description();
   }
   XmlReader reader(text, db, error);
-  const pugi::xml_node root = doc.document_element();
-  if (std::strcmp(root.name(), "datafile") == 0) return reader.Logiqx(root);
-  if (std::strcmp(root.name(), "softwarelist") == 0) return reader.SoftwareList(root);
-  return reader.Fail(root, "XML, but neither a datafile nor a software list");
+  bool ok = false;
+  if (std::strcmp(rootName, "datafile") == 0) {
+    ok = reader.Logiqx(root, cut);
+  } else if (std::strcmp(rootName, "softwarelist") == 0) {
+    ok = reader.SoftwareList(root, cut);
+  } else if (std::strcmp(rootName, "softwarelists") == 0) {
+    ok = reader.SoftwareLists(root, cut);
+  } else if (!cut && std::strcmp(rootName, "detector") == 0) {
+    // No database, and none is needed: told, never a fault.
+    error.Note = true;
+    error.Line = 0;
+    error.Reason = SkipsCopierHeaderOnly(root)
+                       ? ""
+                       : "a header-skipper file for a header this program does not know; "
+                         "passed over";
+    return false;
+  } else if (cut) {
+    error.Line = fault.Line;
+    error.Reason = fault.Reason;
+    return false;
+  } else {
+    return reader.Fail(root, "XML, but neither a datafile nor a software list");
+  }
+  if (!ok) return false;
+  if (cut) {
+    if (db.Roms.empty() && db.ChipSets.empty()) {
+      error.Line = fault.Line;
+      error.Reason = fault.Reason;
+      return false;
+    }
+    db.Skip(fault.Line, fault.Reason + "; the rest of the file is not read");
+  }
+  return true;
 }
 
 }  // namespace vornis

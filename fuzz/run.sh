@@ -85,6 +85,15 @@ dat_seed list '<?xml version="1.0"?>
 <dataarea name="rom" size="1048576"><rom name="1" size="524288" crc="1" sha1="0123456789abcdef0123456789abcdef01234567" offset="0x000000"/>
 <rom name="2" size="524288" crc="2" offset="0x080000"/></dataarea></part></software></softwarelist>'
 dat_seed list-cut '<softwarelist><software name="a"><part><dataarea name="rom"><rom size="1" cr'
+# Chips whose sizes add up past the largest number a size may be, several lists in one file,
+# a clone, a header-skipper file and a size-less text entry.
+dat_seed list-huge '<softwarelist><software name="a" cloneof="b"><part><dataarea name="rom">
+<rom size="0x1000000000000" crc="1" offset="0"/><rom size="0x1000000000000" crc="2" offset="0x1000000000000"/>
+</dataarea></part></software></softwarelist>'
+dat_seed lists '<softwarelists><softwarelist name="a"><software name="b"><part><dataarea name="rom"><rom size="1" crc="1"/></dataarea></part></software></softwarelist><softwarelist/></softwarelists>'
+dat_seed skipper '<detector><name>x</name><rule start_offset="200" end_offset="EOF" operation="none"><data offset="0" value="00"/></rule></detector>'
+dat_seed sizeless 'clrmamepro ( name "T" header "x.xml" )
+game ( name "A" cloneof "B" rom ( crc 1A2B3C4D ) )'
 
 # Archive seeds: each kind the reader takes, with fixture images, a hostile path, a text
 # member and an encrypted one, written by libarchive's writer.

@@ -61,11 +61,16 @@ std::vector<DetailsRow> DetailsRows(const DetailsFacts& f) {
     const DatabaseMatch& m = *f.Match;
     rows.push_back({"    Database: ", m.Name, true});
     rows.push_back({"        From: ", m.Database, true});
-    std::string status = m.Verified ? "verified (size, CRC-32, SHA-1)" : "CRC-32 only";
+    std::string status =
+        m.BadDump    ? "bad dump"
+        : m.Verified ? (m.NoSize ? "verified (CRC-32, SHA-1)" : "verified (size, CRC-32, SHA-1)")
+                     : "CRC-32 only";
+    if (m.BadDump) status += m.Verified ? " (SHA-1 agrees)" : " (CRC-32 only)";
+    if (m.NoSize) status += ", no size given";
     if (m.WholeFile) status += ", copier header included";
-    if (m.BadDump) status += ", bad dump";
     if (m.Count > 1) status += ", " + std::to_string(m.Count) + " matches";
     rows.push_back({"      Status: ", status});
+    if (!m.Parent.empty()) rows.push_back({"    Clone Of: ", m.Parent, true});
     const std::pair<const char*, const std::string*> known[] = {{"         Set: ", &m.Set},
                                                                 {"   Publisher: ", &m.Publisher},
                                                                 {"        Year: ", &m.Year},

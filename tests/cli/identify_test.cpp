@@ -165,6 +165,42 @@ TEST(CliIdentify, ABrokenDatabaseIsNamedWithItsLineAndTheRestGoOn) {
   EXPECT_NE(run.Out.find("    Database: not found"), std::string::npos);  // B: its DAT is cut
 }
 
+// A DAT as it is downloaded, zipped, with one bad entry: the bad entry named, the rest used,
+// exit 0; a bad dump says so, never "verified"; a clone names its parent.
+TEST(CliIdentify, AZippedDatWithABadEntryStillMatches) {
+  test::TempDir dir;
+  const Made a = MakeImage("A.SFC", false, 1);
+  const Made b = MakeImage("B.SFC", false, 2);
+  std::string dat = test::LogiqxDat(
+      {{"Broken", {RomOf(a.Image)}}, {"Game A", {RomOf(a.Image)}}, {"Game B", {RomOf(b.Image)}}});
+  const auto change = [&dat](const std::string& from, const std::string& to) {
+    dat.replace(dat.find(from), from.size(), to);
+  };
+  change("size=\"" + std::to_string(a.Image.Size), "size=\"-5");
+  change("<game name=\"Game B\"", "<game name=\"Game B\" cloneof=\"Game A\"");
+  change("Game B.sfc\"", "Game B.sfc\" status=\"baddump\"");
+  ASSERT_TRUE(dir.AddFile("nointro.dat", dat));
+  ASSERT_EQ(std::system(("cd '" + dir.Path().string() +
+                         "' && zip -q nointro.zip nointro.dat && rm nointro.dat")
+                            .c_str()),
+            0);
+
+  const test::ProgramOutput text =
+      test::RunVornis({"info", "--dat", "nointro.zip", "A.SFC", "B.SFC"}, dir.Path());
+  EXPECT_EQ(text.ExitCode, 0) << text.Err;
+  EXPECT_EQ(text.Err,
+            "vornis: nointro.zip#nointro.dat:7: not a size: -5; the entry is passed over\n");
+  EXPECT_EQ(LineOf(text.Out, "    Database: "), "    Database: Game A");
+  EXPECT_NE(text.Out.find("    Database: Game B (bad dump) (clone of Game A)"), std::string::npos)
+      << text.Out;
+  const test::ProgramOutput json =
+      test::RunVornis({"info", "--json", "--dat", "nointro.zip", "B.SFC"}, dir.Path());
+  const nlohmann::json match = nlohmann::json::parse(json.Out)[0]["match"];
+  EXPECT_EQ(match["status"], "baddump");
+  EXPECT_EQ(match["parent"], "Game A");
+  EXPECT_EQ(match["database"], "nointro.zip#nointro.dat");
+}
+
 // Names from a database are outside input: shown escaped, never a path, JSON valid whatever
 // they hold.
 TEST(CliIdentify, AHostileDatabaseNameNeverActsNorBecomesAPath) {
