@@ -12,6 +12,7 @@
 
 #include "db/image_hashes.h"
 #include "tests/cli/program_output.h"
+#include "tests/support/archive_maker.h"
 #include "tests/support/dat_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/image_builder.h"
@@ -179,11 +180,8 @@ TEST(CliIdentify, AZippedDatWithABadEntryStillMatches) {
   change("size=\"" + std::to_string(a.Image.Size), "size=\"-5");
   change("<game name=\"Game B\"", "<game name=\"Game B\" cloneof=\"Game A\"");
   change("Game B.sfc\"", "Game B.sfc\" status=\"baddump\"");
-  ASSERT_TRUE(dir.AddFile("nointro.dat", dat));
-  ASSERT_EQ(std::system(("cd '" + dir.Path().string() +
-                         "' && zip -q nointro.zip nointro.dat && rm nointro.dat")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(test::MakeArchive(dir / "nointro.zip", test::ArchiveKind::Zip,
+                                {{"nointro.dat", test::Bytes(dat.begin(), dat.end())}}));
 
   const test::ProgramOutput text =
       test::RunVornis({"info", "--dat", "nointro.zip", "A.SFC", "B.SFC"}, dir.Path());
