@@ -42,6 +42,25 @@ FileReport MemberReport(const std::string& archive, MemberWalk& walk, const Arch
   }
   if (!probe.Image) {
     NotAnImage(r);
+    // Hashed whole all the same where the databases hold an entry it could be.
+    if (databases == nullptr || m.TooLarge() || m.Size <= 0 ||
+        !MayMatch(databases->Databases(), m.Size, 0))
+      return r;
+    CartInfoRecord whole;
+    whole.Identity.Size = m.Size;
+    ImageFacts facts;
+    stream.Rewind();
+    const std::string error =
+        ReadMemberFacts(stream, m, whole, facts, HashPlanFor(databases->Databases(), m.Size, 0));
+    if (!error.empty()) {
+      r.Kind = FileKind::Unreadable;
+      r.Error = error;
+      return r;
+    }
+    r.Facts = std::move(facts);
+    r.Hashed = true;
+    r.DatabasesRead = !databases->Databases().empty();
+    r.Match = MatchImage(databases->Databases(), r.Facts.Hashes);
     return r;
   }
   r.Info = *probe.Image;
@@ -95,7 +114,7 @@ bool ReportMembers(const std::string& given, std::int64_t size, DatabaseSet* dat
   while (const ArchiveMember* m = walk.Next()) {
     any = true;
     FileReport r = MemberReport(given, walk, *m, databases);
-    if (r.Kind == FileKind::NotAnImage) {
+    if (r.Kind == FileKind::NotAnImage && !r.Identified()) {
       if (!shown) {
         waiting.emplace_back(m->Path, m->Size);
         continue;

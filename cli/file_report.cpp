@@ -11,6 +11,7 @@
 #include <span>
 #include <utility>
 
+#include "archive/archive_listing.h"
 #include "archive/archive_signature.h"
 #include "cart/probe_source.h"
 #include "common/posix_io.h"
@@ -66,6 +67,33 @@ bool ScanTail(int fd, std::int64_t size, std::int64_t have, std::span<std::uint8
     scan.Feed(pos, buffer.first(static_cast<std::size_t>(got)));
     pos += got;
   }
+  return true;
+}
+
+// A file the probe takes for no image, hashed whole and matched where the databases hold an
+// entry it could be. False, with the reason in r.Error, when it could not be read.
+bool IdentifyWhole(int fd, std::int64_t size, DatabaseSet* databases,
+                   std::span<std::uint8_t> buffer, FileReport& r) {
+  if (databases == nullptr || size <= 0 || size > MaxMemberSize) return true;
+  const std::vector<Database>& dbs = databases->Databases();
+  if (!MayMatch(dbs, size, 0)) return true;
+  CartInfoRecord whole;
+  whole.Identity.Size = size;
+  HashPlan plan = HashPlanFor(dbs, size, 0);
+  plan.RangeSha1 = false;
+  ImageFacts facts;
+  if (std::string error = ReadFactsFrom(fd, whole, facts, plan, buffer, 0); !error.empty()) {
+    r.Error = std::move(error);
+    return false;
+  }
+  if (!ConfirmRangesAt(fd, 0, dbs, facts.Hashes)) {
+    r.Error = "changed while it was read";
+    return false;
+  }
+  r.Facts = std::move(facts);
+  r.Hashed = true;
+  r.DatabasesRead = !dbs.empty();
+  r.Match = MatchImage(dbs, r.Facts.Hashes);
   return true;
 }
 
@@ -165,6 +193,11 @@ std::vector<FileReport> ReportOnFile(const std::string& given, const struct stat
     } else {
       r.Kind = FileKind::NotAnImage;
       r.Error = "not a cartridge image";
+      // The archive test may have read the file's end into the buffer: read from the start.
+      if (!IdentifyWhole(fd.Get(), size, databases, buffer, r)) {
+        r.Kind = FileKind::Unreadable;
+        return Alone(std::move(r));
+      }
     }
     return Alone(std::move(r));
   }

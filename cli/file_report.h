@@ -35,6 +35,12 @@ struct FileReport {
   // A member that is not an image, beside one that is in the same archive: reported, but
   // neither an error nor a failure.
   bool Tolerated = false;
+  // A file the probe takes for no image, hashed whole all the same because the databases hold
+  // an entry it could be (a prototype of an odd size, chip firmware): Facts.Hashes and Match
+  // are its own.
+  bool Hashed = false;
+  // Whether the file was told: an image, or a file that is none but matched an entry.
+  bool Identified() const { return Kind == FileKind::Image || (Hashed && Match.has_value()); }
 };
 
 // Looks at the file, probes it and, for an image, reads its facts and, with databases, matches

@@ -18,7 +18,7 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
   JsonRecordsOut records;
   bool first = true;
   const auto report = [&](const FileReport& r, bool named) {
-    if (!named && r.Kind == FileKind::NotAnImage) return;
+    if (!named && r.Kind == FileKind::NotAnImage && !r.Identified()) return;
     if (json) {
       records.Add(r);
     } else if (const std::vector<std::string> lines = InfoText(r); !lines.empty()) {
@@ -29,7 +29,7 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
         std::fputc('\n', stdout);
       }
     }
-    if (r.Kind != FileKind::Image && !r.Tolerated) {
+    if (!r.Identified() && !r.Tolerated) {
       PrintFileError(r.Given, r.Error);
       status = 1;
     }

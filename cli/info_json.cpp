@@ -29,6 +29,10 @@ void WriteMatch(JsonText& j, const std::optional<DatabaseMatch>& match) {
     if (!value->empty()) j.Field(key, *value);
   if (match->BadDump) j.Field("bad_dump", true);
   if (match->NoSize) j.Field("no_size", true);
+  if (!match->Appended.empty()) {
+    j.Field("appended", match->Appended);
+    j.Field("appended_size", match->AppendedSize);
+  }
   j.Field("matches", match->Count);
   j.EndObject();
 }
@@ -79,6 +83,13 @@ void WriteInfoJson(JsonText& j, const FileReport& r) {
   j.Field("copier_header", image && r.Info.HeaderSize != 0);
   if (!image) {
     if (r.Kind == FileKind::Unreadable) j.Field("error", r.Error);
+    // Hashed whole, as a database could hold it: its hashes and the match.
+    if (r.Hashed) {
+      j.Field("crc32", Crc32Text(r.Facts.Hashes.Image.Crc32));
+      j.Field("sha1", Sha1Text(r.Facts.Hashes.Image.Sha1));
+      j.Key("match");
+      WriteMatch(j, r.Match);
+    }
     return j.EndObject();
   }
   const CartInfoRecord& info = r.Info;

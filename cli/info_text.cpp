@@ -77,6 +77,8 @@ std::string MatchText(const std::optional<DatabaseMatch>& match) {
   if (match->NoSize) text += " (the database gives no size)";
   if (match->BadDump) text += " (bad dump)";
   if (!match->Parent.empty()) text += " (clone of " + PrintableName(match->Parent) + ")";
+  if (!match->Appended.empty())
+    text += " (without the " + match->Appended + " firmware appended to it)";
   return text;
 }
 
@@ -108,7 +110,15 @@ std::vector<std::string> InfoText(const FileReport& r) {
   const std::vector<InfoLine> probed = InfoProbeLines(r.Entry, r.Kind == FileKind::Image, r.Info);
   lines.insert(lines.end(), probed.begin(), probed.end());
   std::vector<std::string> text = WindowRowsAsText(lines);
-  if (r.Kind != FileKind::Image) return text;
+  if (r.Kind != FileKind::Image) {
+    // No image, but hashed whole because a database could hold it.
+    if (r.Hashed) {
+      text.push_back("       CRC32: " + Hex(r.Facts.Hashes.Image.Crc32, 8, false));
+      text.push_back("       SHA-1: " + Sha1Text(r.Facts.Hashes.Image.Sha1));
+      if (r.DatabasesRead) text.push_back("    Database: " + MatchText(r.Match));
+    }
+    return text;
+  }
 
   // Beyond the window, in its manner: a label of 14 characters, then the value.
   const ImageFacts& f = r.Facts;

@@ -1,6 +1,7 @@
 #include "db/match.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vornis {
 namespace {
@@ -69,12 +70,34 @@ void FindIn(const Database& db, const Hashes& h, const ImageHashes* ranges,
                    });
 }
 
+// The part of an image of imageSize bytes that is left without the firmware, when the
+// firmware is shorter than the image.
+std::optional<ByteRange> WithoutFirmware(std::int64_t imageSize, const AppendedFirmware& f) {
+  if (imageSize <= f.Size) return std::nullopt;
+  return ByteRange{0, imageSize - f.Size};
+}
+
 }  // namespace
+
+bool MayMatch(const std::vector<Database>& databases, std::int64_t imageSize,
+              std::int64_t headerSize) {
+  for (const Database& db : databases) {
+    if (db.HasSize(imageSize) || db.HasSizeless()) return true;
+    if (headerSize > 0 && db.HasSize(imageSize + headerSize)) return true;
+    for (const AppendedFirmware& f : AppendedFirmwares)
+      if (const auto part = WithoutFirmware(imageSize, f); part && db.HasSize(part->Size))
+        return true;
+  }
+  return false;
+}
 
 HashPlan HashPlanFor(const std::vector<Database>& databases, std::int64_t imageSize,
                      std::int64_t headerSize) {
   HashPlan plan;
   for (const Database& db : databases) {
+    for (const AppendedFirmware& f : AppendedFirmwares)
+      if (const auto part = WithoutFirmware(imageSize, f); part && db.HasSize(part->Size))
+        plan.Ranges.push_back(*part);
     if (headerSize > 0 && (db.HasSize(imageSize + headerSize) || db.HasSizeless()))
       plan.WholeFile = true;
     for (const DatChipSet& set : db.ChipSets)
@@ -89,6 +112,16 @@ HashPlan HashPlanFor(const std::vector<Database>& databases, std::int64_t imageS
 std::vector<ByteRange> RangesToConfirm(const std::vector<Database>& databases,
                                        const ImageHashes& hashes) {
   std::vector<ByteRange> out;
+  // The image without appended firmware, where an entry of its size and CRC-32 gives a SHA-1.
+  for (const AppendedFirmware& f : AppendedFirmwares) {
+    const auto part = WithoutFirmware(hashes.Image.Size, f);
+    bool known = false;
+    const Hashes* h = part ? RangeHash(hashes, *part, known) : nullptr;
+    if (h == nullptr || known) continue;
+    for (const Database& db : databases)
+      for (const std::uint32_t i : db.Find(h->Size, h->Crc32))
+        if (db.Roms[i].Sha1) out.push_back(*part);
+  }
   for (const Database& db : databases)
     for (const DatChipSet& set : db.ChipSets)
       if (set.Size == hashes.Image.Size && CrcsAgree(set, hashes))
@@ -109,16 +142,41 @@ std::optional<DatabaseMatch> MatchImage(const std::vector<Database>& databases,
     FindIn(db, hashes.Image, &hashes, image);
     if (hashes.HasWhole) FindIn(db, hashes.Whole, nullptr, whole);
   }
+  // Only for an image that matches nothing as it is: the image without appended firmware.
+  std::vector<Found> part;
+  const AppendedFirmware* firmware = nullptr;
+  if (image.empty() && whole.empty())
+    for (const AppendedFirmware& f : AppendedFirmwares) {
+      const auto range = WithoutFirmware(hashes.Image.Size, f);
+      bool known = false;
+      const Hashes* h = range ? RangeHash(hashes, *range, known) : nullptr;
+      if (h == nullptr) continue;
+      for (const Database& db : databases) {
+        std::vector<Found> found;
+        FindIn(db, *h, nullptr, found);
+        // A SHA-1 the entry gives and the reader did not take cannot vouch.
+        for (const Found& x : found)
+          if (known || !x.Verified) part.push_back(x);
+      }
+      if (!part.empty()) {
+        firmware = &f;
+        break;
+      }
+    }
   const bool asImage = !image.empty();
-  if (!asImage && whole.empty()) return std::nullopt;
-  const Found& f = asImage ? image.front() : whole.front();
+  if (!asImage && whole.empty() && part.empty()) return std::nullopt;
+  const Found& f = asImage ? image.front() : !whole.empty() ? whole.front() : part.front();
   const DatGame& game = f.Db->Games[f.Game];
   DatabaseMatch m;
   m.Name = game.Name;
   m.Database = f.Db->FileName;
   m.Verified = f.Verified;
   m.BadDump = f.BadDump;
-  m.WholeFile = !asImage;
+  m.WholeFile = !asImage && !whole.empty();
+  if (firmware != nullptr) {
+    m.Appended = firmware->Chip;
+    m.AppendedSize = firmware->Size;
+  }
   m.Set = game.Set;
   m.Publisher = game.Publisher;
   m.Year = game.Year;
@@ -127,7 +185,7 @@ std::optional<DatabaseMatch> MatchImage(const std::vector<Database>& databases,
   m.Game = f.Game;
   m.DatabaseIndex = static_cast<std::size_t>(f.Db - databases.data());
   if (game.Parent != NoParent) m.Parent = f.Db->Games[game.Parent].Name;
-  m.Count = static_cast<int>(image.size() + whole.size());
+  m.Count = static_cast<int>(image.size() + whole.size() + part.size());
   return m;
 }
 

@@ -24,11 +24,33 @@ struct DatabaseMatch {
   bool WholeFile = false;  // matched with the copier header in it
   bool NoSize = false;     // the entry gives no size: matched by its hashes
   std::string Parent;      // the parent's name, for a clone; else empty
+  // The chip firmware found appended to the image, which was matched without it ("DSP",
+  // "Cx4", ...); empty when the image matched as it is.
+  std::string Appended;
+  std::int64_t AppendedSize = 0;
   std::uint32_t Game = 0;  // the entry, in Games of the database at DatabaseIndex
   std::size_t DatabaseIndex = 0;
   std::string Set, Publisher, Year, Slot;  // empty where the database gives none
   int Count = 0;                           // matching entries in all the databases
 };
+
+// Chip firmware some emulators want appended to the image, by its size (from the emulators'
+// own documentation). An image that matches nothing is tried without it as well.
+struct AppendedFirmware {
+  const char* Chip;
+  std::int64_t Size;
+};
+inline constexpr AppendedFirmware AppendedFirmwares[] = {{"DSP", 0x2000},
+                                                         {"ST010/ST011", 0xD000},
+                                                         {"Cx4", 0xC00},
+                                                         {"ST018", 0x28000},
+                                                         {"Super Game Boy", 0x100}};
+
+// Whether an image of imageSize bytes after a copier header of headerSize could match an entry
+// of the databases at all: by its size, as a whole file, without appended firmware, or an
+// entry that gives no size. A file for which this is false need not be hashed to be told.
+bool MayMatch(const std::vector<Database>& databases, std::int64_t imageSize,
+              std::int64_t headerSize);
 
 // What must be hashed beyond the image for the databases to be asked about an image of
 // imageSize bytes after a copier header of headerSize (0 for none).

@@ -199,6 +199,53 @@ TEST(CliIdentify, AZippedDatWithABadEntryStillMatches) {
   EXPECT_EQ(match["database"], "nointro.zip#nointro.dat");
 }
 
+// A file the probe refuses (a prototype of 945,507 bytes) is hashed and told all the same, and
+// an image with chip firmware appended matches its entry without it, in a file and in a zip.
+TEST(CliIdentify, AnyFileAndAnImageWithFirmwareAppended) {
+  test::TempDir dir;
+  std::vector<std::uint8_t> odd(945'507);
+  for (std::size_t i = 0; i < odd.size(); ++i) odd[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  ASSERT_TRUE(mkimage::WriteFile(dir / "proto.bin", odd));
+  const Made a = MakeImage("A.SFC", false, 1);
+  std::vector<std::uint8_t> withDsp = mkimage::ImageBytes(a.Recipe);
+  withDsp.resize(withDsp.size() + 0x2000, 0x5A);
+  ASSERT_TRUE(mkimage::WriteFile(dir / "dsp.sfc", withDsp));
+  ASSERT_TRUE(test::MakeArchive(dir / "dsp.zip", test::ArchiveKind::Zip, {{"dsp.sfc", withDsp}}));
+  ImageHasher hasher;
+  hasher.Feed(odd);
+  const Hashes proto = hasher.Finish().Image;
+  ASSERT_TRUE(dir.AddFile("set.dat", test::LogiqxDat({{"Proto (Japan) (Proto)", {RomOf(proto)}},
+                                                      {"Game A (USA)", {RomOf(a.Image)}}})));
+
+  const test::ProgramOutput run =
+      test::RunVornis({"info", "--dat", "set.dat", "proto.bin", "dsp.sfc", "dsp.zip"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_NE(run.Out.find("       SHA-1: " + Sha1Text(proto.Sha1) +
+                         "\n    Database: Proto (Japan) (Proto)\n"),
+            std::string::npos)
+      << run.Out;
+  const std::string appended =
+      "    Database: Game A (USA) (without the DSP firmware appended to it)\n";
+  const std::size_t first = run.Out.find(appended);
+  ASSERT_NE(first, std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find(appended, first + 1), std::string::npos) << "the zip member";
+  const nlohmann::json json = nlohmann::json::parse(
+      test::RunVornis({"info", "--json", "--dat", "set.dat", "proto.bin", "dsp.sfc"}, dir.Path())
+          .Out);
+  EXPECT_EQ(json[0]["image"], false);
+  EXPECT_EQ(json[0]["match"]["name"], "Proto (Japan) (Proto)");
+  EXPECT_EQ(json[0]["match"]["status"], "verified");
+  EXPECT_EQ(json[1]["match"]["appended"], "DSP");
+  EXPECT_EQ(json[1]["match"]["appended_size"], 0x2000);
+  EXPECT_EQ(json[1]["match"]["status"], "verified");
+  // Without an entry it could be, a file that is no image is still refused, unhashed.
+  const test::ProgramOutput none =
+      test::RunVornis({"info", "--json", "--no-dat", "proto.bin"}, dir.Path());
+  EXPECT_EQ(none.ExitCode, 1);
+  EXPECT_FALSE(nlohmann::json::parse(none.Out)[0].contains("sha1"));
+}
+
 // Names from a database are outside input: shown escaped, never a path, JSON valid whatever
 // they hold.
 TEST(CliIdentify, AHostileDatabaseNameNeverActsNorBecomesAPath) {
