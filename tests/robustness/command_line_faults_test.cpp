@@ -350,6 +350,16 @@ TEST_F(CommandLineFaults, RunningOutOfMemoryIsToldAndLeavesTheOldCopy) {
       ::_exit(126);
     });
     if (r.exitCode == 127) continue;  // the loader found no room for the libraries
+    // At some limits the dynamic loader itself crashes on a mapping refused while it loads the
+    // C library, before the program runs: told by --version crashing the same way there.
+    if (r.exitCode == 128 + SIGSEGV &&
+        test::RunInChild([kib] {
+          const rlimit limit{static_cast<rlim_t>(kib) << 10, static_cast<rlim_t>(kib) << 10};
+          if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(ChildCannotRun);
+          ::execl(VORNIS_PROGRAM, VORNIS_PROGRAM, "--version", static_cast<char*>(nullptr));
+          ::_exit(126);
+        }).exitCode == 128 + SIGSEGV)
+      continue;
     if (r.exitCode == 203) {
       ++told;
       EXPECT_EQ(r.stdoutText, "vornis: out of memory\n");

@@ -2,6 +2,7 @@
 // file's: "out of memory" with its exit code, never the DAT named as broken.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -41,6 +42,16 @@ TEST(DatMemory, RunningOutWhileParsingIsToldAsOutOfMemory) {
     });
     if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot set the limit";
     if (r.exitCode == 127) continue;  // the loader found no room for the libraries
+    // At some limits the dynamic loader itself crashes on a mapping refused while it loads the
+    // C library, before the program runs: told by --version crashing the same way there.
+    if (r.exitCode == 128 + SIGSEGV &&
+        test::RunInChild([mib] {
+          const rlimit limit{static_cast<rlim_t>(mib) << 20, static_cast<rlim_t>(mib) << 20};
+          if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(ChildCannotRun);
+          ::execl(VORNIS_PROGRAM, VORNIS_PROGRAM, "--version", static_cast<char*>(nullptr));
+          ::_exit(126);
+        }).exitCode == 128 + SIGSEGV)
+      continue;
     if (r.exitCode == 203) {
       ++told;
       EXPECT_EQ(r.stdoutText.substr(r.stdoutText.find("vornis: ")), "vornis: out of memory\n");
