@@ -5,7 +5,6 @@
 #include "archive/archive_listing.h"
 #include "archive/member_name.h"
 #include "archive/member_reader.h"
-#include "db/read_database.h"
 
 namespace vornis {
 namespace {
@@ -41,8 +40,8 @@ bool ReadMember(const std::string& path, const ArchiveListing& listing, const Ar
 
 }  // namespace
 
-void ReadArchivedDatabases(const std::string& path, std::vector<Database>& out,
-                           std::vector<DatabaseError>& errors) {
+void ReadArchivedDatabases(const std::string& path, const ParseMember& parse,
+                           std::vector<Database>& out, std::vector<DatabaseError>& errors) {
   const ArchiveListing listing = ListArchive(path);
   if (!listing.IsArchive) {
     errors.push_back(
@@ -67,10 +66,10 @@ void ReadArchivedDatabases(const std::string& path, std::vector<Database>& out,
       continue;
     }
     DatabaseError fault;
-    if (std::optional<Database> db = ParseDatabase(std::move(text), name, fault)) {
+    if (std::optional<Database> db = parse(std::move(text), name, fault)) {
       out.push_back(std::move(*db));
       ++found;
-    } else if (!fault.Note && !fault.Reason.starts_with(NotADatabase)) {
+    } else if (!(fault.Note && fault.Reason.empty())) {
       faults.push_back(std::move(fault));
     }
   }

@@ -206,7 +206,14 @@ std::vector<Database> ReadDatabases(const std::string& path, std::vector<Databas
     else if (!(error.Note && error.Reason.empty()))
       errors.push_back(std::move(error));
   } else {
-    ReadArchivedDatabases(path, out, errors);
+    const ParseMember parse = [](std::string member, const std::string& name,
+                                 DatabaseError& fault) -> std::optional<Database> {
+      std::optional<Database> db = ParseDatabase(std::move(member), name, fault);
+      // A note or a picture beside the DAT in its zip: passed over without a word.
+      if (!db && fault.Reason.starts_with(NotADatabase)) fault = {name, 0, {}, true};
+      return db;
+    };
+    ReadArchivedDatabases(path, parse, out, errors);
   }
   return out;
 }
