@@ -227,7 +227,8 @@ TEST(DatabaseMatch, TheRuleAtItsEdges) {
   oneSha1[1].Sha1.reset();
   badFirst[0].Extra = "status=\"baddump\"";
   loaded[0].Extra = "loadflag=\"load16_word\"";
-  // An attribute whose name only begins with "size" gives no size.
+  // An attribute whose name only begins with "size" gives no size: the entry matches by its
+  // hashes alone, and says so.
   std::string sizex = test::LogiqxDat({{"X", {RomOf(h)}}});
   sizex.replace(sizex.find(" size=\""), 7, " sizex=\"");
 
@@ -241,6 +242,7 @@ TEST(DatabaseMatch, TheRuleAtItsEdges) {
     bool whole;
     int count;
     bool badDump = false;
+    bool noSize = false;
   };
   const Case cases[] = {
       {"a headered file matches as its image",
@@ -384,7 +386,7 @@ TEST(DatabaseMatch, TheRuleAtItsEdges) {
        false,
        false,
        0},
-      {"attribute names compared whole", {sizex}, &image, 0, std::nullopt, false, false, 0},
+      {"attribute names compared whole", {sizex}, &image, 0, "X", true, false, 1, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -398,6 +400,7 @@ TEST(DatabaseMatch, TheRuleAtItsEdges) {
     EXPECT_EQ(m->WholeFile, c.whole);
     EXPECT_EQ(m->Count, c.count);
     EXPECT_EQ(m->BadDump, c.badDump);
+    EXPECT_EQ(m->NoSize, c.noSize);
   }
 
   // Chips: one part with other bytes under the same CRC-32 fails the whole set.
