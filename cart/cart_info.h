@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cart/copier_layout.h"
 #include "common/counted_string.h"
 #include "common/file_identity.h"
 #include "common/image_format.h"
@@ -45,6 +46,14 @@ struct CartInfoRecord {
   CartMapping Mapping = CartMapping::LoROM;
   FileIdentity Identity;
   CartHeaderBytes HeaderBytes{};
+  // The copier layout the file is in (cart/copier_layout.h) and what its copier header says;
+  // whether the image is stored interleaved (cart/interleave.h: HeaderOffset is then where the
+  // file keeps the header), or is in a layout that may interleave it while neither order shows
+  // a sound header, so that the order is not told.
+  CopierLayout Layout = CopierLayout::Headerless;
+  CopierHeaderFields CopierSays;
+  bool Interleaved = false;
+  bool InterleaveUnclear = false;
 };
 
 // Size codes run to 13 (64 Mbit) on real cartridges. Codes above MaxSizeCode are held as

@@ -8,15 +8,7 @@ std::uint16_t Word(const HeaderBlock& b, std::size_t at) {
 }
 
 bool MapModeFits(CartMapping place, std::uint8_t mode) {
-  switch (place) {
-    case CartMapping::LoROM:
-      return mode == 0x20 || mode == 0x30 || mode == 0x22 || mode == 0x23 || mode == 0x32;
-    case CartMapping::HiROM:
-      return mode == 0x21 || mode == 0x31;
-    case CartMapping::ExHiROM:
-      return mode == 0x25 || mode == 0x35;
-  }
-  return false;
+  return MapModeNamesPlace(place, mode);
 }
 
 // ASCII, JIS X 0201 katakana and blanks.
@@ -64,6 +56,46 @@ int Agreeing(const HeaderBlock& b) {
 }
 
 }  // namespace
+
+// The map modes of the cartridge documentation, each at the place its boards keep the header
+// (0x3x is the same board with fast ROM):
+//   0x20 LoROM, 0x22 S-DD1 (mode 22, mappable), 0x23 SA-1 (mode 23, mappable): 0x7FC0
+//   0x21 HiROM, 0x2A SPC7110 (HiROM, mappable): 0xFFC0
+//   0x25 ExHiROM: 0x40FFC0
+bool MapModeNamesPlace(CartMapping place, std::uint8_t mode) {
+  switch (mode & 0xEF) {
+    case 0x20:
+    case 0x22:
+    case 0x23:
+      return place == CartMapping::LoROM;
+    case 0x21:
+    case 0x2A:
+      return place == CartMapping::HiROM;
+    case 0x25:
+      return place == CartMapping::ExHiROM;
+    default:
+      return false;
+  }
+}
+
+// An interleaved image keeps the header of its plain 0xFFC0 in its first block, at 0x7FC0, and
+// an ExHiROM image that of its plain 0x40FFC0 at 0x407FC0. It is told where a header that
+// vouches for the HiROM (or ExHiROM) place stands there and none stands where a plain image
+// would keep it.
+std::optional<CartMapping> InterleavedHeaderPlace(const HeaderBlock& lo, const HeaderBlock* hi,
+                                                  const HeaderBlock* exLo,
+                                                  const HeaderBlock* exHi) {
+  if (exLo != nullptr && Strong(CartMapping::ExHiROM, *exLo) &&
+      !(exHi != nullptr && Strong(CartMapping::ExHiROM, *exHi)))
+    return CartMapping::ExHiROM;
+  if (Strong(CartMapping::HiROM, lo) && !(hi != nullptr && Strong(CartMapping::HiROM, *hi)))
+    return CartMapping::HiROM;
+  return std::nullopt;
+}
+
+bool VouchesFor(CartMapping place, const HeaderBlock& block) {
+  return Strong(place, block);
+}
 
 std::int64_t HeaderPlaceOf(CartMapping mapping) {
   switch (mapping) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "cart/cart_info.h"
 
@@ -44,5 +45,20 @@ std::int64_t HeaderPlaceOf(CartMapping mapping);
 // 0x40FFC0, or null when the image does not reach that far (or, for exHi, is not over 4 MiB).
 CartMapping ChooseHeaderPlace(const HeaderBlock& lo, const HeaderBlock* hi,
                               const HeaderBlock* exHi);
+
+// Whether a map-mode byte names this place (the cartridge documentation's modes, listed in
+// header_place.cpp).
+bool MapModeNamesPlace(CartMapping place, std::uint8_t mode);
+
+// Whether a header's own fields vouch for the place: its map mode names it, and its checksum
+// pair, or its name together with its reset vector, agrees.
+bool VouchesFor(CartMapping place, const HeaderBlock& block);
+
+// Where an interleaved image's header says the image is mapped, or nothing when the blocks do
+// not tell an interleaved image. lo and hi are the blocks at 0x7FC0 and 0xFFC0; exLo and exHi
+// those at 0x407FC0 and 0x40FFC0 of an image over 4 MiB (else null).
+std::optional<CartMapping> InterleavedHeaderPlace(const HeaderBlock& lo, const HeaderBlock* hi,
+                                                  const HeaderBlock* exLo,
+                                                  const HeaderBlock* exHi);
 
 }  // namespace vornis

@@ -12,7 +12,9 @@
 #include <optional>
 
 #include "cart/cart_info.h"
+#include "cart/copier_layout.h"
 #include "cart/header_place.h"
+#include "cart/interleave.h"
 #include "cart/probe_source.h"
 #include "common/file_identity.h"
 #include "common/posix_io.h"
@@ -157,15 +159,23 @@ std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t list
     return std::nullopt;
   std::uint8_t sum = 0;
   for (const std::uint8_t b : sumBytes) sum = static_cast<std::uint8_t>(sum + b);
+  // The copier header, when there is one, says which copier wrote it (cart/copier_layout.h).
+  CopierHeader first{};
+  const std::size_t haveFirst = ReadWithin(file, first.data(), first.size(), 0, SiteReadSum);
+  if (file.Error->Err != 0) return std::nullopt;
   // A zero sum alone is no proof: many headerless images (HiROM above all, whose first bank
   // is often empty) have zeros there. Only a file 512 bytes over whole kilobytes has a header.
-  if (sum == 0 && listedSize % CopierSizeUnit == CopierHeaderSize) {
-    info.FormatName = "Super Magicom";
+  const bool headerPossible =
+      listedSize % CopierSizeUnit == CopierHeaderSize && haveFirst == first.size();
+  info.Layout = TellCopierLayout(first, sum == 0, headerPossible);
+  const CopierLayoutRow& row = LayoutRow(info.Layout);
+  info.FormatName = row.Name;
+  if (row.HeaderSize > 0) {
     info.Format = FormatSuperMagicom;
     info.DefaultTarget = FormatMultiGameDoctor;
-    info.HeaderSize = CopierHeaderSize;
+    info.HeaderSize = static_cast<std::int16_t>(row.HeaderSize);
+    info.CopierSays = ReadCopierHeader(info.Layout, first);
   } else {
-    info.FormatName = "MGD/Binary";
     info.Format = FormatMultiGameDoctor;
     info.DefaultTarget = FormatSuperMagicom;
     info.HeaderSize = 0;
@@ -174,18 +184,44 @@ std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t list
   // A file that ends before the design's last field holds no cartridge header: not an image.
   // The rest of the block at 0x7FC0 only helps to judge the place, so it may be missing.
   const std::int64_t base = info.HeaderSize;
+  const std::int64_t data = file.Source.Size() - base;
   HeaderBlock lo{};
   if (ReadWithin(file, lo.data(), lo.size(), base + LoRomHeaderAt, SiteReadHeader) <
       static_cast<std::size_t>(DesignedFieldsEnd))
     return std::nullopt;
   const std::optional<HeaderBlock> hi = ReadBlock(file, base + HiRomHeaderAt);
-  std::optional<HeaderBlock> exHi;
-  if (file.Source.Size() - base > ExHiRomMinImage) exHi = ReadBlock(file, base + ExHiRomHeaderAt);
-  info.Mapping = ChooseHeaderPlace(lo, hi ? &*hi : nullptr, exHi ? &*exHi : nullptr);
-  info.HeaderOffset = base + HeaderPlaceOf(info.Mapping);
-  const HeaderBlock& header = info.Mapping == CartMapping::HiROM     ? *hi
-                              : info.Mapping == CartMapping::ExHiROM ? *exHi
-                                                                     : lo;
+  std::optional<HeaderBlock> exHi, exLo;
+  if (data > ExHiRomMinImage) {
+    exHi = ReadBlock(file, base + ExHiRomHeaderAt);
+    exLo = ReadBlock(file, base + ExHiRomMinImage + LoRomHeaderAt);
+  }
+  // An interleaved image keeps its header in its first block (cart/interleave.h).
+  const std::optional<CartMapping> interleaved =
+      CanInterleave(data) ? InterleavedHeaderPlace(lo, hi ? &*hi : nullptr,
+                                                   exLo ? &*exLo : nullptr,
+                                                   exHi ? &*exHi : nullptr)
+                          : std::nullopt;
+  const HeaderBlock* chosen = &lo;
+  if (interleaved) {
+    info.Interleaved = true;
+    info.Mapping = *interleaved;
+    info.HeaderOffset = base + LoRomHeaderAt;
+    if (*interleaved == CartMapping::ExHiROM) {
+      info.HeaderOffset += ExHiRomMinImage;
+      chosen = &*exLo;
+    }
+  } else {
+    info.Mapping = ChooseHeaderPlace(lo, hi ? &*hi : nullptr, exHi ? &*exHi : nullptr);
+    info.HeaderOffset = base + HeaderPlaceOf(info.Mapping);
+    chosen = info.Mapping == CartMapping::HiROM     ? &*hi
+             : info.Mapping == CartMapping::ExHiROM ? &*exHi
+                                                    : &lo;
+    // A copier that stores HiROM images interleaved says HiROM, and neither reading finds a
+    // header that vouches for it: the order cannot be told, and is not guessed.
+    const bool saysHiRom = info.CopierSays.HiRom.value_or(false);
+    info.InterleaveUnclear = saysHiRom && row.InterleavesHiRom && !VouchesFor(info.Mapping, *chosen);
+  }
+  const HeaderBlock& header = *chosen;
 
   // The extended header lies just before the header, so the file holds it whenever it holds
   // the header.

@@ -16,8 +16,9 @@ ProbeWindows::ProbeWindows(std::int64_t size) : size_(size) {
   constexpr std::int64_t Lead = 0x40;
   static_assert(Lead >= static_cast<std::int64_t>(ExtendedHeaderSize));
   constexpr std::int64_t Length = Lead + CopierHeaderSize + Block;
+  // An interleaved ExHiROM image keeps its header at 0x407FC0 (cart/interleave.h).
   const std::int64_t starts[] = {0, LoRomHeaderAt - Lead, HiRomHeaderAt - Lead,
-                                 ExHiRomHeaderAt - Lead};
+                                 ExHiRomMinImage + LoRomHeaderAt - Lead, ExHiRomHeaderAt - Lead};
   for (const std::int64_t start : starts) {
     const std::int64_t end = std::min(size_, start + Length);
     if (end <= start) break;

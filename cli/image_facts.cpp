@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "cart/checksum.h"
+#include "cart/interleave.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 
@@ -31,6 +32,12 @@ std::string ReadFactsFrom(int fd, const CartInfoRecord& info, ImageFacts& facts,
   std::int64_t headerSeen = 0;
   ImageHasher hasher(plan);
   CartChecksumSum sum(size - imageStart);
+  // The hashes and the sum are of the plain image: an interleaved one is put in order first.
+  PlainOrder plain(size - imageStart, info.Interleaved);
+  const PlainOrder::Sink toSums = [&](std::span<const std::uint8_t> bytes) {
+    hasher.Feed(bytes);
+    sum.Add(bytes);
+  };
   std::size_t n = std::min<std::size_t>(have, buffer.size());
   for (std::int64_t pos = 0; pos < size; pos += static_cast<std::int64_t>(n), n = 0) {
     if (n == 0) {
@@ -59,10 +66,7 @@ std::string ReadFactsFrom(int fd, const CartInfoRecord& info, ImageFacts& facts,
         static_cast<std::size_t>(std::clamp<std::int64_t>(imageStart - pos, 0, end - pos));
     if (skip > 0 && plan.WholeFile) hasher.FeedHeader(chunk.first(skip));
     const auto data = chunk.subspan(skip);
-    if (!data.empty()) {
-      hasher.Feed(data);
-      sum.Add(data);
-    }
+    if (!data.empty()) plain.Feed(data, toSums);
   }
   if (headerSeen < static_cast<std::int64_t>(facts.Header.size())) return ChangedReason;
   facts.Hashes = hasher.Finish();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cart/cart_features.h"
+#include "cart/copier_check.h"
 #include "cart/info_lines.h"
 #include "cli/printable.h"
 #include "common/image_format.h"
@@ -79,8 +80,24 @@ void WriteInfoJson(JsonText& j, const FileReport& r) {
   if (!image)
     j.Field("layout", nullptr);
   else
-    j.Field("layout", r.Info.Format == FormatSuperMagicom ? "smc" : "headerless");
+    j.Field("layout", LayoutRow(r.Info.Layout).Key);
   j.Field("copier_header", image && r.Info.HeaderSize != 0);
+  if (image) {
+    j.Field("interleaved", r.Info.Interleaved);
+    j.Field("interleave_unclear", r.Info.InterleaveUnclear);
+    // What the copier header says, field by field, and whether the image agrees.
+    j.Key("copier_fields");
+    j.BeginObject();
+    for (const CopierFieldCheck& c : CheckCopierHeader(r.Info, r.Entry.Size)) {
+      j.Key(c.Field);
+      j.BeginObject();
+      j.Field("says", c.Says);
+      j.Field("image", c.ImageIs);
+      j.Field("matches", c.Matches);
+      j.EndObject();
+    }
+    j.EndObject();
+  }
   if (!image) {
     if (r.Kind == FileKind::Unreadable) j.Field("error", r.Error);
     // Hashed whole, as a database could hold it: its hashes and the match.

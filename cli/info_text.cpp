@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cart/cart_features.h"
+#include "cart/copier_check.h"
 #include "cli/printable.h"
 #include "common/cp437_glyphs.h"
 #include "common/utf8.h"
@@ -124,6 +125,9 @@ std::vector<std::string> InfoText(const FileReport& r) {
   const ImageFacts& f = r.Facts;
   text.push_back(std::string("     Mapping: ") + CartMappingName(r.Info.Mapping));
   text.push_back("   Header At: 0x" + Hex(static_cast<unsigned>(r.Info.HeaderOffset), 6, true));
+  text.push_back("      Copier: " + CopierLayoutText(r.Info));
+  for (const CopierFieldCheck& c : CheckCopierHeader(r.Info, r.Entry.Size))
+    text.push_back(c.Label + c.Text());
   text.push_back("    Checksum: " + Hex(f.Word(ChecksumAt), 4, true) + " (complement " +
                  Hex(f.Word(ComplementAt), 4, true) + ")" +
                  (f.ChecksumValid

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cart/checksum.h"
+#include "cart/interleave.h"
 
 namespace vornis {
 
@@ -14,6 +15,12 @@ std::string ReadMemberFacts(ByteStream& reader, const ArchiveMember& member,
   std::vector<std::uint8_t> buffer(1 << 16);
   ImageHasher hasher(plan);
   CartChecksumSum sum(member.Size - info.HeaderSize);
+  // The hashes and the sum are of the plain image: an interleaved one is put in order first.
+  PlainOrder plain(member.Size - info.HeaderSize, info.Interleaved);
+  const PlainOrder::Sink toSums = [&](std::span<const std::uint8_t> bytes) {
+    hasher.Feed(bytes);
+    sum.Add(bytes);
+  };
   const auto headerAt = info.HeaderOffset;
   const auto headerEnd = headerAt + static_cast<std::int64_t>(facts.Header.size());
   std::int64_t pos = 0;
@@ -32,8 +39,7 @@ std::string ReadMemberFacts(ByteStream& reader, const ArchiveMember& member,
     const auto chunk = std::span(buffer).first(static_cast<std::size_t>(n));
     if (skip > 0 && plan.WholeFile) hasher.FeedHeader(chunk.first(static_cast<std::size_t>(skip)));
     const auto data = chunk.subspan(static_cast<std::size_t>(skip));
-    hasher.Feed(data);
-    sum.Add(data);
+    plain.Feed(data, toSums);
     pos = end;
   }
   facts.Hashes = hasher.Finish();

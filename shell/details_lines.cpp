@@ -4,6 +4,7 @@
 
 #include "cart/cart_features.h"
 #include "cart/checksum.h"
+#include "cart/copier_check.h"
 #include "cart/header_place.h"
 
 namespace vornis {
@@ -83,6 +84,14 @@ std::vector<DetailsRow> DetailsRows(const DetailsFacts& f) {
                     (f.Errors.size() > 1 ? std::to_string(f.Errors.size()) + " databases, " : "") +
                         Where(f.Errors[0]),
                     true});
+  // A copier header: which copier, and what it says that the image is not.
+  if (f.Info.HeaderSize > 0) {
+    std::string says;
+    for (const CopierFieldCheck& check : CheckCopierHeader(f.Info, f.Info.Identity.Size))
+      if (!check.Matches) says += "; " + std::string(check.Field) + " " + check.Text();
+    rows.push_back(
+        {"      Copier: ", CopierLayoutText(f.Info) + (says.empty() ? ", header agrees" : says)});
+  }
   return rows;
 }
 

@@ -12,6 +12,7 @@
 
 #include "archive/member_reader.h"
 #include "cart/checksum.h"
+#include "cart/interleave.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 
@@ -60,13 +61,17 @@ DigestResult Read(int fd, const CartInfoRecord& info, const HashPlan& plan,
   }
   const std::int64_t total = info.Identity.Size - info.HeaderSize;
   CartChecksumSum sum(total);
+  // The hashes and the sum are of the plain image: an interleaved one is put in order first.
+  PlainOrder plain(total, info.Interleaved);
+  const PlainOrder::Sink toSums = [&](std::span<const std::uint8_t> bytes) {
+    hasher.Feed(bytes);
+    sum.Add(bytes);
+  };
   for (std::int64_t done = 0; done < total;) {
     const ssize_t n = ReadAt(fd, buffer.data(), buffer.size(), info.HeaderSize + done);
     if (n < 0) return Failed(std::strerror(errno));
     if (n == 0) return Failed(ChangedReason);  // cut short since the probe
-    const auto chunk = std::span(buffer).first(static_cast<std::size_t>(n));
-    hasher.Feed(chunk);
-    sum.Add(chunk);
+    plain.Feed(std::span(buffer).first(static_cast<std::size_t>(n)), toSums);
     done += n;
     if (!progress(done, total)) return Stopped();
   }
@@ -96,6 +101,11 @@ DigestResult ReadMemberDigest(const std::string& archivePath, const ArchiveListi
   ImageHasher hasher(plan);
   const std::int64_t total = info.Identity.Size - info.HeaderSize;
   CartChecksumSum sum(total);
+  PlainOrder plain(total, info.Interleaved);
+  const PlainOrder::Sink toSums = [&](std::span<const std::uint8_t> bytes) {
+    hasher.Feed(bytes);
+    sum.Add(bytes);
+  };
   // The stream starts with the copier header: the image's sums leave it out, the whole file's
   // hash takes it, wherever the chunks cut it.
   std::int64_t pos = 0;
@@ -107,8 +117,7 @@ DigestResult ReadMemberDigest(const std::string& archivePath, const ArchiveListi
     const auto skip =
         static_cast<std::size_t>(std::clamp<std::int64_t>(info.HeaderSize - pos, 0, n));
     if (skip > 0 && plan.WholeFile) hasher.FeedHeader(chunk.first(skip));
-    hasher.Feed(chunk.subspan(skip));
-    sum.Add(chunk.subspan(skip));
+    if (skip < chunk.size()) plain.Feed(chunk.subspan(skip), toSums);
     pos += n;
     if (!progress(std::max<std::int64_t>(0, pos - info.HeaderSize), total)) return Stopped();
   }

@@ -89,7 +89,7 @@ TEST(DetailsWindow, TellsTheHashesAndTheMatchAndClosesOnAnyKey) {
                 "║   Publisher: Vornis Soft                                       ║\n"
                 "║        Year: 1994                                              ║\n"
                 "║        Slot: lorom                                             ║\n"
-                "║                                                                ║\n"
+                "║      Copier: Super Magicom, header agrees                      ║\n"
                 "║                                                                ║\n"
                 "║                                                                ║\n"
                 "║                  Press any key to continue                     ║\n"
