@@ -41,8 +41,7 @@ std::string SizeText(std::int64_t bytes) {
   return std::to_string(bytes / 1024) + "KB";
 }
 
-std::vector<CopierFieldCheck> CheckCopierHeader(const CartInfoRecord& info,
-                                                std::int64_t fileSize) {
+std::vector<CopierFieldCheck> CheckCopierHeader(const CartInfoRecord& info, std::int64_t fileSize) {
   std::vector<CopierFieldCheck> out;
   if (info.HeaderSize == 0) return out;
   const CopierHeaderFields& says = info.CopierSays;
@@ -54,7 +53,8 @@ std::vector<CopierFieldCheck> CheckCopierHeader(const CartInfoRecord& info,
   }
   const bool hiRom = info.Mapping != CartMapping::LoROM;
   if (says.HiRom)
-    out.push_back({"hirom", "Copier HiROM: ", YesNo(*says.HiRom), YesNo(hiRom), *says.HiRom == hiRom});
+    out.push_back(
+        {"hirom", "Copier HiROM: ", YesNo(*says.HiRom), YesNo(hiRom), *says.HiRom == hiRom});
   const std::int64_t sram = CartSramKbit(info);
   if (says.SramKbit) {
     // A copier gives a game at least what it needs; more is no fault only where the copier
@@ -73,8 +73,8 @@ std::vector<CopierFieldCheck> CheckCopierHeader(const CartInfoRecord& info,
   if (says.MoreParts) {
     // A part that is not the last holds less than the cartridge.
     const bool part = data / BytesPerMbit < info.RomSizeMbit && IsSplitFile(fileSize, info);
-    out.push_back(
-        {"parts", "  More Parts: ", PartText(*says.MoreParts), PartText(part), *says.MoreParts == part});
+    out.push_back({"parts", "  More Parts: ", PartText(*says.MoreParts), PartText(part),
+                   *says.MoreParts == part});
   }
   return out;
 }

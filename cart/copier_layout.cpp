@@ -41,7 +41,7 @@ constexpr FigChips FigChipBytes[] = {
 constexpr char GdId[] = "GAME DOCTOR SF 3";
 constexpr std::size_t GdSramAt = 0x10;
 constexpr std::size_t GdMapAt = 0x11;
-constexpr std::size_t GdMapHigh = 16;  // 00H..F0H
+constexpr std::size_t GdMapHigh = 16;                    // 00H..F0H
 constexpr std::size_t GdMapLowAt = GdMapAt + GdMapHigh;  // 40L 50L 60L 70L C0L D0L E0L F0L
 constexpr std::uint8_t GdFirstPiece = 0x20;
 constexpr std::int64_t GdPieceBytes = 4 * BytesPerMbit;
@@ -167,7 +167,8 @@ bool TellsGd(const CopierHeader& h) {
 }
 
 // SRAM limits by the byte: 0x80 none or 256 Kbit (by the map, which we do not read), 0x81 64,
-// 0x82 16 Kbit.
+// 0x82 16 Kbit. The map names pieces of 4 Mbit, which a smaller image or one over 32 Mbit
+// does not fill, so it says no size.
 CopierHeaderFields ReadGd(const CopierHeader& h) {
   CopierHeaderFields f;
   // A piece mapped at 40L (xx:0000-7FFF): the lower halves of 64 KiB banks, as HiROM has.
@@ -183,12 +184,6 @@ CopierHeaderFields ReadGd(const CopierHeader& h) {
     default:
       break;
   }
-  // The map names the pieces it uses: the highest one tells the size, in 4 Mbit pieces.
-  int pieces = 0;
-  for (std::size_t i = GdMapAt; i < GdMapLowAt + 8; ++i)
-    if (h[i] >= GdFirstPiece && h[i] < GdFirstPiece + 0x20)
-      pieces = std::max(pieces, h[i] - GdFirstPiece + 1);
-  if (pieces > 0) f.DataBytes = pieces * GdPieceBytes;
   return f;
 }
 
@@ -201,7 +196,10 @@ CopierHeaderFields ReadGd(const CopierHeader& h) {
 void WriteGd(const CopierImageFacts& facts, CopierHeader& out) {
   out.fill(0);
   std::memcpy(out.data(), GdId, sizeof GdId - 1);
-  out[GdSramAt] = facts.SramKbit <= 0 ? 0x80 : facts.SramKbit <= 16 ? 0x82 : facts.SramKbit <= 64 ? 0x81 : 0x80;
+  out[GdSramAt] = facts.SramKbit <= 0    ? 0x80
+                  : facts.SramKbit <= 16 ? 0x82
+                  : facts.SramKbit <= 64 ? 0x81
+                                         : 0x80;
   const int pieces = static_cast<int>(
       std::clamp<std::int64_t>((facts.ImageBytes + GdPieceBytes - 1) / GdPieceBytes, 1, 32));
   auto piece = [](int k) { return static_cast<std::uint8_t>(GdFirstPiece + k); };
@@ -217,12 +215,12 @@ void WriteGd(const CopierImageFacts& facts, CopierHeader& out) {
     const auto at = static_cast<std::size_t>(i);
     const std::uint8_t high = piece(i % half);
     const std::uint8_t low = piece(half + i % std::max(1, pieces - half));
-    out[GdMapAt + at] = high;           // 00H..30H
-    out[GdMapAt + 4 + at] = high;       // 40H..70H
-    out[GdMapAt + 8 + at] = high;       // 80H..B0H
-    out[GdMapAt + 12 + at] = high;      // C0H..F0H
-    out[GdMapLowAt + at] = low;         // 40L..70L
-    out[GdMapLowAt + 4 + at] = low;     // C0L..F0L
+    out[GdMapAt + at] = high;        // 00H..30H
+    out[GdMapAt + 4 + at] = high;    // 40H..70H
+    out[GdMapAt + 8 + at] = high;    // 80H..B0H
+    out[GdMapAt + 12 + at] = high;   // C0H..F0H
+    out[GdMapLowAt + at] = low;      // 40L..70L
+    out[GdMapLowAt + 4 + at] = low;  // C0L..F0L
   }
 }
 
@@ -255,18 +253,78 @@ void WriteUfo(const CopierImageFacts& facts, CopierHeader& out) {
 constexpr std::int64_t Mbit8 = 8 * BytesPerMbit;
 
 const CopierLayoutRow Rows[] = {
-    {CopierLayout::Headerless, "headerless", "MGD/Binary", {"MGD", "ROM", "SFC"}, 0, nullptr,
-     false, false, PartNaming::None, 0, nullptr, nullptr},
-    {CopierLayout::SuperMagicom, "smc", "Super Magicom", {"SMC", nullptr, nullptr}, 512, nullptr,
-     false, false, PartNaming::NumberedSuffix, Mbit8, ReadSmc, WriteSmc},
-    {CopierLayout::SuperWildCard, "swc", "Super Wild Card", {"SWC", nullptr, nullptr}, 512,
-     TellsSwc, true, false, PartNaming::NumberedSuffix, Mbit8, ReadSwc, WriteSwc},
-    {CopierLayout::ProFighter, "fig", "Pro Fighter", {"FIG", nullptr, nullptr}, 512, TellsFig,
-     false, false, PartNaming::NumberedSuffix, Mbit8, ReadFig, WriteFig},
-    {CopierLayout::GameDoctor, "gd3", "Game Doctor SF3", {"GD3", nullptr, nullptr}, 512, TellsGd,
-     true, true, PartNaming::GameDoctorFiles, Mbit8, ReadGd, WriteGd},
-    {CopierLayout::SuperUfo, "ufo", "Super UFO", {"UFO", nullptr, nullptr}, 512, TellsUfo, true,
-     true, PartNaming::None, 0, ReadUfo, WriteUfo},
+    {CopierLayout::Headerless,
+     "headerless",
+     "MGD/Binary",
+     {"MGD", "ROM", "SFC"},
+     0,
+     nullptr,
+     false,
+     false,
+     PartNaming::None,
+     0,
+     nullptr,
+     nullptr},
+    {CopierLayout::SuperMagicom,
+     "smc",
+     "Super Magicom",
+     {"SMC", nullptr, nullptr},
+     512,
+     nullptr,
+     false,
+     false,
+     PartNaming::NumberedSuffix,
+     Mbit8,
+     ReadSmc,
+     WriteSmc},
+    {CopierLayout::SuperWildCard,
+     "swc",
+     "Super Wild Card",
+     {"SWC", nullptr, nullptr},
+     512,
+     TellsSwc,
+     true,
+     false,
+     PartNaming::NumberedSuffix,
+     Mbit8,
+     ReadSwc,
+     WriteSwc},
+    {CopierLayout::ProFighter,
+     "fig",
+     "Pro Fighter",
+     {"FIG", nullptr, nullptr},
+     512,
+     TellsFig,
+     false,
+     false,
+     PartNaming::NumberedSuffix,
+     Mbit8,
+     ReadFig,
+     WriteFig},
+    {CopierLayout::GameDoctor,
+     "gd3",
+     "Game Doctor SF3",
+     {"GD3", nullptr, nullptr},
+     512,
+     TellsGd,
+     true,
+     true,
+     PartNaming::GameDoctorFiles,
+     Mbit8,
+     ReadGd,
+     WriteGd},
+    {CopierLayout::SuperUfo,
+     "ufo",
+     "Super UFO",
+     {"UFO", nullptr, nullptr},
+     512,
+     TellsUfo,
+     true,
+     true,
+     PartNaming::None,
+     0,
+     ReadUfo,
+     WriteUfo},
 };
 
 constexpr std::size_t TargetCount = 8;
@@ -312,9 +370,8 @@ std::optional<CopierTarget> CopierTargetNamed(std::string_view word) {
   for (const CopierTarget& t : Targets) {
     const std::string_view ext = t.Extension;
     if (ext.size() == word.size() &&
-        std::equal(ext.begin(), ext.end(), word.begin(), [](char a, char b) {
-          return a == std::toupper(static_cast<unsigned char>(b));
-        }))
+        std::equal(ext.begin(), ext.end(), word.begin(),
+                   [](char a, char b) { return a == std::toupper(static_cast<unsigned char>(b)); }))
       return t;
   }
   return std::nullopt;

@@ -111,8 +111,8 @@ struct CopierLayoutRow {
   bool IdIsProof;
   bool InterleavesHiRom;
   PartNaming Parts;
-  std::int64_t DefaultPartBytes;  // 0 where it keeps no parts
-  CopierHeaderFields (*Read)(const CopierHeader& header);  // null: says nothing
+  std::int64_t DefaultPartBytes;                                    // 0 where it keeps no parts
+  CopierHeaderFields (*Read)(const CopierHeader& header);           // null: says nothing
   void (*Write)(const CopierImageFacts& facts, CopierHeader& out);  // null: no header
 };
 

@@ -58,7 +58,6 @@ bool VouchesFor(CartMapping place, const HeaderBlock& block);
 // not tell an interleaved image. lo and hi are the blocks at 0x7FC0 and 0xFFC0; exLo and exHi
 // those at 0x407FC0 and 0x40FFC0 of an image over 4 MiB (else null).
 std::optional<CartMapping> InterleavedHeaderPlace(const HeaderBlock& lo, const HeaderBlock* hi,
-                                                  const HeaderBlock* exLo,
-                                                  const HeaderBlock* exHi);
+                                                  const HeaderBlock* exLo, const HeaderBlock* exHi);
 
 }  // namespace vornis

@@ -197,8 +197,7 @@ std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t list
   }
   // An interleaved image keeps its header in its first block (cart/interleave.h).
   const std::optional<CartMapping> interleaved =
-      CanInterleave(data) ? InterleavedHeaderPlace(lo, hi ? &*hi : nullptr,
-                                                   exLo ? &*exLo : nullptr,
+      CanInterleave(data) ? InterleavedHeaderPlace(lo, hi ? &*hi : nullptr, exLo ? &*exLo : nullptr,
                                                    exHi ? &*exHi : nullptr)
                           : std::nullopt;
   const HeaderBlock* chosen = &lo;
@@ -219,7 +218,8 @@ std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t list
     // A copier that stores HiROM images interleaved says HiROM, and neither reading finds a
     // header that vouches for it: the order cannot be told, and is not guessed.
     const bool saysHiRom = info.CopierSays.HiRom.value_or(false);
-    info.InterleaveUnclear = saysHiRom && row.InterleavesHiRom && !VouchesFor(info.Mapping, *chosen);
+    info.InterleaveUnclear =
+        saysHiRom && row.InterleavesHiRom && !VouchesFor(info.Mapping, *chosen);
   }
   const HeaderBlock& header = *chosen;
 

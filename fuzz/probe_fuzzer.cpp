@@ -22,11 +22,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cart/cart_info.h"
+#include "cart/copier_layout.h"
 #include "cart/header_place.h"
+#include "cart/interleave.h"
 #include "cart/maker_table.h"
 #include "cart/probe.h"
 
@@ -113,22 +116,45 @@ bool Expected(std::int64_t claimed, const std::uint8_t* file, std::int64_t n, Ca
   if (n < HeaderEnd) return false;
   std::uint8_t sum = 0;
   for (std::int64_t i = 17; i <= 32; ++i) sum = static_cast<std::uint8_t>(sum + file[i]);
-  const bool copier = sum == 0 && claimed % 1024 == Unit;
+  // Which copier wrote the header is the layout table's to say: its ID bytes in the first 512.
+  vornis::CopierHeader first{};
+  for (std::size_t i = 0; i < first.size() && static_cast<std::int64_t>(i) < n; ++i)
+    first[i] = file[i];
+  const vornis::CopierLayout layout =
+      vornis::TellCopierLayout(first, sum == 0, claimed % 1024 == Unit && n >= Unit);
+  const vornis::CopierLayoutRow& row = vornis::LayoutRow(layout);
+  const bool copier = row.HeaderSize > 0;
   const std::int64_t header = copier ? Unit : 0;
   if (n < header + HeaderEnd) return false;
   out.Format = copier ? vornis::FormatSuperMagicom : vornis::FormatMultiGameDoctor;
   out.DefaultTarget = copier ? vornis::FormatMultiGameDoctor : vornis::FormatSuperMagicom;
-  out.FormatName = copier ? "Super Magicom" : "MGD/Binary";
+  out.FormatName = row.Name;
   out.HeaderSize = static_cast<std::int16_t>(header);
+  out.Layout = layout;
 
   const vornis::HeaderBlock lo = BlockAt(file, n, header + vornis::LoRomHeaderAt);
   const vornis::HeaderBlock hi = BlockAt(file, n, header + vornis::HiRomHeaderAt);
   const vornis::HeaderBlock exHi = BlockAt(file, n, header + vornis::ExHiRomHeaderAt);
+  const vornis::HeaderBlock exLo =
+      BlockAt(file, n, header + vornis::ExHiRomMinImage + vornis::LoRomHeaderAt);
   const bool hasHi = header + vornis::HiRomHeaderAt + 64 <= n;
   const bool hasExHi =
       n - header > vornis::ExHiRomMinImage && header + vornis::ExHiRomHeaderAt + 64 <= n;
-  out.Mapping = vornis::ChooseHeaderPlace(lo, hasHi ? &hi : nullptr, hasExHi ? &exHi : nullptr);
-  out.HeaderOffset = header + vornis::HeaderPlaceOf(out.Mapping);
+  const bool hasExLo = n - header > vornis::ExHiRomMinImage;
+  const std::optional<vornis::CartMapping> interleaved =
+      vornis::CanInterleave(n - header)
+          ? vornis::InterleavedHeaderPlace(lo, hasHi ? &hi : nullptr, hasExLo ? &exLo : nullptr,
+                                           hasExHi ? &exHi : nullptr)
+          : std::nullopt;
+  if (interleaved) {
+    out.Interleaved = true;
+    out.Mapping = *interleaved;
+    out.HeaderOffset = header + vornis::LoRomHeaderAt +
+                       (*interleaved == vornis::CartMapping::ExHiROM ? vornis::ExHiRomMinImage : 0);
+  } else {
+    out.Mapping = vornis::ChooseHeaderPlace(lo, hasHi ? &hi : nullptr, hasExHi ? &exHi : nullptr);
+    out.HeaderOffset = header + vornis::HeaderPlaceOf(out.Mapping);
+  }
   const std::uint8_t* h = file + out.HeaderOffset;
 
   // The name is the 21-byte title field; the 16 bytes before the header and its first 32 are
@@ -174,7 +200,8 @@ bool SameKeptFields(const CartInfoRecord& a, const CartInfoRecord& b) {
 }
 
 bool SamePlace(const CartInfoRecord& a, const CartInfoRecord& b) {
-  return a.Mapping == b.Mapping && a.HeaderOffset == b.HeaderOffset;
+  return a.Mapping == b.Mapping && a.HeaderOffset == b.HeaderOffset && a.Layout == b.Layout &&
+         a.Interleaved == b.Interleaved;
 }
 
 }  // namespace
@@ -234,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(SameKeptFields(CartInfo, want), "header fields differ from the file");
   Check(SamePlace(CartInfo, want), "header read from another place");
   Check(CartInfo.HeaderBytes == want.HeaderBytes, "header bytes kept differ from the file");
-  if (designed && n >= want.HeaderSize + NameAt + 64)
+  if (designed && !want.Interleaved && n >= want.HeaderSize + NameAt + 64)
     Check(CartInfo.Mapping == vornis::CartMapping::LoROM, "a designed header at 0x7FC0 was left");
   ::unlink(name.c_str());
   return 0;

@@ -48,6 +48,10 @@ probe_seed hirom-header 0 --mbit 1 --header --layout hirom --name "HIGH SEED" --
 probe_seed lorom-decoy 0 --mbit 1 --layout lorom --name "LOW SEED" --rom 7
 probe_seed designed 16 --mbit 1 --layout hirom --rom 7
 probe_seed dots 1 --mbit 1 --name "TWO DOTS"
+probe_seed gd3-hirom 0 --mbit 1 --layout hirom --name "DOCTOR SEED" --rom 7 --copier gd3
+probe_seed ufo-lorom 0 --mbit 1 --layout lorom --name "UFO SEED" --rom 7 --copier ufo
+probe_seed swc 0 --mbit 1 --layout lorom --name "WILD SEED" --rom 7 --copier swc
+probe_seed fig-hirom 0 --mbit 1 --layout hirom --name "FIGHTER SEED" --rom 7 --copier fig
 printf '\000' >"$corpus/probe/seed-empty"
 
 # Key seeds: what terminals send for the program's keys, and the ways input arrives broken up

@@ -33,8 +33,7 @@ std::vector<std::uint8_t> InterleaveBlocks(std::span<const std::uint8_t> plain) 
   std::vector<std::uint8_t> out(plain.size());
   const std::size_t first = std::min<std::size_t>(plain.size(), Half);
   InterleavePart(plain.first(first), std::span(out).first(first));
-  if (plain.size() > first)
-    InterleavePart(plain.subspan(first), std::span(out).subspan(first));
+  if (plain.size() > first) InterleavePart(plain.subspan(first), std::span(out).subspan(first));
   return out;
 }
 

@@ -5,6 +5,7 @@
 //                       [--sparse] [--layout lorom|hirom|exhirom] [--mapmode N]
 //                       [--reset N] [--pair CHECKSUM COMPLEMENT] [--bank0 zero|data]
 //                       [--ext MAKER GAME [EXPANSION-RAM-CODE [SUBTYPE]]]
+//                       [--copier smc|swc|fig|gd3|ufo]
 //
 // --mbit sets the size and ROM size code of a whole image; --size and --rom then override.
 // --sum17 gives file bytes 17..32 as 32 hexadecimal digits.
@@ -14,6 +15,8 @@
 // --ext writes the extended header before the header: a 2-character maker code, a
 // 4-character game code and, when given, the expansion RAM code and the chip sub-type (the
 // maker's licensee byte 0x33 is --maker's to set).
+// --copier writes the image (made headerless) as that copier's file: its own header in front,
+// interleaved where the copier stores a HiROM image so (tools/mkimage/copier_files.h).
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "tools/mkimage/copier_files.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace {
@@ -33,7 +37,8 @@ namespace {
                "       [--name TEXT] [--type N] [--rom CODE] [--ram CODE] [--maker HH LL]\n"
                "       [--version N] [--sparse] [--layout lorom|hirom|exhirom] [--mapmode N]\n"
                "       [--reset N] [--pair CHECKSUM COMPLEMENT] [--bank0 zero|data]\n"
-               "       [--ext MAKER GAME [EXPANSION-RAM-CODE [SUBTYPE]]]\n");
+               "       [--ext MAKER GAME [EXPANSION-RAM-CODE [SUBTYPE]]]\n"
+               "       [--copier smc|swc|fig|gd3|ufo]\n");
   std::exit(2);
 }
 
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
   using vornis::CartMapping;
   using vornis::mkimage::ImageRecipe;
   std::optional<CartMapping> mapping;
+  std::optional<vornis::mkimage::Copier> copier;
   std::optional<std::uint8_t> mapMode;
   std::optional<std::uint16_t> reset, pairChecksum, pairComplement;
   std::optional<bool> zeroBank;
@@ -133,6 +139,21 @@ int main(int argc, char** argv) {
       if (i + 1 < argc && argv[i + 1][0] != '-') ram = Byte(next());
       if (i + 1 < argc && argv[i + 1][0] != '-') subtype = Byte(next());
       recipe.ExtendedHeader = vornis::mkimage::ExtendedHeaderOf(maker, game, ram, subtype);
+    } else if (a == "--copier") {
+      const std::string c = next();
+      using vornis::mkimage::Copier;
+      if (c == "smc")
+        copier = Copier::SuperMagicom;
+      else if (c == "swc")
+        copier = Copier::SuperWildCard;
+      else if (c == "fig")
+        copier = Copier::ProFighter;
+      else if (c == "gd3")
+        copier = Copier::GameDoctor;
+      else if (c == "ufo")
+        copier = Copier::SuperUfo;
+      else
+        Usage("--copier takes smc, swc, fig, gd3 or ufo");
     } else {
       Usage("unknown option");
     }
@@ -161,6 +182,17 @@ int main(int argc, char** argv) {
     } else if (!recipe.Sparse) {
       recipe = vornis::mkimage::WithTrueChecksum(recipe);
     }
+  }
+  if (copier) {
+    if (header || recipe.Sparse) Usage("--copier makes its own header, and no sparse file");
+    const vornis::mkimage::CopierRecipe c{*copier, mapping && *mapping != CartMapping::LoROM, 0,
+                                          false};
+    if (!vornis::mkimage::WriteFile(
+            argv[1], vornis::mkimage::CopierFileOf(vornis::mkimage::ImageBytes(recipe), c))) {
+      std::fprintf(stderr, "vornis-mkimage: %s: %s\n", argv[1], std::strerror(errno));
+      return 1;
+    }
+    return 0;
   }
   if (!vornis::mkimage::WriteImage(argv[1], recipe)) {
     std::fprintf(stderr, "vornis-mkimage: %s: %s\n", argv[1], std::strerror(errno));
