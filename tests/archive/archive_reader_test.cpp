@@ -238,6 +238,78 @@ TEST(ArchiveReader, EveryLayoutAndCompressionReadIsToldByItsBytes) {
   }
 }
 
+// A rar archive (the layout of versions 1.5 to 4) of files stored as they are, written block by
+// block: the marker, the archive header, a file header before each file's bytes, the end.
+Bytes StoredRar(const std::vector<ArchiveItem>& items) {
+  Bytes out{'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
+  auto put16 = [](Bytes& b, std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto put32 = [&](Bytes& b, std::uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+  };
+  // Each header's first two bytes: the low half of the CRC-32 of the rest of it.
+  auto block = [&](const Bytes& rest) {
+    const auto crc =
+        static_cast<std::uint32_t>(::crc32(0L, rest.data(), static_cast<uInt>(rest.size())));
+    put16(out, crc & 0xFFFF);
+    out.insert(out.end(), rest.begin(), rest.end());
+  };
+  Bytes archive{0x73};
+  put16(archive, 0);   // flags
+  put16(archive, 13);  // header size
+  put16(archive, 0);
+  put32(archive, 0);
+  block(archive);
+  for (const ArchiveItem& item : items) {
+    Bytes file{0x74};
+    put16(file, 0x8000);  // the packed size follows the header
+    put16(file, static_cast<std::uint32_t>(32 + item.Path.size()));
+    put32(file, static_cast<std::uint32_t>(item.Data.size()));  // packed
+    put32(file, static_cast<std::uint32_t>(item.Data.size()));  // unpacked
+    file.push_back(0);                                          // written on MS-DOS
+    put32(file, static_cast<std::uint32_t>(
+                    ::crc32(0L, item.Data.data(), static_cast<uInt>(item.Data.size()))));
+    put32(file, (44u << 25) | (1u << 21) | (1u << 16));  // 2024-01-01 00:00:00
+    file.push_back(20);                                  // version needed: 2.0
+    file.push_back(0x30);                                // stored
+    put16(file, static_cast<std::uint32_t>(item.Path.size()));
+    put32(file, 0x20);  // archive attribute
+    file.insert(file.end(), item.Path.begin(), item.Path.end());
+    block(file);
+    out.insert(out.end(), item.Data.begin(), item.Data.end());
+  }
+  Bytes end{0x7B};
+  put16(end, 0x4000);
+  put16(end, 7);
+  block(end);
+  return out;
+}
+
+TEST(ArchiveReader, ARarArchiveIsRead) {
+  test::TempDir dir;
+  const Bytes image = Image(0x8000 + 512, true);
+  const Bytes other = Image(0x10000, false);
+  const Bytes rar =
+      StoredRar({{.Path = "GAME.SMC", .Data = image}, {.Path = "set\\OTHER.MGD", .Data = other}});
+  ASSERT_TRUE(dir.AddFile("games.rar", std::string(rar.begin(), rar.end())));
+  EXPECT_TRUE(IsArchive(dir / "games.rar"));
+  const ArchiveListing l = ListArchive(dir / "games.rar");
+  ASSERT_TRUE(l.IsArchive);
+  EXPECT_EQ(l.Error, "");
+  ASSERT_EQ(l.Members.size(), 2u);
+  EXPECT_EQ(l.Members[0].Path, "GAME.SMC");
+  EXPECT_EQ(l.Members[1].Size, static_cast<std::int64_t>(other.size()));
+  Bytes got;
+  EXPECT_EQ(ReadMember(dir / "games.rar", l, l.Members[0], got), "");
+  EXPECT_EQ(got, image);
+  got.clear();
+  EXPECT_EQ(ReadMember(dir / "games.rar", l, l.Members[1], got), "");
+  EXPECT_EQ(got, other);
+}
+
 TEST(ArchiveReader, RefusesWhatItMustNotReadBeforeReadingIt) {
   test::TempDir dir;
   // 2 GiB of zeros in a few megabytes; and a member whose keys are unknown.
@@ -261,6 +333,42 @@ TEST(ArchiveReader, RefusesWhatItMustNotReadBeforeReadingIt) {
   ASSERT_EQ(l.Members.size(), 1u);
   EXPECT_TRUE(l.Members[0].Encrypted);
   EXPECT_EQ(ReadMember(dir / "locked.zip", l, l.Members[0], got), EncryptedReason);
+}
+
+// The member through the reader to its end, counted, not kept.
+std::string CountMember(const std::string& path, const ArchiveListing& listing,
+                        const ArchiveMember& m, std::int64_t& count) {
+  MemberReader reader;
+  if (!reader.Open(path, listing.Identity, m)) return reader.Error();
+  std::vector<std::uint8_t> piece(1 << 16);
+  count = 0;
+  for (long n; (n = reader.Read(piece.data(), piece.size())) != 0; count += n)
+    if (n < 0) return reader.Error();
+  return {};
+}
+
+// No cartridge is larger than 64 MiB: a member of that size is read, one byte more is too large,
+// whether the archive states the size (a zip) or the member must be measured (a gzip).
+TEST(ArchiveReader, AMemberOfUpTo64MiBIsReadAndOneByteMoreIsTooLarge) {
+  test::TempDir dir;
+  constexpr std::int64_t Cap = std::int64_t{64} << 20;
+  for (const ArchiveKind kind : {ArchiveKind::Zip, ArchiveKind::Gzip}) {
+    for (const std::int64_t size : {std::int64_t{48} << 20, Cap, Cap + 1}) {
+      SCOPED_TRACE(testing::Message() << (kind == ArchiveKind::Zip ? "zip " : "gzip ") << size);
+      const std::string path = dir / "big";
+      // Not zeros: a gzip of zeros reads as an empty tar.
+      ASSERT_TRUE(test::MakeArchive(
+          path, kind, {{.Path = "BIG.SMC", .Data = Bytes(static_cast<std::size_t>(size), 0x5A)}}));
+      const ArchiveListing l = ListArchive(path);
+      ASSERT_EQ(l.Members.size(), 1u) << l.Error;
+      EXPECT_EQ(l.Members[0].TooLarge(), size > Cap);
+      std::int64_t count = 0;
+      EXPECT_EQ(CountMember(path, l, l.Members[0], count), size > Cap ? TooLargeReason : "");
+      if (size <= Cap) {
+        EXPECT_EQ(count, size);
+      }
+    }
+  }
 }
 
 // Bytes of the file at path, to be damaged.
@@ -328,6 +436,23 @@ TEST(ArchiveReader, AnArchiveReplacedSinceItWasListedIsNotReadAsTheOneListed) {
   ASSERT_EQ(::rename((dir / "b.zip").c_str(), (dir / "a.zip").c_str()), 0);
   Bytes got;
   EXPECT_EQ(ReadMember(dir / "a.zip", l, l.Members[0], got), ArchiveChangedReason);
+
+  // Written over in place (the same file, other contents), an archive read through libarchive
+  // is not the one listed either, though its member has the same name.
+  ASSERT_TRUE(
+      test::MakeArchive(dir / "a.7z", ArchiveKind::SevenZip, {{.Path = "A", .Data = Bytes{1}}}));
+  const ArchiveListing seven = ListArchive(dir / "a.7z");
+  ASSERT_EQ(seven.Members.size(), 1u);
+  ASSERT_TRUE(test::MakeArchive(dir / "b.7z", ArchiveKind::SevenZip,
+                                {{.Path = "A", .Data = Image(0x8000, false)}}));
+  const Bytes other = test::ReadBytes(dir / "b.7z");
+  {
+    std::ofstream over(dir / "a.7z", std::ios::binary | std::ios::trunc);
+    over.write(reinterpret_cast<const char*>(other.data()),
+               static_cast<std::streamsize>(other.size()));
+  }
+  got.clear();
+  EXPECT_EQ(ReadMember(dir / "a.7z", seven, seven.Members[0], got), ArchiveChangedReason);
 }
 
 }  // namespace

@@ -107,6 +107,27 @@ TEST_F(ArchiveBrowser, EnterListsTheMembersAndDotDotLeadsBackWithTheHighlightOnT
   EXPECT_EQ(Caption(r.screen).find('#'), std::string::npos) << Caption(r.screen);
 }
 
+// A member whose name starts with a dot has the hidden attribute, as such a file in a folder
+// has: the message line says so.
+TEST_F(ArchiveBrowser, AMemberNamedWithADotIsHiddenAsAFileIs) {
+  ASSERT_TRUE(test::MakeArchive("dots.zip", ArchiveKind::Zip,
+                                {{.Path = ".hidden.smc", .Data = Headered, .Time = GameTime},
+                                 {.Path = "SHOWN.SMC", .Data = Headered, .Time = GameTime}}));
+  const auto size = static_cast<std::int64_t>(Headered.size());
+  for (const char* name : {".hidden.smc", "SHOWN.SMC"}) {
+    SCOPED_TRACE(name);
+    test::ToolkitFixture run;
+    for (const KeyCode k : On("dots", KeyEnter)) run.Console.Push(k);
+    for (const KeyCode k : On(name, KeyNone)) run.Console.Push(k);
+    run.Console.Push(KeyF10);
+    const test::ProgramRun r = test::RunProgramOn(run.Console);
+    const bool hidden = name[0] == '.';
+    const FileEntry member{name, static_cast<std::uint8_t>(AttrArchive | (hidden ? AttrHidden : 0)),
+                           PackDosTime(GameTime), size, 1};
+    EXPECT_NE(r.screen.Dump().find(EntryDetails(member)), std::string::npos) << r.screen.Dump();
+  }
+}
+
 TEST_F(ArchiveBrowser, SizesAndDatesComeFromTheArchiveAndSortingUsesThem) {
   test::ProgramRun r = Run({On("games", KeyEnter), On("set", KeyEnter), On("GAME", KeyNone)});
   const FileEntry game{"GAME.SMC", AttrArchive, PackDosTime(GameTime),
