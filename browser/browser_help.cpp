@@ -7,7 +7,7 @@
 namespace vornis {
 
 void ShowBrowserHelp() {
-  static constexpr std::array<HelpLine, 17> Lines{{
+  static constexpr std::array<HelpLine, 18> Lines{{
       {"Arrows, PgUp, PgDn", "move the highlight"},
       {"Home, End", "first, last entry"},
       {"Ctrl+PgUp, Ctrl+PgDn", "first, last entry"},
@@ -15,6 +15,7 @@ void ShowBrowserHelp() {
       {"F10", "the information window"},
       {"F3", "the details window: hashes, database match"},
       {"C", "convert the image to another layout"},
+      {"P", "apply a patch (IPS, BPS, UPS) to the image"},
       {"S", "sort the list"},
       {"/", "find an entry by a piece of its name"},
       {"F2", "long names, one a row, or the columns"},

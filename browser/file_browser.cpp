@@ -439,7 +439,7 @@ void FileBrowser::Browse() {
       }
       s.DrawContents();
     } else if (key == 'C' || key == 'c' || key == KeyF10 || key == KeyEsc ||
-               key == KeyFunction(3)) {
+               key == KeyFunction(3) || key == 'P' || key == 'p') {
       s.Ending = key;
       break;
     } else if (key == look.MoveKey || key == look.ResizeKey || key == look.ZoomKey) {
@@ -495,6 +495,17 @@ void FileBrowser::GoToFirst() {
   s_->Cursor.Top = 0;
   s_->Cursor.Select(0);
   s_->DrawContents();
+}
+
+bool FileBrowser::GoToName(std::string_view name) {
+  s_->Cursor.Count = s_->List.Size();
+  for (std::size_t i = 0; i < s_->List.Size(); ++i) {
+    if (s_->List.IsPlaceholder(i) || s_->List.NameAt(i) != name) continue;
+    s_->Cursor.Select(i);
+    s_->DrawContents();
+    return true;
+  }
+  return false;
 }
 
 void FileBrowser::RemoveWindow() {

@@ -67,6 +67,9 @@ class FileBrowser {
   void Redraw();
   // Highlight on the first entry, list at the top, drawn.
   void GoToFirst();
+  // Highlight on the entry of that name (a file just written), drawn; false when none has it,
+  // and the highlight stays.
+  bool GoToName(std::string_view name);
   // Takes the window off the screen, putting back what it covered.
   void RemoveWindow();
   // The browser is gone; its window, if shown, is removed.

@@ -7,40 +7,17 @@
 #include <cstring>
 
 #include "archive_image/member_image.h"
-#include "cart/probe_source.h"
 #include "cli/messages.h"
 #include "cli/patch_inputs.h"
 #include "cli/printable.h"
 #include "db/match.h"
 #include "patch/make_patch.h"
 #include "patch/patch_files.h"
+#include "patch/patch_folder.h"
 #include "patch/patch_numbers.h"
 
 namespace vornis {
 namespace {
-
-// An image held in memory, for the probe.
-class BytesSource : public ProbeSource {
- public:
-  explicit BytesSource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
-  long ReadAt(std::uint8_t* buf, std::size_t n, std::int64_t pos) const override {
-    if (pos < 0 || pos >= Size()) return 0;
-    const std::size_t got = std::min(n, bytes_.size() - static_cast<std::size_t>(pos));
-    std::memcpy(buf, bytes_.data() + pos, got);
-    return static_cast<long>(got);
-  }
-
- private:
-  const std::vector<std::uint8_t>& bytes_;
-};
-
-// The copier header the probe finds in the file: 0 for a file that is no image it knows.
-std::int64_t HeaderSizeOf(const std::vector<std::uint8_t>& bytes) {
-  int error = 0;
-  const auto record = ProbeSourceImage(BytesSource(bytes), error);
-  return record ? record->HeaderSize : 0;
-}
 
 void PrintLine(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -97,7 +74,7 @@ int MakeOne(const PatchOptions& options) {
       PrintFileError(name, read.Error);
       return 1;
     }
-    const std::int64_t header = HeaderSizeOf(read.Bytes);
+    const std::int64_t header = CopierHeaderSizeOf(read.Bytes);
     images.push_back(PlainImageOf(std::move(read.Bytes), header));
   }
   std::vector<std::uint8_t> patch;
@@ -158,7 +135,7 @@ int RunPatch(const PatchOptions& options, DatabaseSet& databases) {
                                     " would be the image itself; nothing written");
     return 1;
   }
-  const std::int64_t header = HeaderSizeOf(image.Bytes);
+  const std::int64_t header = CopierHeaderSizeOf(image.Bytes);
   bool databasesRead = false;
   const KnownAs known = KnownIn(databases, databasesRead);
   PatchImageResult result =

@@ -37,6 +37,17 @@ void RadioGroup::AddLine(std::string_view cp437Label, KeyCode hotKeyCode, bool s
   }
 }
 
+void RadioGroup::AddGlyphLine(std::u32string glyphs, bool selected) {
+  HotKeyLabel label;
+  label.Text = std::move(glyphs);
+  lines_.push_back({std::move(label), KeyNone, selected});
+  if (selected && !highlightSet_) {
+    highlight_ = static_cast<int>(lines_.size()) - 1;
+    highlightSet_ = true;
+    KeepHighlightVisible();
+  }
+}
+
 int RadioGroup::SelectedLine() const {
   for (std::size_t i = 0; i < lines_.size(); ++i)
     if (lines_[i].Selected) return static_cast<int>(i) + 1;

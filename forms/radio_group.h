@@ -27,6 +27,8 @@ class RadioGroup : public FormField {
 
   // hotKeyCode: KeyNone for none, HotKeyFromLabel for the label's letter, or a key code.
   void AddLine(std::string_view cp437Label, KeyCode hotKeyCode, bool selected);
+  // A line of glyphs as they stand (a file name, say), with no hot key: tildes in it are shown.
+  void AddGlyphLine(std::u32string glyphs, bool selected);
   void SetColours(const RadioColours& colours) { colours_ = colours; }
 
   // 1-based: the first selected line, or the last line when none is selected (0 when empty).

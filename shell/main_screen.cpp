@@ -10,6 +10,8 @@
 #include "shell/info_window.h"
 #include "shell/marquee.h"
 #include "shell/member_commands.h"
+#include "shell/patch_key.h"
+#include "shell/patch_window.h"
 #include "ui/display_adapter.h"
 #include "ui/keyboard_input.h"
 #include "ui/look_settings.h"
@@ -68,6 +70,16 @@ ProgramEnd Run(DatabaseSet& databases) {
       browser.SortList(SortOrder{SortKey::Name, false});
       browser.Redraw();
       browser.GoToFirst();
+    } else if (key == 'P' || key == 'p') {
+      // On a file of the folder only; an archive's members are patched from the command line.
+      if (archive || (CurrentFileEntry.Attr & AttrDirectory) != 0) continue;
+      const std::optional<std::string> written = PatchKey(CurrentFileEntry, browser, databases);
+      // The dialog took the list off the screen: read again, the new file highlighted.
+      browser.LoadDirectory(AllFiles, AttrAll);
+      browser.SortList(SortOrder{SortKey::Name, false});
+      browser.Redraw();
+      WriteStatusLine(StatusColour, StatusMono);
+      if (!browser.GoToName(written ? *written : CurrentFileEntry.Name)) browser.GoToFirst();
     } else if (key == KeyEsc) {
       break;
     } else if (key == KeyFunction(3)) {
@@ -84,6 +96,8 @@ ProgramEnd Run(DatabaseSet& databases) {
       if (end) return *end;
     } else if (archive) {
       ShowMemberInfo(*archive, browser.SourceFolder(), CurrentFileEntry);
+    } else if (IsPatchFile(CurrentFileEntry)) {
+      ShowPatchWindow(CurrentFileEntry);
     } else if (std::optional<ProgramEnd> end = ShowInfo(CurrentFileEntry)) {
       return *end;
     }
