@@ -50,6 +50,7 @@ struct FileBrowser::State {
   std::string Mask = "*";
   int AttrMask = AttrAll;
   SourceOpener Opener;
+  std::function<void()> OnChoice;
   // Inside a source: the source, the file it was opened from, the folder inside.
   std::shared_ptr<EntrySource> Inside;
   std::string InsideName;
@@ -436,6 +437,7 @@ void FileBrowser::Browse() {
         if (!s.List.Sort(choice, &KeyboardInput::CtrlCWaiting)) throw CtrlBreakEnd();
         s.Cursor.Top = 0;
         s.Cursor.Select(0);
+        if (s.OnChoice) s.OnChoice();
       }
       s.DrawContents();
     } else if (key == 'C' || key == 'c' || key == KeyF10 || key == KeyEsc ||
@@ -450,6 +452,7 @@ void FileBrowser::Browse() {
       s.ReadAgain();
     } else if (key == KeyF2) {
       s.SwitchView();
+      if (s.OnChoice) s.OnChoice();
     } else if (key == KeyF1) {
       ShowBrowserHelp();
     }
@@ -480,6 +483,31 @@ const std::string& FileBrowser::SourceName() const {
 
 const std::string& FileBrowser::SourceFolder() const {
   return s_->Folder;
+}
+
+void FileBrowser::SetLongNames(bool on) {
+  if (on == s_->LongNames) return;
+  if (s_->Window.IsShown()) {
+    s_->SwitchView();
+  } else {
+    s_->LongNames = on;
+  }
+}
+
+bool FileBrowser::LongNames() const {
+  return s_->LongNames;
+}
+
+void FileBrowser::SetChosenOrder(SortOrder order) {
+  s_->DialogChoice = order;
+}
+
+SortOrder FileBrowser::ChosenOrder() const {
+  return s_->DialogChoice;
+}
+
+void FileBrowser::SetOnChoice(std::function<void()> onChoice) {
+  s_->OnChoice = std::move(onChoice);
 }
 
 KeyCode FileBrowser::EndingKey() const {

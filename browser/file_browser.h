@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,14 @@ class FileBrowser {
   std::shared_ptr<EntrySource> Source() const;
   const std::string& SourceName() const;
   const std::string& SourceFolder() const;
+  // The view: one entry a row with its size and date (long names, F2), or the columns.
+  void SetLongNames(bool on);
+  bool LongNames() const;
+  // The order the sort dialog opens on: the last the user chose.
+  void SetChosenOrder(SortOrder order);
+  SortOrder ChosenOrder() const;
+  // Called once the user has chosen a view (F2) or an order (the sort dialog's OK).
+  void SetOnChoice(std::function<void()> onChoice);
   // The key that ended browsing (C, F3, F10, Esc); 0 after Enter on a file.
   KeyCode EndingKey() const;
   // Frame, caption and empty inside drawn again over whatever lies there.

@@ -312,9 +312,11 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
                                    {"dat", required_argument, nullptr, DatOption},
                                    {"no-dat", no_argument, nullptr, NoDatOption},
                                    {"no-mouse", no_argument, nullptr, 'm'},
+                                   {"view", required_argument, nullptr, 'w'},
                                    {nullptr, 0, nullptr, 0}};
   DatabaseOptions databases;
   bool mouse = true;
+  std::optional<bool> longNames;
   optind = 0;
   // "+": the first word that is not an option ends them, so a directory may be named "-x"
   // after "--".
@@ -327,6 +329,11 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
         return Version();
       case 'm':
         mouse = false;
+        break;
+      case 'w':
+        if (std::string_view(optarg) != "long" && std::string_view(optarg) != "columns")
+          return UsageError("--view takes long or columns, not " + PrintableName(optarg));
+        longNames = std::string_view(optarg) == "long";
         break;
       default:
         return OptionError(c, argv, Options);
@@ -343,6 +350,7 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
   if (!rest.empty()) outcome = EnterDirectory(argv[optind]);
   outcome.Databases = std::move(databases);
   outcome.Mouse = mouse;
+  outcome.LongNames = longNames;
   return outcome;
 }
 

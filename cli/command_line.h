@@ -3,6 +3,8 @@
 // `info`, `convert` and `rename` work without a terminal, and --help and --version answer at
 // once.
 
+#include <optional>
+
 #include "db/database_set.h"
 
 namespace vornis {
@@ -12,6 +14,7 @@ struct CommandLineOutcome {
   int ExitCode = 0;            // otherwise: end with this
   DatabaseOptions Databases;   // for the full-screen program: --dat and --no-dat
   bool Mouse = true;           // clicks and the wheel reach the full-screen program
+  std::optional<bool> LongNames = std::nullopt;  // --view long (true) or columns (false)
 };
 
 // Exit codes of the commands.

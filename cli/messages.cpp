@@ -28,6 +28,7 @@ constexpr std::string_view Details =
     "full screen; --dat and --no-dat before DIR choose what F3 matches against.\n"
     "\n"
     "      --no-mouse        leave the terminal's mouse reporting off\n"
+    "      --view VIEW       start in VIEW, long (names) or columns, whatever was kept\n"
     "  info FILE...          what each FILE holds, as the information window shows it\n"
     "      --json            one JSON array, one object per FILE\n"
     "  convert FILE...       write each image in another copier layout, telling\n"

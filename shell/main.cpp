@@ -42,6 +42,17 @@ int Run(int argc, char** argv) {
   const vornis::CommandLineOutcome outcome = vornis::RunCommandLine(argc, argv);
   if (!outcome.RunFullScreen) return outcome.ExitCode;
 
+  // What the last run kept: a file that is there but cannot be taken is told now, on the
+  // screen the program gives back at its end.
+  vornis::ScreenStart start;
+  start.LongNames = outcome.LongNames;
+  start.StatePath = vornis::StateFilePath();
+  const vornis::StateRead kept = vornis::ReadViewState(start.StatePath);
+  if (!kept.Warning.empty()) std::fprintf(stderr, "%s\n", kept.Warning.c_str());
+  start.Kept = kept.State;
+  std::string saveError;
+  start.SaveError = &saveError;
+
   vornis::ProgramEnd end;
   {
     std::string error;
@@ -52,8 +63,11 @@ int Run(int argc, char** argv) {
     }
     vornis::Toolkit toolkit(*console);
     vornis::DatabaseSet databases(outcome.Databases);
-    end = vornis::RunProgram(databases);
+    end = vornis::RunProgram(databases, start);
   }  // the terminal is given back here, before the final text
+  if (!saveError.empty())
+    std::fprintf(stderr, "vornis: the view chosen could not be kept in %s: %s\n",
+                 vornis::PrintableStatePath(start.StatePath).c_str(), saveError.c_str());
   return vornis::FinishProgram(end);
 }
 

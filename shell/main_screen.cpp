@@ -30,7 +30,31 @@ void WriteStatusLine(std::uint8_t colour, std::uint8_t mono) {
                              StatusLine);
 }
 
-ProgramEnd Run(DatabaseSet& databases) {
+// The view and order as the browser has them, for the state file: the order only once the
+// user chose one, in this run or an earlier one.
+class ViewKeeper {
+ public:
+  ViewKeeper(const ScreenStart& start, FileBrowser& browser)
+      : start_(start), browser_(browser), order_(start.Kept.Order) {}
+  void Chosen() {
+    ViewState now{browser_.LongNames(), order_};
+    if (browser_.ChosenOrder() != order_.value_or(DefaultOrder)) now.Order = browser_.ChosenOrder();
+    order_ = now.Order;
+    if (now == written_) return;
+    const std::string error = WriteViewState(start_.StatePath, now);
+    if (error.empty()) written_ = now;
+    if (start_.SaveError != nullptr) *start_.SaveError = error;
+  }
+  static constexpr SortOrder DefaultOrder{SortKey::Name, false};
+
+ private:
+  const ScreenStart& start_;
+  FileBrowser& browser_;
+  std::optional<SortOrder> order_;
+  std::optional<ViewState> written_;
+};
+
+ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
   ScreenWriter::ClearScreen();
   MarqueeText = MarqueeAdvert;
   KeyboardInput::InstallIdleRoutine(&MarqueeTick);
@@ -44,7 +68,12 @@ ProgramEnd Run(DatabaseSet& databases) {
   browser.Create();
   WriteStatusLine(StatusColour, StatusMono);
   browser.LoadDirectory(AllFiles, AttrAll);
-  browser.SortList(SortOrder{SortKey::Name, false});
+  // The order kept from the last run, if the user had chosen one; else the design's.
+  browser.SortList(start.Kept.Order.value_or(ViewKeeper::DefaultOrder));
+  if (start.Kept.Order) browser.SetChosenOrder(*start.Kept.Order);
+  browser.SetLongNames(start.LongNames.value_or(start.Kept.LongNames));
+  ViewKeeper keeper(start, browser);
+  if (!start.StatePath.empty()) browser.SetOnChoice([&keeper] { keeper.Chosen(); });
   browser.SetCaption(ProgramCaption);
   browser.PlaceWindow(1, 2, 80, 23, FrameStyle::Double);
   browser.SetMoveArea(1, 2, 80, 23);
@@ -121,8 +150,12 @@ ProgramEnd RunProgram() {
 }
 
 ProgramEnd RunProgram(DatabaseSet& databases) {
+  return RunProgram(databases, ScreenStart{});
+}
+
+ProgramEnd RunProgram(DatabaseSet& databases, const ScreenStart& start) {
   try {
-    return Run(databases);
+    return Run(databases, start);
   } catch (const ProgramEnd& end) {  // Ctrl-Break in a key wait, or the terminal gone
     return end;
   }

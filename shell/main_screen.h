@@ -1,11 +1,14 @@
 #pragma once
 // The main screen and the command loop.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/file_entry.h"
 #include "common/program_exit.h"
 #include "db/database_set.h"
+#include "shell/view_state.h"
 
 namespace vornis {
 
@@ -24,5 +27,16 @@ extern FileEntry CurrentFileEntry;
 // against the default ones.
 ProgramEnd RunProgram(DatabaseSet& databases);
 ProgramEnd RunProgram();
+
+// How the screen starts beyond the design, and where what the user chooses is kept.
+struct ScreenStart {
+  std::optional<bool> LongNames;  // --view: the view to start in, whatever was kept
+  ViewState Kept;                 // the view and order of the last run
+  // Not empty: each view or order the user chooses is written here (WriteViewState), and the
+  // last reason it could not be goes to SaveError.
+  std::string StatePath;
+  std::string* SaveError = nullptr;
+};
+ProgramEnd RunProgram(DatabaseSet& databases, const ScreenStart& start);
 
 }  // namespace vornis

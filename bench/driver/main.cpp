@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -46,9 +47,25 @@ bool IsExecutable(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111);
 }
 
+// The program keeps the view chosen in $XDG_STATE_HOME: the runs measured keep it in a folder
+// of their own, never in the home of whoever runs the benchmarks.
+struct OwnStateFolder {
+  OwnStateFolder() {
+    own = ::mkdtemp(path) != nullptr;
+    ::setenv("XDG_STATE_HOME", own ? path : "/nonexistent/vornis-bench-state", 1);
+  }
+  ~OwnStateFolder() {
+    std::error_code ec;
+    if (own) std::filesystem::remove_all(path, ec);
+  }
+  char path[32] = "/tmp/vornis-bench-state-XXXXXX";
+  bool own = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const OwnStateFolder stateFolder;
   vornis::bench::Config config;
   std::string out;
   std::set<std::string> only;
