@@ -74,8 +74,8 @@ int MakeOne(const PatchOptions& options) {
       PrintFileError(name, read.Error);
       return 1;
     }
-    const std::int64_t header = CopierHeaderSizeOf(read.Bytes);
-    images.push_back(PlainImageOf(std::move(read.Bytes), header));
+    const std::optional<CartInfoRecord> probed = ProbeBytes(read.Bytes);
+    images.push_back(PlainImageOf(std::move(read.Bytes), probed ? &*probed : nullptr));
   }
   std::vector<std::uint8_t> patch;
   if (options.Make == MakePatchKind::Bps) {
@@ -135,16 +135,22 @@ int RunPatch(const PatchOptions& options, DatabaseSet& databases) {
                                     " would be the image itself; nothing written");
     return 1;
   }
-  const std::int64_t header = CopierHeaderSizeOf(image.Bytes);
+  const std::optional<CartInfoRecord> probed = ProbeBytes(image.Bytes);
   bool databasesRead = false;
   const KnownAs known = KnownIn(databases, databasesRead);
   PatchImageResult result =
-      PatchImage(PlainImageOf(std::move(image.Bytes), header), patches, options.Apply, known);
+      PatchImage(PlainImageOf(std::move(image.Bytes), probed ? &*probed : nullptr), patches,
+                 options.Apply, known);
   if (result.Refused) {
     PrintFileError(image.Shown, *result.Refused);
     return 1;
   }
-  if (const int error = WriteWholeFile(out, FileBytesOf(result.Image), options.Apply.Force)) {
+  const FileBytes written = FileBytesOf(result.Image);
+  if (!written.Error.empty()) {
+    PrintFileError(image.Shown, written.Error + "; nothing written");
+    return 1;
+  }
+  if (const int error = WriteWholeFile(out, written.Bytes, options.Apply.Force)) {
     PrintFileError(image.Shown, WriteError(out, error) + "; nothing written");
     return 1;
   }

@@ -1,40 +1,110 @@
 #include "patch/image_layout.h"
 
 #include <algorithm>
+#include <cstring>
 
-#include "convert/convert_image.h"
+#include "cart/copier_layout.h"
+#include "cart/interleave.h"
+#include "cart/probe_source.h"
 
 namespace vornis {
+namespace {
 
-PlainImage PlainImageOf(std::vector<std::uint8_t> fileBytes, std::int64_t headerSize) {
+class BytesSource : public ProbeSource {
+ public:
+  explicit BytesSource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  long ReadAt(std::uint8_t* buf, std::size_t n, std::int64_t pos) const override {
+    if (pos < 0 || pos >= Size()) return 0;
+    const std::size_t got = std::min(n, bytes_.size() - static_cast<std::size_t>(pos));
+    std::memcpy(buf, bytes_.data() + pos, got);
+    return static_cast<long>(got);
+  }
+
+ private:
+  const std::vector<std::uint8_t>& bytes_;
+};
+
+// Moves the image's 32 KiB blocks between the file's order and its own.
+std::vector<std::uint8_t> Reorder(const std::vector<std::uint8_t>& from, bool toPlain) {
+  const auto length = static_cast<std::int64_t>(from.size());
+  std::vector<std::uint8_t> out(from.size());
+  for (std::int64_t block = 0; block < length; block += InterleaveBlockSize) {
+    const std::int64_t to =
+        toPlain ? PlainPosOfInterleaved(block, length) : InterleavedPosOfPlain(block, length);
+    std::memcpy(out.data() + to, from.data() + block,
+                static_cast<std::size_t>(InterleaveBlockSize));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<CartInfoRecord> ProbeBytes(const std::vector<std::uint8_t>& fileBytes) {
+  int error = 0;
+  return ProbeSourceImage(BytesSource(fileBytes), error);
+}
+
+PlainImage PlainImageOf(std::vector<std::uint8_t> fileBytes, const CartInfoRecord* probed) {
   PlainImage image;
+  const std::int64_t headerSize = probed != nullptr ? probed->HeaderSize : 0;
   const auto cut = static_cast<std::size_t>(
       std::clamp<std::int64_t>(headerSize, 0, static_cast<std::int64_t>(fileBytes.size())));
   image.CopierHeader.assign(fileBytes.begin(),
                             fileBytes.begin() + static_cast<std::ptrdiff_t>(cut));
   fileBytes.erase(fileBytes.begin(), fileBytes.begin() + static_cast<std::ptrdiff_t>(cut));
-  image.Bytes = std::move(fileBytes);
+  if (probed != nullptr) {
+    image.Layout = probed->Layout;
+    image.CopierSays = probed->CopierSays;
+    image.Mapping = probed->Mapping;
+    image.Interleaved =
+        probed->Interleaved && CanInterleave(static_cast<std::int64_t>(fileBytes.size()));
+  }
+  image.Bytes = image.Interleaved ? Reorder(fileBytes, true) : std::move(fileBytes);
+  image.SourceSize = static_cast<std::int64_t>(image.Bytes.size());
   return image;
 }
 
 std::vector<std::uint8_t> FreshCopierHeader(std::int64_t imageSize) {
-  std::vector<std::uint8_t> header(PatchCopierHeaderSize);
-  BuildCopierHeader(imageSize, header.data());
-  return header;
+  CopierHeader header{};
+  CopierImageFacts facts;
+  facts.DataBytes = facts.ImageBytes = imageSize;
+  WriteCopierHeader(CopierLayout::SuperMagicom, facts, header);
+  return std::vector<std::uint8_t>(header.begin(), header.end());
 }
 
-std::vector<std::uint8_t> FileBytesOf(const PlainImage& image) {
-  std::vector<std::uint8_t> out;
-  out.reserve(image.CopierHeader.size() + image.Bytes.size());
-  out = image.CopierHeader;
-  if (out.size() >= 2) {
-    // The size field alone: whatever else the header says of the copier stays.
-    const std::vector<std::uint8_t> fresh =
-        FreshCopierHeader(static_cast<std::int64_t>(image.Bytes.size()));
-    out[0] = fresh[0];
-    out[1] = fresh[1];
+FileBytes FileBytesOf(const PlainImage& image) {
+  FileBytes out;
+  const auto size = static_cast<std::int64_t>(image.Bytes.size());
+  if (image.Interleaved && !CanInterleave(size)) {
+    out.Error = std::string("the result (") + std::to_string(size) +
+                " bytes) cannot be stored interleaved, as the " + LayoutRow(image.Layout).Name +
+                " source is";
+    return out;
   }
-  out.insert(out.end(), image.Bytes.begin(), image.Bytes.end());
+  out.Bytes = image.CopierHeader;
+  if (out.Bytes.size() == CopierHeaderBytes && size != image.SourceSize) {
+    // The header states the old size: the layout's own writer makes it anew for the new one,
+    // from what the old one said.
+    CopierHeader header{};
+    std::copy(out.Bytes.begin(), out.Bytes.end(), header.begin());
+    CopierImageFacts facts;
+    facts.DataBytes = facts.ImageBytes = size;
+    facts.HiRom = image.CopierSays.HiRom.value_or(image.Mapping != CartMapping::LoROM);
+    facts.SramKbit =
+        image.CopierSays.SramKbit.value_or(image.CopierSays.SramUsed.value_or(false) ? 64 : 0);
+    facts.Dsp = image.CopierSays.Dsp.value_or(false);
+    WriteCopierHeader(
+        image.Layout == CopierLayout::Headerless ? CopierLayout::SuperMagicom : image.Layout, facts,
+        header);
+    out.Bytes.assign(header.begin(), header.end());
+  }
+  if (image.Interleaved) {
+    const std::vector<std::uint8_t> stored = Reorder(image.Bytes, false);
+    out.Bytes.insert(out.Bytes.end(), stored.begin(), stored.end());
+  } else {
+    out.Bytes.insert(out.Bytes.end(), image.Bytes.begin(), image.Bytes.end());
+  }
   return out;
 }
 

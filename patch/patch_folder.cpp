@@ -10,28 +10,12 @@
 #include <cstring>
 #include <memory>
 
-#include "cart/probe_source.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 #include "patch/patch_numbers.h"
 
 namespace vornis {
 namespace {
-
-class BytesSource : public ProbeSource {
- public:
-  explicit BytesSource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
-  long ReadAt(std::uint8_t* buf, std::size_t n, std::int64_t pos) const override {
-    if (pos < 0 || pos >= Size()) return 0;
-    const std::size_t got = std::min(n, bytes_.size() - static_cast<std::size_t>(pos));
-    std::memcpy(buf, bytes_.data() + pos, got);
-    return static_cast<long>(got);
-  }
-
- private:
-  const std::vector<std::uint8_t>& bytes_;
-};
 
 // A regular file of the folder (a link to one too, as the list shows it), opened without
 // waiting on a FIFO; -1 for anything else.
@@ -69,12 +53,6 @@ void EachFile(const std::string& dir, F each) {
 
 }  // namespace
 
-std::int64_t CopierHeaderSizeOf(const std::vector<std::uint8_t>& fileBytes) {
-  int error = 0;
-  const auto record = ProbeSourceImage(BytesSource(fileBytes), error);
-  return record ? record->HeaderSize : 0;
-}
-
 ImageCrcs CrcsOf(const PlainImage& image) {
   ImageCrcs crcs;
   crcs.Plain = Crc32Of(image.Bytes);
@@ -98,12 +76,12 @@ std::vector<PatchFileEntry> PatchFilesIn(const std::string& dir, const ImageCrcs
     if (entry.Kind == PatchKind::Unknown) return;
     if (entry.Kind == PatchKind::Bps || entry.Kind == PatchKind::Ups) {
       std::uint8_t footer[12];
-      if (st.st_size >= 12 + 4 &&
-          ReadAt(fd, footer, sizeof footer, st.st_size - 12) == static_cast<ssize_t>(sizeof footer)) {
+      if (st.st_size >= 12 + 4 && ReadAt(fd, footer, sizeof footer, st.st_size - 12) ==
+                                      static_cast<ssize_t>(sizeof footer)) {
         entry.StatesSource = true;
         entry.SourceCrc = LittleEndian32(footer, 0);
-        entry.ForThisImage =
-            image != nullptr && (entry.SourceCrc == image->Plain || entry.SourceCrc == image->Headered);
+        entry.ForThisImage = image != nullptr && (entry.SourceCrc == image->Plain ||
+                                                  entry.SourceCrc == image->Headered);
       }
     }
     found.push_back(std::move(entry));
@@ -128,8 +106,8 @@ std::vector<std::string> ImagesForPatch(const std::string& dir, const PatchSumma
     if (st.st_size > MaxPatchTarget + PatchCopierHeaderSize || st.st_size <= 0) return;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
     if (ReadAt(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return;
-    const std::int64_t header = CopierHeaderSizeOf(bytes);
-    const ImageCrcs crcs = CrcsOf(PlainImageOf(std::move(bytes), header));
+    const std::optional<CartInfoRecord> probed = ProbeBytes(bytes);
+    const ImageCrcs crcs = CrcsOf(PlainImageOf(std::move(bytes), probed ? &*probed : nullptr));
     if (crcs.Plain == patch.SourceCrc)
       found.push_back(name);
     else if (crcs.Headered == patch.SourceCrc)

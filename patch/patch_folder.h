@@ -38,7 +38,4 @@ std::vector<PatchFileEntry> PatchFilesIn(const std::string& dir, const ImageCrcs
 // " (with a copier header)" follows a name matched that way. Nothing for an IPS.
 std::vector<std::string> ImagesForPatch(const std::string& dir, const PatchSummary& patch);
 
-// The copier header the probe finds in a file's bytes: 0 for a file that is no image it knows.
-std::int64_t CopierHeaderSizeOf(const std::vector<std::uint8_t>& fileBytes);
-
 }  // namespace vornis

@@ -173,7 +173,7 @@ std::optional<std::string> PatchKey(const FileEntry& entry, FileBrowser& browser
     Refuse({DisplayName(entry.Name) + Cp437(": " + image.Error + ".")});
     return std::nullopt;
   }
-  PlainImage plain = PlainImageOf(std::move(image.Bytes), probe.Info.HeaderSize);
+  PlainImage plain = PlainImageOf(std::move(image.Bytes), &probe.Info);
   const ImageCrcs crcs = CrcsOf(plain);
   std::vector<PatchFileEntry> patches = PatchFilesIn(".", &crcs);
   if (patches.empty()) {
@@ -207,8 +207,12 @@ std::optional<std::string> PatchKey(const FileEntry& entry, FileBrowser& browser
     return std::nullopt;
   }
   for (int cell = 7; cell <= 13; ++cell) bar.Mark(cell);
-  const int error =
-      WriteWholeFile(out, FileBytesOf(result.Image), answer == ReplaceAnswer::Replace);
+  const FileBytes written = FileBytesOf(result.Image);
+  if (!written.Error.empty()) {
+    Refuse({Cp437(written.Error + ".")});
+    return std::nullopt;
+  }
+  const int error = WriteWholeFile(out, written.Bytes, answer == ReplaceAnswer::Replace);
   if (error != 0) {
     Refuse({DisplayName(out) + Cp437(error == EEXIST
                                          ? ": the name was taken meanwhile."

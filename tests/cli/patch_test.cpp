@@ -13,6 +13,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/patch_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tools/mkimage/copier_files.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace vornis {
@@ -250,6 +251,42 @@ TEST(CliPatch, MadePatchesGiveTheModifiedImageBack) {
         RunVornis({"patch", kind, "orig.smc", "mod.smc", "-o", "fix.pat"}, dir.Path());
     EXPECT_EQ(again.ExitCode, 1);
     EXPECT_EQ(again.Err, "vornis: fix.pat exists; --force replaces it\n");
+  }
+}
+
+// A patch goes to the plain image whatever the copier's layout, and the result is stored as the
+// source is: interleaved again for a Game Doctor or Super UFO HiROM image, its header kept, or
+// written anew by the copier's rules where the patch changed the image's size.
+TEST(CliPatch, TheResultKeepsTheSourcesCopierLayout) {
+  const Bytes plain = mkimage::ImageBytes(mkimage::RealImage(CartMapping::HiROM, 8, false));
+  Bytes target = plain;
+  const std::string text = "HIROM TEXT CHANGED";
+  std::copy(text.begin(), text.end(), target.begin() + 0x18000);
+  Bytes grown = plain;
+  grown.resize(plain.size() + plain.size() / 2, 0x00);  // 12 Mbit
+  struct Case {
+    const char* Name;
+    mkimage::CopierRecipe Recipe;
+    const Bytes* Target;
+  };
+  const Case cases[] = {
+      {"game.gd3", {mkimage::Copier::GameDoctor, true, 0, false}, &target},
+      {"game.ufo", {mkimage::Copier::SuperUfo, true, 0, false}, &target},
+      {"game.swc", {mkimage::Copier::SuperWildCard, true, 0, false}, &target},
+      {"grown.swc", {mkimage::Copier::SuperWildCard, true, 0, false}, &grown},
+      {"grown.fig", {mkimage::Copier::ProFighter, true, 0, false}, &grown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TempDir dir;
+    ASSERT_TRUE(mkimage::WriteFile(dir / c.Name, mkimage::CopierFileOf(plain, c.Recipe)));
+    ASSERT_TRUE(mkimage::WriteFile(
+        dir / "fix.bps",
+        test::BpsWriter(plain, c.Target->size()).TargetRead(*c.Target).End(*c.Target)));
+    const auto run =
+        RunVornis({"patch", "--no-dat", "-o", "out.bin", c.Name, "fix.bps"}, dir.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(ReadBytes("out.bin") == mkimage::CopierFileOf(*c.Target, c.Recipe));
   }
 }
 
