@@ -1,8 +1,9 @@
 #include "forms/input_form.h"
 
-#include <array>
+#include <vector>
 
 #include "ui/help_window.h"
+#include "ui/key_table.h"
 #include "ui/keyboard_input.h"
 #include "ui/screen_writer.h"
 
@@ -99,17 +100,11 @@ FieldResult InputForm::Route(KeyCode key) {
 namespace {
 
 void ShowFormHelp(HotKeyStyle style) {
-  const std::array<HelpLine, 8> lines{{
-      {"Tab, Shift+Tab", "next, previous field"},
-      {"Up, Down", "move in a group of choices"},
-      {"Space", "pick the highlighted choice"},
-      {style == HotKeyStyle::Plain ? "Letter" : "Alt+letter",
-       "the choice or button of its highlighted letter"},
-      {"Enter", "press the focused button"},
-      {"F10, Esc", "OK, cancel"},
-      {"Click", "pick a choice, press a button"},
-      {"F1", "this window"},
-  }};
+  std::vector<HelpLine> lines = HelpLinesFor(KeyPlace::Dialog);
+  // A form whose hot keys are plain letters (the sort dialog, the boxes) says so.
+  if (style == HotKeyStyle::Plain)
+    for (HelpLine& line : lines)
+      if (line.Keys == "Alt+letter") line.Keys = "Letter";
   ShowHelp("Keys: Dialog", lines);
 }
 
