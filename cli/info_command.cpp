@@ -1,8 +1,14 @@
 #include "cli/info_command.h"
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "cli/archive_reports.h"
+#include "cli/command_line.h"
+#include "cli/command_options.h"
+#include "cli/command_signals.h"
+#include "cli/database_options.h"
 #include "cli/file_walk.h"
 #include "cli/info_json.h"
 #include "cli/info_text.h"
@@ -58,6 +64,16 @@ int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
   if (databases.HadErrors()) status = 1;
   if (!FinishOutput()) status = 1;
   return status;
+}
+
+int RunInfoCommand(const CommandArgs& args) {
+  std::optional<DatabaseOptions> databases = DatabaseOptionsOf(args);
+  if (!databases) return ExitUsage;
+  const InfoOptions options{.Json = args.Has(JsonOption), .Recursive = args.Has(RecursiveOption)};
+  BufferBulkOutput();
+  InstallCommandSignalHandlers();
+  DatabaseSet set(std::move(*databases));
+  return RunInfo(args.Operands(), options, set);
 }
 
 }  // namespace vornis

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_args.h"
 #include "db/database_set.h"
 
 namespace vornis {
@@ -18,5 +19,8 @@ struct InfoOptions {
 // the images are reported; what cannot be read is named.
 int RunInfo(const std::vector<std::string>& files, const InfoOptions& options,
             DatabaseSet& databases);
+
+// The command table's run function for `info`.
+int RunInfoCommand(const CommandArgs& args);
 
 }  // namespace vornis

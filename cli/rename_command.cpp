@@ -7,9 +7,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "cli/batch_summary.h"
+#include "cli/command_line.h"
+#include "cli/command_options.h"
+#include "cli/command_signals.h"
+#include "cli/database_options.h"
 #include "cli/file_report.h"
 #include "cli/file_walk.h"
 #include "cli/matched_name.h"
@@ -138,6 +144,15 @@ int RunRename(const std::vector<std::string>& files, bool dryRun, bool recursive
   if (databases.HadErrors()) summary.FailWhole();
   if (!FinishOutput()) summary.FailWhole();
   return summary.ExitStatus();
+}
+
+int RunRenameCommand(const CommandArgs& args) {
+  std::optional<DatabaseOptions> databases = DatabaseOptionsOf(args);
+  if (!databases) return ExitUsage;
+  if (databases->None) return args.UsageError("--no-dat leaves nothing to match against");
+  InstallCommandSignalHandlers();
+  DatabaseSet set(std::move(*databases));
+  return RunRename(args.Operands(), args.Has(DryRunOption), args.Has(RecursiveOption), set);
 }
 
 }  // namespace vornis

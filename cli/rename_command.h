@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_args.h"
 #include "db/database_set.h"
 
 namespace vornis {
@@ -15,5 +16,8 @@ namespace vornis {
 // the images under it; files found there that are not images are passed over.
 int RunRename(const std::vector<std::string>& files, bool dryRun, bool recursive,
               DatabaseSet& databases);
+
+// The command table's run function for `rename`.
+int RunRenameCommand(const CommandArgs& args);
 
 }  // namespace vornis

@@ -11,5 +11,5 @@ add_custom_target(vornis-manual ALL DEPENDS ${CMAKE_BINARY_DIR}/vornis.1.gz)
 # so that `cmake --install` works after any build.
 add_dependencies(vornis vornis-manual)
 install(FILES ${CMAKE_BINARY_DIR}/vornis.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/vornis.bash-completion
+install(FILES ${CMAKE_BINARY_DIR}/vornis.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vornis)

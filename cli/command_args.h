@@ -1,0 +1,51 @@
+#pragma once
+// The words of a command line read against the command table: which row, the options given
+// with their values, the operands, or the usage error that stopped the reading.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/command_table.h"
+
+namespace vornis {
+
+class CommandArgs {
+ public:
+  explicit CommandArgs(const Command& row) : row_(&row) {}
+
+  const Command& Row() const { return *row_; }
+  // Whether the option was given at all.
+  bool Has(const Option& option) const;
+  // The value it was last given; empty when it was not given.
+  std::string_view Value(const Option& option) const;
+  // Every value it was given, in order.
+  std::vector<std::string> Values(const Option& option) const;
+  const std::vector<std::string>& Operands() const { return operands_; }
+
+  // "vornis: COMMAND: message" and the short usage on standard error; returns ExitUsage.
+  int UsageError(std::string_view message) const;
+
+ private:
+  friend struct CommandLineReader;
+  const Command* row_;
+  std::vector<std::pair<const Option*, std::string>> given_;  // in the order given
+  std::vector<std::string> operands_;
+};
+
+struct ParsedCommandLine {
+  CommandArgs Args;
+  // Set: a usage error, said as it stands (the command's name already in front).
+  std::string Fault;
+  // Set: an option that answers alone (--help, --version) was met before any fault.
+  const Option* Answer = nullptr;
+};
+
+// argv[0] is the program; a command is named by argv[1] exactly, else the full-screen row reads
+// every word. Options follow GNU's rules: long ones may be shortened to any unambiguous start
+// and take their value after "=" or as the next word, short ones cluster ("-rn", "-tsmc"), and
+// "--" ends them.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace vornis

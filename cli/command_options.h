@@ -1,0 +1,82 @@
+#pragma once
+// The options of the command table, each once; a row of the table names the ones its command
+// takes. A run function asks its CommandArgs about them by the same names.
+
+#include "cli/command_table.h"
+
+namespace vornis {
+
+inline constexpr Option HelpOption{
+    .Short = 'h', .Long = "help", .Alone = true, .Help = "this text"};
+inline constexpr Option VersionOption{
+    .Short = 'V', .Long = "version", .Alone = true, .Help = "the program's version"};
+inline constexpr Option RecursiveOption{.Short = 'r',
+                                        .Long = "recursive",
+                                        .InUsage = Spelled::Short,
+                                        .Help = "a FILE that is a folder: every image under it"};
+inline constexpr Option DatOption{.Long = "dat",
+                                  .Takes = Value::File,
+                                  .ValueName = "PATH",
+                                  .Repeats = true,
+                                  .Help =
+                                      "match against PATH (a database, or a folder of them)\n"
+                                      "instead of ~/.local/share/vornis/dat/ and the MAME lists"};
+inline constexpr Option NoDatOption{.Long = "no-dat", .Help = "match against no database"};
+
+// The full-screen program's.
+inline constexpr Option NoMouseOption{.Long = "no-mouse",
+                                      .Help = "leave the terminal's mouse reporting off"};
+inline constexpr Option ViewOption{
+    .Long = "view",
+    .Takes = Value::Choice,
+    .ValueName = "VIEW",
+    .Choices = "long|columns",
+    .Help = "start in VIEW, long (names) or columns, whatever was kept"};
+
+// info's.
+inline constexpr Option JsonOption{.Long = "json", .Help = "one JSON array, one object per FILE"};
+
+// convert's.
+inline constexpr Option ToOption{.Short = 't',
+                                 .Long = "to",
+                                 .Takes = Value::Choice,
+                                 .ValueName = "LAYOUT",
+                                 .Choices = "smc|mgd|rom|sfc",
+                                 .Required = true,
+                                 .Help =
+                                     "smc (Super Magicom, 512-byte header), mgd (Multi Game\n"
+                                     "Doctor) or rom (Binary Image), the last two headerless;\n"
+                                     "sfc: headerless, named NAME.SFC"};
+inline constexpr Option ForceOption{
+    .Short = 'f', .Long = "force", .Help = "replace a file that already has the target's name"};
+inline constexpr Option OutputDirOption{
+    .Short = 'o',
+    .Long = "output-dir",
+    .Takes = Value::Directory,
+    .ValueName = "DIR",
+    .Help = "write the copies into DIR instead of next to each FILE"};
+
+// rename's.
+inline constexpr Option DryRunOption{.Short = 'n',
+                                     .Long = "dry-run",
+                                     .InUsage = Spelled::Both,
+                                     .Help = "print what would be renamed and change nothing"};
+
+// patch's.
+inline constexpr Option HeaderedOption{
+    .Long = "headered", .Help = "the IPS was made for an image with a copier header"};
+inline constexpr Option HeaderlessOption{.Long = "headerless",
+                                         .Help = "the IPS was made for an image without one"};
+inline constexpr Option PatchForceOption{
+    .Short = 'f', .Long = "force", .Help = "also: apply a BPS or UPS whose CRC-32s disagree"};
+inline constexpr Option OutputOption{.Short = 'o',
+                                     .Long = "output",
+                                     .Takes = Value::File,
+                                     .ValueName = "OUT",
+                                     .InUsage = Spelled::Short,
+                                     .Help = "the result's (or the made patch's) name"};
+inline constexpr Option MakeBpsOption{.Long = "make-bps",
+                                      .Help = "make a patch of ORIGINAL and MODIFIED instead"};
+inline constexpr Option MakeIpsOption{.Long = "make-ips"};  // on --make-bps's line
+
+}  // namespace vornis
