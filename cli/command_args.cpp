@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "cli/command_line.h"
+#include "cli/command_text.h"
+#include "cli/exit_status.h"
 #include "cli/messages.h"
 #include "cli/printable.h"
 
@@ -31,8 +32,14 @@ std::vector<std::string> CommandArgs::Values(const Option& option) const {
 int CommandArgs::UsageError(std::string_view message) const {
   std::string line;
   if (!row_->Name.empty()) line = std::string(row_->Name) + ": ";
-  PrintUsageError(line + std::string(message));
+  PrintUsageError(table_, line + std::string(message));
   return ExitUsage;
+}
+
+void PrintUsageError(CommandTable table, std::string_view message) {
+  PrintError(message);
+  const std::string usage = UsageText(table);
+  std::fwrite(usage.data(), 1, usage.size(), stderr);
 }
 
 namespace {
@@ -191,17 +198,17 @@ struct CommandLineReader {
   }
 };
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
-  const Command* row = &FullScreenCommand();
+ParsedCommandLine ParseCommandLine(CommandTable table, int argc, const char* const* argv) {
+  const Command* row = &table.front();
   int first = 1;
   if (argc > 1) {
-    for (const Command& command : Commands())
+    for (const Command& command : table)
       if (!command.Name.empty() && command.Name == argv[1]) {
         row = &command;
         first = 2;
       }
   }
-  ParsedCommandLine out{CommandArgs(*row), {}, nullptr};
+  ParsedCommandLine out{CommandArgs(table, *row), {}, nullptr};
   CommandLineReader reader{*row, out, row->Name.empty() ? "" : std::string(row->Name) + ": "};
   if (reader.Words(argc, argv, first)) reader.Check();
   return out;

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "cli/command_table.h"
+#include "cli/command_types.h"
 
 namespace vornis {
 
 class CommandArgs {
  public:
-  explicit CommandArgs(const Command& row) : row_(&row) {}
+  CommandArgs(CommandTable table, const Command& row) : table_(table), row_(&row) {}
 
   const Command& Row() const { return *row_; }
   // Whether the option was given at all.
@@ -26,9 +26,11 @@ class CommandArgs {
 
   // "vornis: COMMAND: message" and the short usage on standard error; returns ExitUsage.
   int UsageError(std::string_view message) const;
+  CommandTable Table() const { return table_; }
 
  private:
   friend struct CommandLineReader;
+  CommandTable table_;
   const Command* row_;
   std::vector<std::pair<const Option*, std::string>> given_;  // in the order given
   std::vector<std::string> operands_;
@@ -42,10 +44,15 @@ struct ParsedCommandLine {
   const Option* Answer = nullptr;
 };
 
-// argv[0] is the program; a command is named by argv[1] exactly, else the full-screen row reads
-// every word. Options follow GNU's rules: long ones may be shortened to any unambiguous start
-// and take their value after "=" or as the next word, short ones cluster ("-rn", "-tsmc"), and
+// argv[0] is the program; a command is named by argv[1] exactly, else the table's first row, the
+// full-screen program's, reads every word. Options follow GNU's rules: long ones may be shortened
+// to any unambiguous start and take their value after "=" or as the next word, short ones cluster
+// ("-rn", "-tsmc"), and
 // "--" ends them.
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+ParsedCommandLine ParseCommandLine(CommandTable table, int argc, const char* const* argv);
+
+// "vornis: message" and the short usage made from table on standard error, for an exit status
+// of 2.
+void PrintUsageError(CommandTable table, std::string_view message);
 
 }  // namespace vornis

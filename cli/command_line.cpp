@@ -12,6 +12,8 @@
 
 #include "cli/command_args.h"
 #include "cli/command_options.h"
+#include "cli/command_table.h"
+#include "cli/command_text.h"
 #include "cli/database_options.h"
 #include "cli/messages.h"
 
@@ -22,11 +24,16 @@ CommandLineOutcome End(int code) {
   return CommandLineOutcome{false, code, {}};
 }
 
+void WriteHelp() {
+  const std::string help = HelpText(Commands());
+  std::fwrite(help.data(), 1, help.size(), stdout);
+}
+
 CommandLineOutcome Answer(const Option& option) {
   if (&option == &VersionOption)
     std::fwrite(VersionText.data(), 1, VersionText.size(), stdout);
   else
-    PrintHelp();
+    WriteHelp();
   return End(FinishOutput() ? ExitAllHandled : ExitSomeFailed);
 }
 
@@ -65,10 +72,10 @@ CommandLineOutcome FullScreen(const CommandArgs& args) {
 }  // namespace
 
 CommandLineOutcome RunCommandLine(int argc, char** argv) {
-  const ParsedCommandLine line = ParseCommandLine(argc, argv);
+  const ParsedCommandLine line = ParseCommandLine(Commands(), argc, argv);
   if (line.Answer != nullptr) return Answer(*line.Answer);
   if (!line.Fault.empty()) {
-    PrintUsageError(line.Fault);
+    PrintUsageError(Commands(), line.Fault);
     return End(ExitUsage);
   }
   const Command& row = line.Args.Row();

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "cli/exit_status.h"
 #include "db/database_set.h"
 
 namespace vornis {
@@ -16,11 +17,6 @@ struct CommandLineOutcome {
   bool Mouse = true;           // clicks and the wheel reach the full-screen program
   std::optional<bool> LongNames = std::nullopt;  // --view long (true) or columns (false)
 };
-
-// Exit codes of the commands.
-constexpr int ExitAllHandled = 0;
-constexpr int ExitSomeFailed = 1;
-constexpr int ExitUsage = 2;
 
 CommandLineOutcome RunCommandLine(int argc, char** argv);
 

@@ -2,7 +2,7 @@
 // The options of the command table, each once; a row of the table names the ones its command
 // takes. A run function asks its CommandArgs about them by the same names.
 
-#include "cli/command_table.h"
+#include "cli/command_types.h"
 
 namespace vornis {
 

@@ -74,12 +74,8 @@ constexpr Command Table[] = {
 
 }  // namespace
 
-std::span<const Command> Commands() {
+CommandTable Commands() {
   return Table;
-}
-
-const Command& FullScreenCommand() {
-  return Table[0];
 }
 
 }  // namespace vornis

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "cli/command_table.h"
+#include "cli/command_types.h"
 #include "cli/messages.h"
 
 namespace vornis {
@@ -78,13 +78,16 @@ std::string RowSynopsis(const Command& row, bool withManualOnly) {
   return line;
 }
 
-// The usage's lines of a row, each under 80 columns where its words allow, a further line
-// starting under the first word after the name.
+// The usage's lines of a row: an option that would end past the 80th column starts a further
+// line, under the first word after the name; the operands stay with the last option.
 std::string UsageLines(const Command& row, std::string_view lead) {
   const std::string start = std::string(lead) + Named(row);
   std::string text, line = start;
-  for (const std::string& word : SynopsisWords(row, false)) {
-    if (line.size() + 1 + word.size() > 80 && line.size() > start.size()) {
+  const std::vector<std::string> words = SynopsisWords(row, false);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    const bool operands = i + 1 == words.size() && !row.Takes.Name.empty();
+    if (!operands && line.size() + 1 + word.size() > 80 && line.size() > start.size()) {
       text += line + "\n";
       line = std::string(start.size(), ' ');
     }
@@ -94,10 +97,10 @@ std::string UsageLines(const Command& row, std::string_view lead) {
 }
 
 // "vornis --help | --version": the options of the full-screen row that answer alone.
-std::string AloneSynopsis() {
+std::string AloneSynopsis(CommandTable table) {
   std::string line(ProgramName);
   const char* between = " ";
-  for (const OptionUse& use : FullScreenCommand().Options)
+  for (const OptionUse& use : table.front().Options)
     if (use.Of != nullptr && use.Of->Alone) {
       line += between + LongName(*use.Of);
       between = " | ";
@@ -143,9 +146,9 @@ void AddOptionsHelp(std::string& out, const std::vector<const Option*>& options)
       AddOptionHelp(out, *options[i], std::span(options).subspan(i + 1));
 }
 
-unsigned RowsTaking(const Option& option) {
+unsigned RowsTaking(CommandTable table, const Option& option) {
   unsigned rows = 0;
-  for (const Command& row : Commands())
+  for (const Command& row : table)
     for (const OptionUse& use : row.Options)
       if (use.Of == &option) ++rows;
   return rows;
@@ -153,9 +156,9 @@ unsigned RowsTaking(const Option& option) {
 
 // Described under its own command: an option only that row takes, and not one that answers
 // alone (those belong to the program).
-bool OwnOption(const OptionUse& use) {
+bool OwnOption(CommandTable table, const OptionUse& use) {
   return use.Of != nullptr && use.Where != Shown::Hidden && !use.Of->Alone &&
-         RowsTaking(*use.Of) == 1;
+         RowsTaking(table, *use.Of) == 1;
 }
 
 // The words the completion offers for a row's options: "--to=" for a value given after "=".
@@ -179,58 +182,58 @@ std::string Choices(const Option& option) {
 
 }  // namespace
 
-std::string UsageText() {
+std::string UsageText(CommandTable table) {
   std::string text;
   const char* lead = "Usage: ";
-  for (const Command& row : Commands()) {
+  for (const Command& row : table) {
     text += UsageLines(row, lead);
     lead = "       ";
     if (!row.OtherForm.empty()) text += lead + Named(row) + " " + std::string(row.OtherForm) + "\n";
   }
-  return text + lead + AloneSynopsis() + "\n";
+  return text + lead + AloneSynopsis(table) + "\n";
 }
 
-std::string HelpText() {
-  std::string text = UsageText() + "\n" + std::string(FullScreenCommand().Summary) + "\n\n";
+std::string HelpText(CommandTable table) {
+  std::string text = UsageText(table) + "\n" + std::string(table.front().Summary) + "\n\n";
   std::vector<const Option*> shared;
-  for (const Command& row : Commands()) {
+  for (const Command& row : table) {
     if (!row.Name.empty())
       AddHelpLines(text, std::string(row.Name) + " " + std::string(row.Takes.Name), row.Summary);
     std::vector<const Option*> own;
     for (const OptionUse& use : row.Options)
-      if (OwnOption(use)) own.push_back(use.Of);
+      if (OwnOption(table, use)) own.push_back(use.Of);
     AddOptionsHelp(text, own);
   }
   // Those several rows take, after the commands, in the order the commands first name them;
   // the full-screen row's come last.
   auto addShared = [&](const Command& row) {
     for (const OptionUse& use : row.Options) {
-      if (use.Of == nullptr || use.Where == Shown::Hidden || OwnOption(use)) continue;
+      if (use.Of == nullptr || use.Where == Shown::Hidden || OwnOption(table, use)) continue;
       bool seen = false;
       for (const Option* o : shared) seen = seen || o == use.Of;
       if (!seen) shared.push_back(use.Of);
     }
   };
-  for (const Command& row : Commands())
+  for (const Command& row : table)
     if (!row.Name.empty()) addShared(row);
-  addShared(FullScreenCommand());
+  addShared(table.front());
   AddOptionsHelp(text, shared);
   return text + std::string(Closing);
 }
 
-std::vector<std::string> ManualSynopsis() {
+std::vector<std::string> ManualSynopsis(CommandTable table) {
   std::vector<std::string> lines;
-  for (const Command& row : Commands()) {
+  for (const Command& row : table) {
     lines.push_back(RowSynopsis(row, true));
     if (!row.OtherForm.empty()) lines.push_back(Named(row) + " " + std::string(row.OtherForm));
   }
-  lines.push_back(AloneSynopsis());
+  lines.push_back(AloneSynopsis(table));
   return lines;
 }
 
-std::string BashCompletion() {
+std::string BashCompletion(CommandTable table) {
   std::string names, pattern;  // "info convert", "info | convert"
-  for (const Command& row : Commands()) {
+  for (const Command& row : table) {
     if (row.Name.empty()) continue;
     names += (names.empty() ? "" : " ") + std::string(row.Name);
     pattern += (pattern.empty() ? "" : " | ") + std::string(row.Name);
@@ -256,7 +259,7 @@ std::string BashCompletion() {
       "\n"
       "  # The value of an option.\n"
       "  case $command:$prev in\n";
-  for (const Command& row : Commands())
+  for (const Command& row : table)
     for (const OptionUse& use : row.Options) {
       if (use.Of == nullptr || use.Where == Shown::Hidden || use.Of->Takes == Value::None) continue;
       const std::string at = std::string(row.Name) + ":";
@@ -283,7 +286,7 @@ std::string BashCompletion() {
        "\n"
        "  if [[ $cur == -* ]]; then\n"
        "    case $command in\n";
-  for (const Command& row : Commands())
+  for (const Command& row : table)
     s += "      " + (row.Name.empty() ? std::string("\"\"") : std::string(row.Name)) +
          ") COMPREPLY=($(compgen -W '" + Words(row) + "' -- \"$cur\")) ;;\n";
   s += "    esac\n"
@@ -293,7 +296,7 @@ std::string BashCompletion() {
        "  fi\n"
        "\n"
        "  case $command in\n";
-  for (const Command& row : Commands()) {
+  for (const Command& row : table) {
     const char* files = row.Takes.Kind == Value::Directory ? "_filedir -d" : "_filedir";
     if (row.Name.empty()) {
       s += "    \"\")\n"

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_line.h"
 #include "cli/command_options.h"
 #include "cli/command_signals.h"
 #include "cli/convert_files.h"
+#include "cli/exit_status.h"
 
 namespace vornis {
 namespace {

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "cli/archive_reports.h"
-#include "cli/command_line.h"
 #include "cli/command_options.h"
 #include "cli/command_signals.h"
 #include "cli/database_options.h"
+#include "cli/exit_status.h"
 #include "cli/file_walk.h"
 #include "cli/info_json.h"
 #include "cli/info_text.h"

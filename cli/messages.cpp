@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/command_text.h"
 #include "cli/printable.h"
 
 namespace vornis {
@@ -18,15 +17,6 @@ void Write(std::FILE* to, std::string_view text) {
 }
 
 }  // namespace
-
-void PrintHelp() {
-  Write(stdout, HelpText());
-}
-
-void PrintUsageError(std::string_view message) {
-  PrintError(message);
-  Write(stderr, UsageText());
-}
 
 void PrintFileError(std::string_view name, std::string_view reason) {
   PrintError(PrintableName(name) + ": " + std::string(reason));

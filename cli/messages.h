@@ -12,10 +12,6 @@ constexpr std::string_view VersionText =
     "vornis 2.05\n"
     "Copyright (c) 2026 the Vornis developers, under the MIT (Expat) licence.\n";
 
-// The whole usage, for --help on standard output.
-void PrintHelp();
-// "vornis: message" and the short usage on standard error, for an exit status of 2.
-void PrintUsageError(std::string_view message);
 // "vornis: NAME: reason" on standard error; the name goes through PrintableName.
 void PrintFileError(std::string_view name, std::string_view reason);
 // "vornis: FILE:LINE: reason" (or "vornis: FILE: reason" without a line) on standard error;

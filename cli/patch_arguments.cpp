@@ -3,10 +3,10 @@
 #include <optional>
 #include <utility>
 
-#include "cli/command_line.h"
 #include "cli/command_options.h"
 #include "cli/command_signals.h"
 #include "cli/database_options.h"
+#include "cli/exit_status.h"
 #include "cli/patch_command.h"
 
 namespace vornis {

@@ -12,10 +12,10 @@
 #include <utility>
 
 #include "cli/batch_summary.h"
-#include "cli/command_line.h"
 #include "cli/command_options.h"
 #include "cli/command_signals.h"
 #include "cli/database_options.h"
+#include "cli/exit_status.h"
 #include "cli/file_report.h"
 #include "cli/file_walk.h"
 #include "cli/matched_name.h"

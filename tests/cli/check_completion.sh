@@ -53,7 +53,7 @@ expect() {
   fi
 }
 
-expect 'vornis ' 'convert info rename roms'
+expect 'vornis ' 'convert info patch rename roms'
 expect 'vornis -' '--dat --help --no-dat --no-mouse --version -V -h'
 expect 'vornis info -' '--dat --help --json --no-dat --recursive -h -r'
 expect 'vornis rename -' '--dat --dry-run --help --recursive -h -n -r'
@@ -71,4 +71,6 @@ expect 'vornis convert -r -t r' 'rom'
 expect 'vornis convert -o ' 'roms'
 expect 'vornis convert --output-dir=' 'roms'
 expect 'vornis convert -t smc -r ' 'a.smc roms'
+expect 'vornis patch --' '--dat --force --headered --headerless --help --make-bps --make-ips --no-dat --output'
+expect 'vornis patch -o ' 'a.smc roms'
 exit $status

@@ -45,8 +45,9 @@ std::vector<std::string> RoffWords(const std::string& line) {
   return words;
 }
 
-// The SYNOPSIS section as text, one line between .br requests: .B joins its words with blanks,
-// the alternating fonts (.RB, .IR, ...) without, and one request follows another after a blank.
+// The SYNOPSIS section as text, one line between .br requests: .B and .I join their words with
+// blanks, the alternating fonts (.RB, .IR, ...) without, and one request follows another after a
+// blank.
 std::vector<std::string> ManualSynopsisLines() {
   std::ifstream page(VORNIS_MANUAL);
   std::vector<std::string> lines;
@@ -68,7 +69,8 @@ std::vector<std::string> ManualSynopsisLines() {
     const std::string request = words.front();
     words.erase(words.begin());
     std::string text;
-    for (const std::string& w : words) text += (request == ".B" && !text.empty() ? " " : "") + w;
+    for (const std::string& w : words)
+      text += ((request == ".B" || request == ".I") && !text.empty() ? " " : "") + w;
     if (request.size() != 2 && request.size() != 3) text = line;  // plain text
     current += (current.empty() ? "" : " ") + text;
   }
@@ -79,15 +81,15 @@ std::vector<std::string> ManualSynopsisLines() {
 TEST(CommandTable, TheManualsSynopsisIsTheTables) {
   std::vector<std::string> manual = ManualSynopsisLines();
   ASSERT_FALSE(manual.empty()) << "no SYNOPSIS in " << VORNIS_MANUAL;
-  std::vector<std::string> table = ManualSynopsis();
+  std::vector<std::string> table = ManualSynopsis(Commands());
   std::sort(manual.begin(), manual.end());
   std::sort(table.begin(), table.end());
   EXPECT_EQ(manual, table);
 }
 
 TEST(CommandTable, TheHelpDescribesEveryRowAndEveryOptionOnce) {
-  const std::string help = HelpText();
-  EXPECT_TRUE(help.starts_with(UsageText()));
+  const std::string help = HelpText(Commands());
+  EXPECT_TRUE(help.starts_with(UsageText(Commands())));
   std::set<const Option*> options;
   for (const Command& row : Commands()) {
     SCOPED_TRACE(std::string(row.Name));
@@ -105,20 +107,38 @@ TEST(CommandTable, TheHelpDescribesEveryRowAndEveryOptionOnce) {
       if (use.Where != Shown::Hidden) options.insert(use.Of);
     }
   }
+  // Each option's line once: its names, then the first line of its help (or, with no help of
+  // its own, its names on the line before).
+  const auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = help.find(text); at != help.npos; at = help.find(text, at + 1)) ++n;
+    return n;
+  };
   for (const Option* option : options) {
-    const std::string line =
-        "--" + std::string(option->Long) +
-        (option->ValueName.empty() ? "" : " " + std::string(option->ValueName)) + " ";
-    const std::size_t at = help.find(line + " ");
-    EXPECT_NE(at, help.npos) << line;
-    EXPECT_EQ(help.find(line + " ", at + 1), help.npos) << line;
+    std::string names = "--" + std::string(option->Long);
+    if (!option->ValueName.empty()) names += " " + std::string(option->ValueName);
+    if (option->Help.empty()) {
+      EXPECT_EQ(count(", " + names + "  "), 1u) << names;
+      continue;
+    }
+    const std::string_view first = option->Help.substr(0, option->Help.find('\n'));
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; at < help.size(); at = end + 1) {
+      end = help.find('\n', at);
+      const std::string_view line = std::string_view(help).substr(at, end - at);
+      const bool named =
+          line.find(" " + names + " ") != line.npos || line.find(" " + names + ",") != line.npos;
+      if (named && line.ends_with(first)) ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << names << ": " << first;
   }
 }
 
 // What a line comes to, in a few words: "info: ops=[A] json" or the fault, or "answer --help".
 std::string Read(std::vector<const char*> words) {
   words.insert(words.begin(), "vornis");
-  const ParsedCommandLine line = ParseCommandLine(static_cast<int>(words.size()), words.data());
+  const ParsedCommandLine line =
+      ParseCommandLine(Commands(), static_cast<int>(words.size()), words.data());
   if (line.Answer != nullptr) return "answer --" + std::string(line.Answer->Long);
   if (!line.Fault.empty()) return "fault " + line.Fault;
   const CommandArgs& args = line.Args;

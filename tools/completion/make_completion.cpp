@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/command_table.h"
 #include "cli/command_text.h"
 
 int main(int argc, char** argv) {
@@ -9,7 +10,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: make_completion FILE\n", stderr);
     return 2;
   }
-  const std::string script = vornis::BashCompletion();
+  const std::string script = vornis::BashCompletion(vornis::Commands());
   std::FILE* out = std::fopen(argv[1], "w");
   if (out == nullptr || std::fwrite(script.data(), 1, script.size(), out) != script.size() ||
       std::fclose(out) != 0) {
