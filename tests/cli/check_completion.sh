@@ -54,7 +54,8 @@ expect() {
 }
 
 expect 'vornis ' 'convert info patch rename roms'
-expect 'vornis -' '--dat --help --no-dat --no-mouse --version -V -h'
+expect 'vornis -' '--dat --help --no-dat --no-mouse --version --view= -V -h (nospace)'
+expect 'vornis --view=' 'columns long'
 expect 'vornis info -' '--dat --help --json --no-dat --recursive -h -r'
 expect 'vornis rename -' '--dat --dry-run --help --recursive -h -n -r'
 expect 'vornis info --json ' 'a.smc roms'
