@@ -55,6 +55,12 @@ TEST(CliUsage, UsageErrorsExitTwoWithTheShortUsageOnStandardError) {
       {{"convert", "--to", "smc"}, "vornis: convert: no FILE given"},
       {{"convert", "--to", "smc", "--output-dir=", "A.SMC"},
        "vornis: convert: --output-dir is empty"},
+      {{"patch", "A.SMC"}, "vornis: patch: give IMAGE and at least one PATCH"},
+      {{"patch", "--headered", "--headerless", "A.SMC", "P.IPS"},
+       "vornis: patch: --headered and --headerless together"},
+      {{"patch", "--make-bps", "A.SMC", "B.SMC"}, "vornis: patch: -o PATCH is missing"},
+      {{"patch", "--make-ips", "--make-bps", "-o", "P", "A", "B"},
+       "vornis: patch: --make-bps and --make-ips together"},
       {{"one", "two"}, "vornis: only one DIR: two"},
       // Outside bytes in a message are shown, never sent to the terminal as they are.
       {{"--\x1b[2Jx"}, "vornis: unknown option: --\\x1b[2Jx"},
