@@ -5,14 +5,15 @@
 namespace vornis {
 namespace {
 
-constexpr std::array<KeyRow, 33> Rows{{
+constexpr std::array<KeyRow, 34> Rows{{
     {KeyPlace::List, "Arrows, PgUp, PgDn", "move the highlight"},
     {KeyPlace::List, "Home, End", "first, last entry"},
     {KeyPlace::List, "Ctrl+PgUp, Ctrl+PgDn", "first, last entry"},
     {KeyPlace::List, "Enter", "into a directory; on a file, its information"},
-    {KeyPlace::List, "F10", "the information window"},
+    {KeyPlace::List, "F10", "the information window (on a patch, its own)"},
     {KeyPlace::List, "F3", "the details window: hashes, database match"},
     {KeyPlace::List, "C", "convert the image to another layout"},
+    {KeyPlace::List, "P", "apply a patch (IPS, BPS, UPS) to the image"},
     {KeyPlace::List, "S", "sort the list"},
     {KeyPlace::List, "/", "find an entry by a piece of its name"},
     {KeyPlace::List, "F2", "long names, one a row, or the columns"},
