@@ -6,6 +6,7 @@
 
 #include "archive/archive_handle.h"
 #include "archive/entry_facts.h"
+#include "archive/game_zip.h"
 #include "archive/libarchive_api.h"
 #include "archive/regular_file.h"
 #include "archive/zip_listing.h"
@@ -40,6 +41,7 @@ bool MemberWalk::Open(const std::string& path) {
   identity_ = IdentityOf(st_);
   if (std::optional<ArchiveListing> zip = ListZip(file.Get(), st_)) {
     zip_ = true;
+    torrentZip_ = TorrentZipCommentHolds(file.Get(), st_);
     file_ = std::move(file);
     members_ = std::move(zip->Members);
     error_ = std::move(zip->Error);

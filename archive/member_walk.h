@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "archive/archive_members.h"
@@ -35,6 +36,8 @@ class MemberWalk {
   MemberReader& Stream() { return reader_; }
 
   const FileIdentity& Identity() const { return identity_; }
+  // For a zip with a TorrentZip comment, whether it holds (TorrentZipCommentHolds).
+  std::optional<bool> TorrentZip() const { return torrentZip_; }
   // Why the archive could not be opened, or read to its end; empty otherwise.
   const std::string& Error() const { return error_; }
 
@@ -57,6 +60,7 @@ class MemberWalk {
   MemberReader reader_;
   std::string error_;
   bool done_ = false;
+  std::optional<bool> torrentZip_;
 };
 
 }  // namespace vornis

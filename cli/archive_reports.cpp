@@ -34,6 +34,7 @@ FileReport MemberShell(const std::string& archive, const std::string& path, std:
 FileReport MemberReport(const std::string& archive, MemberWalk& walk, const ArchiveMember& m,
                         DatabaseSet* databases) {
   FileReport r = MemberShell(archive, m.Path, m.Size);
+  r.TorrentZip = walk.TorrentZip();
   ReplayStream stream(walk.Stream(), MemberProbeReach(m));
   const MemberProbe probe = ProbeMemberStream(stream, walk.Identity(), m);
   if (!probe.Error.empty()) {
@@ -99,24 +100,31 @@ bool ReportMembers(const std::string& given, std::int64_t size, DatabaseSet* dat
     sink(ArchiveFault(given, walk.Error()));
     return true;
   }
-  std::vector<std::pair<std::string, std::int64_t>> waiting;
+  // The waiting members' paths end to end, each with where it ends and its size: a few bytes
+  // beyond the path for each of any number of them.
+  std::string waitingPaths;
+  std::vector<std::pair<std::size_t, std::int64_t>> waiting;
   bool any = false, shown = false;
   const auto showWaiting = [&] {
     shown = true;
-    for (const auto& [path, memberSize] : waiting) {
-      FileReport r = MemberShell(given, path, memberSize);
+    std::size_t from = 0;
+    for (const auto& [end, memberSize] : waiting) {
+      FileReport r = MemberShell(given, waitingPaths.substr(from, end - from), memberSize);
+      from = end;
       NotAnImage(r);
       r.Tolerated = true;
       sink(r);
     }
     waiting = {};
+    waitingPaths = {};
   };
   while (const ArchiveMember* m = walk.Next()) {
     any = true;
     FileReport r = MemberReport(given, walk, *m, databases);
     if (r.Kind == FileKind::NotAnImage && !r.Identified()) {
       if (!shown) {
-        waiting.emplace_back(m->Path, m->Size);
+        waitingPaths += m->Path;
+        waiting.emplace_back(waitingPaths.size(), m->Size);
         continue;
       }
       r.Tolerated = true;

@@ -79,4 +79,8 @@ inline constexpr Option MakeBpsOption{.Long = "make-bps",
                                       .Help = "make a patch of ORIGINAL and MODIFIED instead"};
 inline constexpr Option MakeIpsOption{.Long = "make-ips"};  // on --make-bps's line
 
+// zip's.
+inline constexpr Option RenameOption{
+    .Long = "rename", .Help = "name each zip and its image after the database's match"};
+
 }  // namespace vornis

@@ -8,6 +8,7 @@
 #include "cli/info_command.h"
 #include "cli/patch_arguments.h"
 #include "cli/rename_command.h"
+#include "cli/zip_command.h"
 
 namespace vornis {
 namespace {
@@ -70,6 +71,17 @@ constexpr Command Table[] = {
                  {&HelpOption, Shown::Offered}},
      .OtherForm = "--make-bps|--make-ips ORIGINAL MODIFIED -o PATCH",
      .Run = RunPatchCommand},
+    {.Name = "zip",
+     .Takes = Files,
+     .Summary = "write each image into NAME.zip of its own, the same bytes\n"
+                "every time (names sorted, a fixed date, deflate level 9)",
+     .Options = {{&RenameOption},
+                 {&DatOption},
+                 {&NoDatOption, Shown::Hidden},
+                 {&ForceOption},
+                 {&OutputDirOption},
+                 {&HelpOption, Shown::Offered}},
+     .Run = RunZipCommand},
 };
 
 }  // namespace

@@ -50,9 +50,6 @@ PathParts Split(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-constexpr const char* ForeignLinkReason =
-    "a symbolic link of another user's in another user's folder; not followed";
-
 // The outcomes of the batch's last line, as BatchSummary counts them.
 constexpr std::size_t Converted = 0, AlreadyThere = 1;
 

@@ -41,6 +41,8 @@ struct FileReport {
   bool Hashed = false;
   // Whether the file was told: an image, or a file that is none but matched an entry.
   bool Identified() const { return Kind == FileKind::Image || (Hashed && Match.has_value()); }
+  // A member of a zip with a TorrentZip comment: whether the comment holds.
+  std::optional<bool> TorrentZip;
 };
 
 // Looks at the file, probes it and, for an image, reads its facts and, with databases, matches

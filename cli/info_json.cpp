@@ -140,6 +140,7 @@ void WriteInfoJson(JsonText& j, const FileReport& r) {
   j.Field("sha1", Sha1Text(f.Hashes.Image.Sha1));
   j.Key("match");
   WriteMatch(j, r.Match);
+  if (r.TorrentZip) j.Field("torrentzip", *r.TorrentZip ? "valid" : "wrong");
 
   const CartFeatures c = DescribeCart(info);
   j.Key("chips");

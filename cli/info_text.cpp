@@ -136,6 +136,10 @@ std::vector<std::string> InfoText(const FileReport& r) {
   text.push_back("       CRC32: " + Hex(f.Crc32, 8, false));
   text.push_back("       SHA-1: " + Sha1Text(f.Hashes.Image.Sha1));
   if (r.DatabasesRead) text.push_back("    Database: " + MatchText(r.Match));
+  if (r.TorrentZip)
+    text.push_back(
+        std::string("  TorrentZip: ") +
+        (*r.TorrentZip ? "the comment holds" : "the comment's CRC-32 is not the directory's"));
   for (std::string& line : FeatureLines(DescribeCart(r.Info))) text.push_back(std::move(line));
   return text;
 }

@@ -94,7 +94,7 @@ int TempFileWriter::Create(mode_t mode, const WriteDirectory& dir) {
   // Where the file system allows it, the copy has no name at all until it is complete: a
   // failure or a signal then leaves nothing behind, even in a directory that has meanwhile
   // become read-only.
-  UniqueFd unnamed(::openat(dir.Fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  UniqueFd unnamed(::openat(dir.Fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
   int err = 0;
   if (unnamed && CanBeNamed(unnamed.Get())) {
     fd_ = std::move(unnamed);
@@ -119,7 +119,7 @@ int TempFileWriter::CreateNamed(mode_t mode) {
     // A signal between the file's creation and its registration would leave it behind.
     const EndingSignalsHeld held;
     const int fd = ::openat(dir_->Fd(), name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+                            O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       fd_.Reset(fd);
       Remember(std::move(name));
@@ -168,6 +168,14 @@ void TempFileWriter::StartWriteback(bool all) {
   // cannot do this simply leaves all the work to it.
   ::sync_file_range(fd_.Get(), writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
   writtenBack_ = written_;
+}
+
+std::int64_t TempFileWriter::ReadBack(std::uint8_t* buf, std::size_t n, std::int64_t pos) const {
+  for (;;) {
+    const ssize_t r = ::pread(fd_.Get(), buf, n, static_cast<off_t>(pos));
+    if (r >= 0) return r;
+    if (errno != EINTR) return -errno;
+  }
 }
 
 int TempFileWriter::Finish() {

@@ -81,6 +81,9 @@ class TempFileWriter {
   // it, so that Finish has little left to wait for: once WritebackStep bytes are waiting, or
   // with all, whatever there is.
   void StartWriteback(bool all = false);
+  // Reads back up to n of the bytes stored, from pos (a writer that checks what landed before
+  // it is named): the number read, or -errno.
+  std::int64_t ReadBack(std::uint8_t* buf, std::size_t n, std::int64_t pos) const;
   // Flushes the data to the disk and closes a named file, checking both.
   int Finish();
   // Names an unnamed file (hidden) and closes it, then renames the finished file over

@@ -53,7 +53,8 @@ expect() {
   fi
 }
 
-expect 'vornis ' 'convert info patch rename roms'
+expect 'vornis ' 'convert info patch rename roms zip'
+expect 'vornis zip --r' '--rename'
 expect 'vornis -' '--dat --help --no-dat --no-mouse --version --view= -V -h (nospace)'
 expect 'vornis --view=' 'columns long'
 expect 'vornis info -' '--dat --help --json --no-dat --recursive -h -r'

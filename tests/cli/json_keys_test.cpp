@@ -1,6 +1,9 @@
 // The manual page's JSON section against what `info --json` writes: every key the program
 // writes is documented, in the order written, with the type its value has.
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <map>
@@ -9,7 +12,9 @@
 #include <vector>
 
 #include "tests/cli/program_output.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
 #include "tools/mkimage/image_builder.h"
 
 namespace vornis {
@@ -59,8 +64,25 @@ TEST(CliJson, EveryKeyWrittenIsDocumentedInOrderWithItsType) {
   ASSERT_TRUE(dir.AddImage("PLAIN.MGD", mkimage::ImageOfMbit(4, false)));
   ASSERT_TRUE(dir.AddFile("NOTES.TXT", "text\n"));
   ASSERT_TRUE(dir.AddDir("FOLDER"));
+  // A zip with a TorrentZip comment (the directory's CRC-32 after "TORRENTZIPPED-").
+  test::ZipEntryPlan member;
+  member.Name = "PLAIN.MGD";
+  member.Data = test::ReadBytes(dir / "PLAIN.MGD");
+  member.Method = 8;
+  test::ZipPlan plan;
+  plan.Entries = {member};
+  test::ZipLayout layout;
+  const test::Bytes plain = test::MakeZip(plan, &layout);
+  char comment[32];
+  std::snprintf(comment, sizeof comment, "TORRENTZIPPED-%08X",
+                static_cast<unsigned>(crc32(0, plain.data() + layout.Directory,
+                                            static_cast<uInt>(layout.End - layout.Directory))));
+  plan.Comment = test::Bytes(comment, comment + 22);
+  const test::Bytes zip = test::MakeZip(plan);
+  ASSERT_TRUE(dir.AddFile("TZ.ZIP", std::string(zip.begin(), zip.end())));
   const test::ProgramOutput run = test::RunVornis(
-      {"info", "--json", "GAME.SMC", "PLAIN.MGD", "NOTES.TXT", "MISSING", "FOLDER"}, dir.Path());
+      {"info", "--json", "GAME.SMC", "PLAIN.MGD", "NOTES.TXT", "MISSING", "FOLDER", "TZ.ZIP"},
+      dir.Path());
   ASSERT_EQ(run.ExitCode, 1) << run.Err;
 
   std::map<std::string, bool> seen;
