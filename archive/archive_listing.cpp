@@ -1,5 +1,7 @@
 #include "archive/archive_listing.h"
 
+#include <fcntl.h>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,18 +85,30 @@ ArchiveListing ListArchiveWithLibArchive(const std::string& path) {
   return LibArchiveListing(path, UniqueFd(), {});
 }
 
+namespace {
+
+bool IsArchiveOpen(UniqueFd file, const struct stat& st) {
+  if (const std::optional<bool> zip = ZipHasEntries(file.Get(), st)) return *zip;
+  std::string error;
+  std::unique_ptr<ArchiveHandle> h = ArchiveHandle::Open(std::move(file), st, error);
+  if (!h) return false;
+  // A format recognised from a block of zeros (an empty tar) is no archive of anything.
+  return h->Next() != nullptr || !h->AtEnd();
+}
+
+}  // namespace
+
 bool IsArchive(const std::string& path) {
   struct stat st {};
   std::string error;
   UniqueFd file = OpenRegularFile(path, st, error);
-  if (file) {
-    if (const std::optional<bool> zip = ZipHasEntries(file.Get(), st)) return *zip;
-  }
-  std::unique_ptr<ArchiveHandle> h =
-      file ? ArchiveHandle::Open(std::move(file), st, error) : ArchiveHandle::Open(path, error);
-  if (!h) return false;
-  // A format recognised from a block of zeros (an empty tar) is no archive of anything.
-  return h->Next() != nullptr || !h->AtEnd();
+  return file && IsArchiveOpen(std::move(file), st);
+}
+
+bool IsArchiveFile(int fd, const struct stat& st) {
+  // A descriptor of its own, which the reader closes; it shares the file's position.
+  UniqueFd own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  return own && IsArchiveOpen(std::move(own), st);
 }
 
 }  // namespace vornis

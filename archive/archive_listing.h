@@ -3,6 +3,8 @@
 // sizes and dates, read from the archive's own headers. Whether a file is an archive is told by
 // its content, never by its name.
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "archive/archive_members.h"
@@ -22,5 +24,8 @@ ArchiveListing ListArchiveWithLibArchive(const std::string& path);
 // Only whether path is an archive, reading no further than its first entry. A damaged archive is
 // one; a file whose format is recognised but which holds no entry at all is not.
 bool IsArchive(const std::string& path);
+// The same of a regular file already open (st its fstat). It reads through a descriptor of its
+// own that shares fd's position, which it may move.
+bool IsArchiveFile(int fd, const struct stat& st);
 
 }  // namespace vornis

@@ -1,7 +1,7 @@
 #pragma once
 // A file named to be read as an archive, opened only when it is a regular file: a device, a FIFO
 // or a directory is never opened (opening a FIFO would wait for a writer, some devices act on
-// being opened).
+// being opened). Every link on the way is judged (common/path_open.h).
 
 #include <sys/stat.h>
 

@@ -17,6 +17,7 @@
 #include "cart/interleave.h"
 #include "cart/probe_source.h"
 #include "common/file_identity.h"
+#include "common/path_open.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 
@@ -56,53 +57,6 @@ std::int32_t RomSizeMbitOfCode(std::uint8_t code) {
 std::int64_t RamSizeKbitOfCode(std::uint8_t code) {
   code = std::min(code, MaxSizeCode);
   return std::int64_t{1} << (code + 3);
-}
-
-// What the name leads to, without opening it. Nothing when it leads nowhere (gone, a link
-// loop, a part of the path that is no directory), or on an error, which goes to failure.
-std::optional<struct stat> StatForProbe(const std::string& name, Failure& failure) {
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0) return st;
-  switch (errno) {
-    case ENOENT:
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      break;
-    default:
-      failure = Failure{errno, SiteStatName};
-  }
-  return std::nullopt;
-}
-
-// Opens a name that stat found to be a regular file, for reading and without waiting on it:
-// were it swapped for a FIFO or a device in between, the open must neither hang nor make a
-// terminal the controlling one. No descriptor when the name no longer leads to a file that can be
-// opened, or on an error, which goes to failure.
-UniqueFd OpenForProbe(const std::string& name, Failure& failure) {
-  for (;;) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) return UniqueFd(fd);
-    switch (errno) {
-      case EINTR:
-        continue;
-      case ENOENT:
-      case ENOTDIR:
-      case ENXIO:
-      case ENODEV:
-      case ELOOP:
-        return UniqueFd();
-      default: {
-        // Only a file that could be an image is worth an error: one that became a directory
-        // or a FIFO the user may not open is simply not an image.
-        const int err = errno;
-        struct stat st {};
-        if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return UniqueFd();
-        failure = Failure{err, SiteOpen};
-        return UniqueFd();
-      }
-    }
-  }
 }
 
 // An open file and the size the probe decided on: no read goes past it, so a file that
@@ -257,23 +211,35 @@ std::optional<CartInfoRecord> Probe(const FileEntry& entry, Failure& failure) {
 
   // Only a regular file is opened: opening a device can act on it (a serial line's signals),
   // and opening and closing a FIFO kills the process writing into it. One too short for the
-  // design's fields is not an image either, and is not read.
-  const std::optional<struct stat> named = StatForProbe(entry.Name, failure);
-  if (!named || !S_ISREG(named->st_mode)) return std::nullopt;
-  if (named->st_size < LoRomHeaderAt + DesignedFieldsEnd) return std::nullopt;
-
-  UniqueFd fd = OpenForProbe(entry.Name, failure);
-  if (!fd) return std::nullopt;
-  struct stat opened {};
+  // design's fields is not an image either, and is not read. Every link on the way is judged
+  // (OpenPath): another user's link in that user's folder is not read through, as the
+  // converter would not copy it.
+  OpenedPath opened =
+      OpenPath(entry.Name, OpenAs::Reading, AT_FDCWD, LoRomHeaderAt + DesignedFieldsEnd);
+  if (!opened) {
+    // A name that leads nowhere (gone, a link loop, a part that is no directory), or a
+    // refused link, is simply not an image; so is a file that became something else.
+    switch (opened.Errno) {
+      case ENOENT:
+      case ENOTDIR:
+      case ELOOP:
+      case ENAMETOOLONG:
+      case ENXIO:
+      case ENODEV:
+        break;
+      default:
+        if (!opened.ForeignLink)
+          failure = Failure{opened.Errno, opened.AtOpen ? SiteOpen : SiteStatName};
+    }
+    return std::nullopt;
+  }
+  if (!opened.IsOpenForReading()) return std::nullopt;
+  UniqueFd fd = std::move(opened.Fd);
   std::optional<CartInfoRecord> image;
-  if (::fstat(fd.Get(), &opened) != 0) {
-    failure = Failure{errno, SiteStat};
-  } else if (S_ISREG(opened.st_mode) && SameFile(*named, opened)) {
-    // The name may have been pointed elsewhere between the stat and the open: then it is not
-    // the file that was judged, and is not read.
-    const FileSource source(fd.Get(), static_cast<std::int64_t>(opened.st_size));
+  {
+    const FileSource source(fd.Get(), static_cast<std::int64_t>(opened.Stat.st_size));
     image = ReadImage(OpenImage{source, &failure}, entry.Size);
-    if (image) image->Identity = IdentityOf(opened);
+    if (image) image->Identity = IdentityOf(opened.Stat);
   }
   // Linux closes the descriptor even when close is interrupted, and nothing was written.
   if (const int err = fd.Close(); err != 0 && failure.Err == 0) failure = Failure{err, SiteClose};
@@ -302,6 +268,29 @@ std::optional<CartInfoRecord> ProbeSourceImage(const ProbeSource& source, int& f
   fileError = failure.Err;
   if (failure.Err != 0) return std::nullopt;
   return image;
+}
+
+ProbeResult ProbeOpenFile(int fd, const struct stat& st) {
+  ProbeResult result;
+  result.Info.FormatName = "Not an image";
+  result.Info.Format = FormatNotAnImage;
+  const auto size = static_cast<std::int64_t>(st.st_size);
+  if (!S_ISREG(st.st_mode) || size < LoRomHeaderAt + DesignedFieldsEnd ||
+      size % CopierHeaderSize != 0)
+    return result;
+  Failure failure;
+  const FileSource source(fd, size);
+  std::optional<CartInfoRecord> image = ReadImage(OpenImage{source, &failure}, size);
+  if (failure.Err != 0) {
+    result.Outcome = ProbeOutcome::FileError;
+    result.Errno = failure.Err;
+    result.Site = failure.Site;
+  } else if (image) {
+    result.Outcome = ProbeOutcome::Image;
+    result.Info = *image;
+    result.Info.Identity = IdentityOf(st);
+  }
+  return result;
 }
 
 ProbeResult ProbeImage(FileEntry entry) {

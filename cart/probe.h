@@ -5,6 +5,8 @@
 // error means (the screens end the program with the file-error rule, the command line reports
 // it and goes on).
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 #include "cart/cart_info.h"
@@ -38,5 +40,9 @@ struct ProbeResult {
 // not an image, and neither is anything the probe need not open (the parent entry, the empty
 // directory's placeholder, a size that is not whole 512-byte units).
 ProbeResult ProbeImage(FileEntry entry);
+
+// The same for a regular file already open (st its fstat), read only through fd, at positions:
+// the file the caller opened and will go on using is the one judged.
+ProbeResult ProbeOpenFile(int fd, const struct stat& st);
 
 }  // namespace vornis

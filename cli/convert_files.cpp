@@ -1,6 +1,7 @@
 #include "cli/convert_files.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "cli/messages.h"
 #include "cli/printable.h"
 #include "cli/progress_line.h"
+#include "common/path_open.h"
 #include "convert/convert_image.h"
 #include "convert/safe_writer.h"
 #include "convert/target_name.h"
@@ -96,6 +98,9 @@ bool Told(const std::string& given, const ConvertResult& result, const std::stri
       return false;
     case ConvertOutcome::RefusedSourceGrew:
       PrintFileError(given, "grew while it was copied; nothing written");
+      return false;
+    case ConvertOutcome::RefusedSourceChanged:
+      PrintFileError(given, "changed while it was copied; nothing written");
       return false;
     case ConvertOutcome::RefusedForeignLink:
       PrintFileError(given, ForeignLinkReason);
@@ -183,6 +188,9 @@ struct Planned {
   // A file: its copy and the request that makes it.
   PlannedCopy Copy;
   ConvertRequest Request;
+  // The file the plan read, held open for its copy (see HeldSourcesAllowed); else the
+  // converter opens it again.
+  UniqueFd Source;
   // An archive: the member ARCHIVE#MEMBER names, if it does; whether it was one, the archive
   // as read and why it could not be read (to its end), and its members that are images or
   // cannot be read, in archive order. Other members are not kept.
@@ -204,28 +212,31 @@ int Identify(Planned& p, const std::string& path, struct stat& st) {
 }
 
 // Everything that can be told about one file without writing: the probe, the layouts, where the
-// copy would go and what lies there now. outDir: the --output-dir, open, or -1.
-Planned Plan(const WalkedFile& file, const ConvertOptions& options, int outDir) {
+// copy would go and what lies there now. source: the file, opened by its name (OpenPath), read
+// only through it; kept open for its copy when hold says so. outDir: the --output-dir, open,
+// or -1.
+Planned Plan(const WalkedFile& file, OpenedPath source, const ConvertOptions& options, int outDir,
+             bool hold) {
   Planned p;
   p.File = file;
   const std::string& given = file.Path;
   p.Copy.Given = given;
-  struct stat st {};
-  if (const int err = Identify(p, given, st); err != 0) {
-    p.Copy.Refusal = std::strerror(err);
+  p.InputName = given;
+  if (!source) {
+    p.Copy.Refusal = OpenErrorText(source);
     return p;
   }
+  const struct stat& st = source.Stat;
+  p.Known = true;
+  p.Identity = p.NameIdentity = IdOf(st);
+  // The name itself, when it is a link: another name of the batch may be that link.
+  if (struct stat named{}; ::lstat(given.c_str(), &named) == 0) p.NameIdentity = IdOf(named);
   p.Copy.Source = p.Identity;
-  if (!S_ISREG(st.st_mode)) {
+  if (!source.IsRegular()) {
     p.Copy.Refusal = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     return p;
   }
-  if (IsForeignLink(given)) {
-    p.Copy.Refusal = ForeignLinkReason;
-    return p;
-  }
-  const FileEntry entry{given, AttrArchive, 0, static_cast<std::int64_t>(st.st_size), 1};
-  const ProbeResult probe = ProbeImage(entry);
+  const ProbeResult probe = ProbeOpenFile(source.Fd.Get(), st);
   if (probe.Outcome == ProbeOutcome::NotAnImage && !file.Named) return p;
   if (!probe.IsImage()) {
     p.Copy.Refusal = probe.Outcome == ProbeOutcome::FileError ? std::strerror(probe.Errno)
@@ -233,13 +244,6 @@ Planned Plan(const WalkedFile& file, const ConvertOptions& options, int outDir) 
     return p;
   }
   const CartInfoRecord& image = probe.Info;
-  // The file the probe read must be the one just looked at.
-  if (image.Identity.Device != static_cast<std::uint64_t>(st.st_dev) ||
-      image.Identity.Inode != static_cast<std::uint64_t>(st.st_ino) ||
-      image.Identity.Size != static_cast<std::int64_t>(st.st_size)) {
-    p.Copy.Refusal = "changed while it was read; nothing written";
-    return p;
-  }
   // The dialog's rule: the copy is made from the layout found, into another one. An image
   // already in the layout asked for needs nothing.
   if (options.To == image.Format) {
@@ -251,6 +255,7 @@ Planned Plan(const WalkedFile& file, const ConvertOptions& options, int outDir) 
   p.Request.From = image.Format;
   p.Request.To = options.To;
   p.Request.Source = image.Identity;
+  p.Request.SourceChanged = st.st_mtim;
   p.Placement.TargetDir = options.OutputDir.empty() ? Split(given).Dir : options.OutputDir;
   p.Placement.TargetDirFd = outDir;
   p.Placement.ReplaceTarget = options.Force;
@@ -264,6 +269,7 @@ Planned Plan(const WalkedFile& file, const ConvertOptions& options, int outDir) 
     return p;
   }
   p.Copy.Convert = true;
+  if (hold) p.Source = std::move(source.Fd);
   return p;
 }
 
@@ -383,6 +389,18 @@ bool ToldNotMade(const PlannedCopy& c, Telling& telling) {
   return false;
 }
 
+// How many of the batch's files are held open from their plan to their copy, so that each is
+// opened once: as many as the batch's waiting copies, where the limit on open files leaves
+// room for them beside those copies (two descriptors each). The others are opened again by
+// the converter, by the same walk, and copied only when they are still the file planned.
+std::size_t HeldSourcesAllowed() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  const rlim_t needed = 4 * ConvertBatch::MaxWaitingFiles;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) return 0;
+  return ConvertBatch::MaxWaitingFiles;
+}
+
 // The files' copies, made one after another and flushed to the disk together (ConvertBatch):
 // each is told once it has its name, all in the order of the files, so that a message about
 // one file never comes before the line of an earlier one.
@@ -425,8 +443,13 @@ class FileCopies {
 
 // One planned file: true when its copy was written (or waits to be, in copies), or when it is
 // passed over.
-bool ConvertOne(const Planned& p, FileCopies& copies, Telling& telling) {
-  if (p.Copy.Convert) return copies.Add(p);
+bool ConvertOne(Planned& p, FileCopies& copies, Telling& telling) {
+  if (p.Copy.Convert) {
+    p.Request.SourceFd = p.Source ? p.Source.Get() : -1;
+    const bool ok = copies.Add(p);
+    p.Source.Reset();  // copied, or refused: read no more
+    return ok;
+  }
   const bool earlier = copies.Flush();
   return ToldNotMade(p.Copy, telling) && earlier;
 }
@@ -511,13 +534,16 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
     int err = outDir.Open(options.OutputDir);
     if (err == 0 && ::fstat(outDir.Fd(), &st) != 0) err = errno;
     if (err != 0) {
-      PrintFileError(options.OutputDir, std::strerror(err));
+      PrintFileError(options.OutputDir,
+                     outDir.RefusedLink() ? ForeignLinkReason : std::strerror(err));
       return 1;
     }
     walk.Skip = std::pair{st.st_dev, st.st_ino};
   }
   const int outFd = outDir.IsOpen() ? outDir.Fd() : -1;
   std::vector<Planned> batch;
+  const std::size_t holdable = HeldSourcesAllowed();
+  std::size_t held = 0;
   WalkFiles(files, walk, [&](const WalkedFile& file) {
     if (!file.Error.empty()) {
       Planned p;
@@ -525,17 +551,24 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
       p.Copy.Given = file.Path;
       p.Copy.Refusal = file.Error;
       batch.push_back(std::move(p));
-    } else if (SplitMemberName(file.Path) || IsArchive(file.Path)) {
+    } else if (SplitMemberName(file.Path)) {
       batch.push_back(PlanArchive(file, options, outFd));
     } else {
-      batch.push_back(Plan(file, options, outFd));
+      // The one open of the file: the archive test, the probe and the copy all read it.
+      OpenedPath source = OpenPath(file.Path, OpenAs::Reading);
+      if (source.IsRegular() && IsArchiveFile(source.Fd.Get(), source.Stat)) {
+        batch.push_back(PlanArchive(file, options, outFd));
+      } else {
+        batch.push_back(Plan(file, std::move(source), options, outFd, held < holdable));
+        if (batch.back().Source) ++held;
+      }
     }
   });
   RefuseCollisions(batch);
   Telling telling;
   telling.Lines = options.Lines;
   FileCopies copies(telling);
-  for (const Planned& p : batch) {
+  for (Planned& p : batch) {
     if (p.Archive) {
       // An archive's members are converted one by one, each named before the next, as one
       // image alone: whatever waits is told first.

@@ -14,6 +14,7 @@
 #include "archive/archive_listing.h"
 #include "archive/archive_signature.h"
 #include "cart/probe_source.h"
+#include "common/path_open.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 #include "db/range_confirm.h"
@@ -109,42 +110,20 @@ std::vector<FileReport> ReportOnFile(const std::string& given, const struct stat
   NotAnImage(r);
 
   // Only a regular file is opened: opening a device can act on it, and opening and closing a
-  // FIFO kills the process writing into it.
-  struct stat st {};
-  if (named != nullptr) {
-    st = *named;
-  } else if (::stat(given.c_str(), &st) != 0) {
-    r.Error = std::strerror(errno);
+  // FIFO kills the process writing into it. Every link on the way is judged, and the file is
+  // read only through the descriptor of that one open.
+  (void)named;  // the walk's look; the open below looks again, by descriptor
+  OpenedPath file = OpenPath(given, OpenAs::Reading);
+  if (!file) {
+    r.Error = OpenErrorText(file);
     return Alone(std::move(r));
   }
-  const auto refused = [&r](const struct stat& s) {
-    if (S_ISDIR(s.st_mode)) {
-      r.Error = std::strerror(EISDIR);
-      return true;
-    }
-    if (!S_ISREG(s.st_mode)) {
-      r.Error = "not a regular file";
-      return true;
-    }
-    return false;
-  };
-  if (refused(st)) return Alone(std::move(r));
-  // Without waiting on it, and never as the controlling terminal, should the name have been
-  // pointed at something else since.
-  UniqueFd fd;
-  do {
-    fd.Reset(::open(given.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  } while (!fd && errno == EINTR);
-  if (!fd) {
-    r.Error = std::strerror(errno);
+  if (!file.IsRegular()) {
+    r.Error = S_ISDIR(file.Stat.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     return Alone(std::move(r));
   }
-  struct stat opened {};
-  if (::fstat(fd.Get(), &opened) != 0) {
-    r.Error = std::strerror(errno);
-    return Alone(std::move(r));
-  }
-  if (refused(opened)) return Alone(std::move(r));
+  UniqueFd fd = std::move(file.Fd);
+  const struct stat& opened = file.Stat;
   r.Known = true;
   const auto size = static_cast<std::int64_t>(opened.st_size);
   r.Entry.Size = size;

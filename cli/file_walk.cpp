@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "common/path_open.h"
 
 namespace vornis {
 namespace {
@@ -20,12 +23,24 @@ class Walk {
   Walk(const WalkOptions& options, const std::function<void(const WalkedFile&)>& visit)
       : options_(options), visit_(visit) {}
 
-  void Folder(const std::string& path, const struct stat& st) {
+  // The folder at path, reached as at (a descriptor of it, or of the folder holding it, with
+  // entry its name there): opened relative to that, never by its path again.
+  void Folder(const std::string& path, const struct stat& st, int at, const char* entry) {
     // A bind mount can bring a folder back inside itself.
     for (const auto& [dev, ino] : ancestors_)
       if (dev == st.st_dev && ino == st.st_ino) return Fail(path, std::strerror(ELOOP));
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return Fail(path, std::strerror(errno));
+    const int opened = ::openat(at, entry, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened < 0) return Fail(path, std::strerror(errno));
+    struct stat now {};
+    if (::fstat(opened, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+      ::close(opened);
+      return Fail(path, "changed while it was read");
+    }
+    DIR* dir = ::fdopendir(opened);
+    if (dir == nullptr) {
+      ::close(opened);
+      return Fail(path, std::strerror(errno));
+    }
     std::vector<std::string> names;
     errno = 0;
     while (const dirent* e = ::readdir(dir)) {
@@ -54,7 +69,7 @@ class Walk {
       if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return;
     }
     if (S_ISDIR(st.st_mode)) {
-      if (!Skipped(st)) Folder(path, st);
+      if (!Skipped(st)) Folder(path, st, dirFd, name.c_str());
       return;
     }
     if (S_ISREG(st.st_mode)) visit_(WalkedFile{path, false, {}, st});
@@ -78,15 +93,18 @@ class Walk {
 void WalkFiles(const std::vector<std::string>& names, const WalkOptions& options,
                const std::function<void(const WalkedFile&)>& visit) {
   for (const std::string& name : names) {
-    struct stat st {};
-    if (::stat(name.c_str(), &st) != 0) {
+    // Every link on the way judged (OpenPath): a refused one is said here, for every command.
+    const OpenedPath named = OpenPath(name, OpenAs::Looking);
+    if (named.ForeignLink) {
+      visit(WalkedFile{name, true, ForeignLinkReason, std::nullopt});
+    } else if (!named) {
       visit(WalkedFile{name, true, {}, std::nullopt});
-    } else if (!S_ISDIR(st.st_mode)) {
-      visit(WalkedFile{name, true, {}, st});
+    } else if (!S_ISDIR(named.Stat.st_mode)) {
+      visit(WalkedFile{name, true, {}, named.Stat});
     } else if (!options.Recursive) {
       visit(WalkedFile{name, true, std::string(FolderNeedsRecursion), std::nullopt});
     } else {
-      Walk(options, visit).Folder(name, st);
+      Walk(options, visit).Folder(name, named.Stat, named.Fd.Get(), ".");
     }
   }
 }

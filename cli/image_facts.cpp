@@ -11,6 +11,7 @@
 
 #include "cart/checksum.h"
 #include "cart/interleave.h"
+#include "common/path_open.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 
@@ -79,14 +80,10 @@ std::string ReadFactsFrom(int fd, const CartInfoRecord& info, ImageFacts& facts,
 
 std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts,
                            const HashPlan& plan) {
-  UniqueFd fd;
-  do {
-    fd.Reset(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  } while (!fd && errno == EINTR);
-  if (!fd) return std::strerror(errno);
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) return std::strerror(errno);
-  if (!S_ISREG(st.st_mode) || IdentityOf(st) != info.Identity) return ChangedReason;
+  OpenedPath file = OpenPath(name, OpenAs::Reading);
+  if (!file) return OpenErrorText(file);
+  if (!file.IsRegular() || IdentityOf(file.Stat) != info.Identity) return ChangedReason;
+  const UniqueFd fd = std::move(file.Fd);
   // Never larger than the file, and not cleared: every byte used is read first.
   const auto bufferSize = static_cast<std::size_t>(std::clamp<std::int64_t>(
       info.Identity.Size, 1, static_cast<std::int64_t>(ImageReadBufferSize)));

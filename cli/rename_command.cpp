@@ -21,6 +21,7 @@
 #include "cli/matched_name.h"
 #include "cli/messages.h"
 #include "cli/printable.h"
+#include "common/path_open.h"
 
 namespace vornis {
 namespace {
@@ -28,13 +29,13 @@ namespace {
 // Renames from to to unless to exists, atomically. Where the file system cannot refuse for us,
 // a hard link does it (it fails on an existing name) and the old name goes after; where even
 // that cannot be had, nothing is done rather than risk the other file. 0 or an errno.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+int RenameNoReplace(int dir, const std::string& from, const std::string& to) {
+  if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  if (::unlink(from.c_str()) != 0) {
+  if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return errno;
+  if (::unlinkat(dir, from.c_str(), 0) != 0) {
     const int error = errno;
-    ::unlink(to.c_str());  // the link only: the file keeps its old name
+    ::unlinkat(dir, to.c_str(), 0);  // the link only: the file keeps its old name
     return error;
   }
   return 0;
@@ -90,8 +91,19 @@ Renamed RenameOne(const std::string& name, bool named, bool dryRun, DatabaseSet&
     std::fwrite(line.data(), 1, line.size(), stdout);
     return Renamed::AlreadySo;
   }
+  // The folder is opened once, by the walk that judges every link on the way, and the look
+  // and the rename go through it.
+  const std::string folderName = FolderOf(name);
+  const OpenedPath folder = OpenPath(folderName.empty() ? "." : folderName, OpenAs::Folder);
+  if (!folder) {
+    PrintFileError(name, "not renamed: " + OpenErrorText(folder));
+    return Renamed::Failed;
+  }
+  const int dir = folder.Fd.Get();
+  const std::string last = LastOf(name);
   struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0 || planned.count(target) != 0) {
+  if (::fstatat(dir, newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+      planned.count(target) != 0) {
     PrintFileError(name, "not renamed: " + PrintableName(target) + " already exists");
     return Renamed::Failed;
   }
@@ -100,12 +112,13 @@ Renamed RenameOne(const std::string& name, bool named, bool dryRun, DatabaseSet&
     PrintRenamed(name, target);
     return Renamed::Done;
   }
-  // The name must still lead to the file that was read.
-  if (::stat(name.c_str(), &st) != 0 || IdentityOf(st) != report.Info.Identity) {
+  // The name must still lead to the file that was read, and be no link of another user's.
+  const OpenedPath now = OpenPath(last, OpenAs::Looking, dir);
+  if (!now || IdentityOf(now.Stat) != report.Info.Identity) {
     PrintFileError(name, "not renamed: it changed while it was read");
     return Renamed::Failed;
   }
-  if (const int error = RenameNoReplace(name, target); error != 0) {
+  if (const int error = RenameNoReplace(dir, last, newName); error != 0) {
     PrintFileError(name, "not renamed: " + PrintableName(target) + ": " +
                              (error == EEXIST ? "already exists" : std::strerror(error)));
     return Renamed::Failed;

@@ -14,6 +14,7 @@
 
 #include "common/file_error.h"
 #include "common/file_identity.h"
+#include "common/path_open.h"
 #include "common/posix_io.h"
 #include "convert/safe_writer.h"
 #include "convert/target_name.h"
@@ -51,6 +52,10 @@ std::string TargetPath(const ConvertRequest& request, const ConvertPlacement& pl
 bool IsProbedFile(const struct stat& st, const FileIdentity& probed) {
   return S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == probed.Device &&
          static_cast<std::uint64_t>(st.st_ino) == probed.Inode;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 // Where in its page a byte lands: a copy that keeps this for every byte keeps the layout.
@@ -110,8 +115,10 @@ class Conversion {
   std::string targetBase_;  // the target's name in dir_
   TempFileWriter target_;
 
-  UniqueFd source_;
+  UniqueFd source_;    // the source, when it was opened here
+  int sourceFd_ = -1;  // the source: source_, or the caller's
   struct stat sourceStat_ {};
+  timespec changeTime_{};           // the source's time of last change, when its copy began
   std::int64_t skipped_ = 0;        // bytes of the source before the data (a copier header)
   std::int64_t headerWritten_ = 0;  // bytes written before the data
   std::int64_t dataLength_ = 0;     // bytes of data the copy must find
@@ -131,7 +138,8 @@ bool Conversion::Refuse(ConvertOutcome why) {
 }
 
 // The source is opened once, and only when its name still leads to the file the probe read:
-// a name swapped meanwhile for a link to another file, or for a device, is never copied.
+// a name swapped meanwhile for a link to another file, or for a device, is never copied. A
+// caller that holds the file the probe read open hands it over, and nothing is opened.
 bool Conversion::OpenSource() {
   if (request_.Stream != nullptr) {
     // A copy of a member is readable and writable by its owner and readable by others, as a
@@ -146,23 +154,36 @@ bool Conversion::OpenSource() {
     dataLength_ = std::max<std::int64_t>(0, request_.Source.Size - skipped_);
     return true;
   }
-  const char* name = request_.SourceName.c_str();
-  if (IsForeignLink(request_.SourceName)) return Refuse(ConvertOutcome::RefusedForeignLink);
-  struct stat named {};
-  if (::stat(name, &named) != 0) return FailErrno(errno, SiteOpenSource);
-  if (!IsProbedFile(named, request_.Source)) return Refuse(ConvertOutcome::RefusedNotProbedFile);
-  // Non-blocking, so a FIFO put in the image's place after that look cannot hang the open.
-  source_.Reset(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!source_) return FailErrno(errno, SiteOpenSource);
-  if (::fstat(source_.Get(), &sourceStat_) != 0) return FailErrno(errno, SiteStatSource);
+  if (request_.SourceFd >= 0) {
+    sourceFd_ = request_.SourceFd;
+  } else {
+    // Opened by a walk that judges every link on the way, once: whatever the name leads to
+    // later, the copy is made from this descriptor.
+    OpenedPath opened = OpenPath(request_.SourceName, OpenAs::Reading);
+    if (opened.ForeignLink) return Refuse(ConvertOutcome::RefusedForeignLink);
+    // Another file in its place is refused, not opened: no access error for a file the user
+    // never chose.
+    if (!opened && opened.AtOpen && !IsProbedFile(opened.Stat, request_.Source))
+      return Refuse(ConvertOutcome::RefusedNotProbedFile);
+    if (!opened) return FailErrno(opened.Errno, SiteOpenSource);
+    if (!IsProbedFile(opened.Stat, request_.Source))
+      return Refuse(ConvertOutcome::RefusedNotProbedFile);
+    source_ = std::move(opened.Fd);
+    sourceFd_ = source_.Get();
+  }
+  if (::fstat(sourceFd_, &sourceStat_) != 0) return FailErrno(errno, SiteStatSource);
   if (!IsProbedFile(sourceStat_, request_.Source) || sourceStat_.st_size > request_.Source.Size)
     return Refuse(ConvertOutcome::RefusedNotProbedFile);
   // Cut short since the probe: copying it would leave a short image that looks finished.
   if (sourceStat_.st_size < request_.Source.Size) return Fail(ErrDiskRead, SiteReadSource);
+  // Changed since the probe read it, though its size is the same.
+  changeTime_ = sourceStat_.st_mtim;
+  if (request_.SourceChanged && !SameTime(*request_.SourceChanged, changeTime_))
+    return Refuse(ConvertOutcome::RefusedNotProbedFile);
   skipped_ = request_.From == FormatSuperMagicom ? CopierHeaderSize : 0;
   dataLength_ = std::max<std::int64_t>(0, sourceStat_.st_size - skipped_);
   // Read once from start to end: the kernel may read further ahead.
-  ::posix_fadvise(source_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  ::posix_fadvise(sourceFd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
 }
 
@@ -174,6 +195,7 @@ bool Conversion::OpenTargetDirectory() {
     return true;
   }
   const int err = dir_.Open(SplitPath(result_.TargetName).first);
+  if (dir_.RefusedLink()) return Refuse(ConvertOutcome::RefusedForeignLink);
   return err == 0 || FailErrno(err, SiteStatTarget);
 }
 
@@ -200,7 +222,7 @@ bool Conversion::CheckTarget() {
 }
 
 ssize_t Conversion::ReadSource(std::uint8_t* buf, std::size_t n) {
-  if (request_.Stream == nullptr) return ::read(source_.Get(), buf, n);
+  if (request_.Stream == nullptr) return ::read(sourceFd_, buf, n);
   errno = 0;
   const long got = request_.Stream->Read(buf, n);
   // A stream's fault is its own, in its own words; to the engine it is a read that failed.
@@ -214,10 +236,11 @@ bool Conversion::WriteHeader() {
     if (ReadSource(skipped, sizeof skipped) != CopierHeaderSize) {
       return errno != 0 ? FailErrno(errno, SiteSkipHeader) : Fail(ErrDiskRead, SiteSkipHeader);
     }
-  } else if (request_.From == FormatSuperMagicom) {
-    if (::lseek(source_.Get(), CopierHeaderSize, SEEK_SET) < 0)
-      return FailErrno(errno, SiteSkipHeader);
-  } else if (request_.To == FormatSuperMagicom) {
+  } else if (request_.Stream == nullptr) {
+    // From the data's start, wherever a descriptor handed over was left.
+    if (::lseek(sourceFd_, skipped_, SEEK_SET) < 0) return FailErrno(errno, SiteSkipHeader);
+  }
+  if (request_.To == FormatSuperMagicom) {
     std::uint8_t header[CopierHeaderSize];
     BuildCopierHeader(dataLength_, header);
     if (const int err = target_.WriteAll(header, sizeof header)) {
@@ -253,8 +276,7 @@ bool Conversion::Copy(std::uint8_t* const buffer) {
   const bool sameLayout = (skipped_ - headerWritten_) % PageSize == 0;
   CopyWay way = CopyWay::Buffer;  // an archive member comes through its stream
   if (request_.Stream == nullptr) {
-    if (sameLayout && dataLength_ > 0 &&
-        target_.CloneFrom(source_.Get(), skipped_, dataLength_) == 0) {
+    if (sameLayout && dataLength_ > 0 && target_.CloneFrom(sourceFd_, skipped_, dataLength_) == 0) {
       way = CopyWay::Clone;
     } else if (sameLayout || target_.InMemory()) {
       way = CopyWay::Kernel;
@@ -267,12 +289,15 @@ bool Conversion::Copy(std::uint8_t* const buffer) {
       progress_->Mark(cuts.CellAt(pos));
       break;
     }
-    const std::int64_t cut = cutAtCells ? cuts.NextCut(pos, CopyChunkSize) : pos + CopyChunkSize;
+    // With no bar to move, the kernel copies into memory all the rest in one call, as cp does.
+    const std::int64_t step =
+        way == CopyWay::Kernel && target_.InMemory() && !cutAtCells ? dataLength_ : CopyChunkSize;
+    const std::int64_t cut = cutAtCells ? cuts.NextCut(pos, CopyChunkSize) : pos + step;
     const std::int64_t want = std::min(cut, dataLength_) - pos;
     std::int64_t have = way == CopyWay::Clone ? want : 0;
     bool atEnd = false;
     while (way == CopyWay::Kernel && have < want) {
-      const std::int64_t n = target_.CopyFrom(source_.Get(), static_cast<std::size_t>(want - have));
+      const std::int64_t n = target_.CopyFrom(sourceFd_, static_cast<std::size_t>(want - have));
       if (n > 0) {
         have += n;
       } else {
@@ -283,7 +308,8 @@ bool Conversion::Copy(std::uint8_t* const buffer) {
       }
     }
     while (way == CopyWay::Buffer && have < want) {
-      const ssize_t n = ReadSource(buffer, static_cast<std::size_t>(want - have));
+      const ssize_t n =
+          ReadSource(buffer, static_cast<std::size_t>(std::min(want - have, CopyChunkSize)));
       if (n < 0) {
         if (errno == EINTR) continue;
         return FailErrno(errno, SiteReadSource);
@@ -325,15 +351,24 @@ bool Conversion::Copy(std::uint8_t* const buffer) {
 }
 
 // The copy holds the probed size; a source that has meanwhile grown (or been cut short after
-// its bytes were read) is not the file that was probed, and its copy is not published.
+// its bytes were read) is not the file that was probed, and its copy is not published. Nor is
+// one written to in place, whatever its size: any write moves its modification time. Where the
+// kernel keeps fine times for a file just looked at (Linux 6.13 on, most file systems) that
+// holds to the nanosecond; elsewhere only a write in the same tick of its clock as the write
+// before the copy began goes unseen. A source that only loses its name, or changes its modes,
+// is the same bytes, and is copied.
 bool Conversion::CheckSourceAfterCopy() {
   if (request_.Stream != nullptr) return true;  // read once, to the size it was said to have
   struct stat now {};
-  if (::fstat(source_.Get(), &now) != 0) return FailErrno(errno, SiteStatSource);
+  if (::fstat(sourceFd_, &now) != 0) return FailErrno(errno, SiteStatSource);
   if (now.st_size < request_.Source.Size) return Fail(ErrDiskRead, SiteReadSource);
   if (now.st_size > request_.Source.Size || !IsProbedFile(now, request_.Source)) {
     target_.Abandon();
     return Refuse(ConvertOutcome::RefusedSourceGrew);
+  }
+  if (!SameTime(now.st_mtim, changeTime_)) {
+    target_.Abandon();
+    return Refuse(ConvertOutcome::RefusedSourceChanged);
   }
   return true;
 }
@@ -348,7 +383,9 @@ bool Conversion::Make(std::uint8_t* buffer) {
   const bool copied = Copy(buffer) && CheckSourceAfterCopy();
   progress_ = nullptr;
   if (!copied) return false;
-  if (const int err = source_.Close()) return FailErrno(err, SiteCloseSource);
+  if (source_) {
+    if (const int err = source_.Close()) return FailErrno(err, SiteCloseSource);
+  }
   return true;
 }
 
@@ -381,14 +418,7 @@ std::string TargetPathOf(const ConvertRequest& request, const ConvertPlacement& 
 }
 
 bool IsForeignLink(const std::string& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
-  const uid_t user = ::geteuid();
-  if (link.st_uid == user) return false;
-  struct stat dir {};
-  // A directory that cannot be looked at is not known to be the user's.
-  if (::stat(SplitPath(path).first.c_str(), &dir) != 0) return true;
-  return dir.st_uid != user;
+  return OpenPath(path, OpenAs::Looking).ForeignLink;
 }
 
 ConvertResult ConvertImage(const ConvertRequest& request, ConvertProgress& progress,

@@ -10,6 +10,8 @@
 // Nothing here draws or reads keys: progress goes to a ConvertProgress, and the result,
 // file errors included, comes back to the caller, who decides how to show it.
 
+#include <time.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -72,6 +74,13 @@ struct ConvertRequest {
   // under it, and Source's device and inode name the file the stream comes from, which the
   // target must not be. A stream that faults or ends early is a read error at SiteReadSource.
   ByteStream* Stream = nullptr;
+  // Not -1: the source, already open for reading (the caller's, borrowed while the copy is
+  // made), the file the probe read; nothing is opened under SourceName. Read from its start
+  // on, wherever it was left.
+  int SourceFd = -1;
+  // Set: the source's modification time when the probe read it. A source written to since,
+  // whatever its size, is not the file that was probed (RefusedNotProbedFile).
+  std::optional<timespec> SourceChanged = std::nullopt;
 };
 
 // Where the copy goes and whether it may replace a file, for callers other than the screen,
@@ -101,12 +110,16 @@ enum class ConvertOutcome {
   RefusedNotProbedFile,
   // Refused, nothing written: ReplaceTarget was false and the target's name is taken.
   RefusedTargetExists,
-  // Refused, nothing written: the source's name is a symbolic link of another user's in a
-  // directory of another user's, who could point it at any file the user may read.
+  // Refused, nothing written: a symbolic link on the way to the source (its name or a folder
+  // before it) is another user's in a directory of another user's, who could point it at any
+  // file the user may read.
   RefusedForeignLink,
   // Refused, nothing written: the source grew while it was copied, so what was copied is not
   // the file that was probed.
   RefusedSourceGrew,
+  // Refused, nothing written: the source was written to while it was copied, its size kept
+  // (its modification time moved): the copy may hold some bytes of each version.
+  RefusedSourceChanged,
   // A file error (DosError at Site). Any old target is untouched and no temporary file is left.
   FileError,
   // Stopped by the progress between two chunks. Nothing written, as for a refusal.
@@ -129,8 +142,8 @@ void BuildCopierHeader(std::int64_t dataLength, std::uint8_t* out);
 // The target's path as ConvertImage makes it: TargetDir and the name (see ConvertPlacement).
 std::string TargetPathOf(const ConvertRequest& request, const ConvertPlacement& placement);
 
-// Whether path's last component is a symbolic link the user does not own, in a directory the
-// user does not own (see RefusedForeignLink).
+// Whether a symbolic link on path's way, its last part or any folder before it, is one the
+// user does not own in a folder the user does not own (see RefusedForeignLink, LinkIsForeign).
 bool IsForeignLink(const std::string& path);
 
 ConvertResult ConvertImage(const ConvertRequest& request, ConvertProgress& progress,

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "common/file_identity.h"
+#include "common/path_open.h"
 #include "common/posix_io.h"
 #include "common/program_exit.h"
 #include "common/signals.h"
@@ -64,11 +65,10 @@ bool IsInMemory(int fd) {
 }  // namespace
 
 int WriteDirectory::Open(const std::string& dir) {
-  const char* path = dir.empty() ? "." : dir.c_str();
-  UniqueFd fd(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd && errno == EACCES) fd.Reset(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) return errno;
-  owned_ = std::move(fd);
+  OpenedPath opened = OpenPath(dir.empty() ? "." : dir, OpenAs::Folder);
+  refusedLink_ = opened.ForeignLink;
+  if (!opened) return opened.Errno;
+  owned_ = std::move(opened.Fd);
   fd_ = owned_.Get();
   return 0;
 }

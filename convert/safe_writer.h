@@ -31,13 +31,15 @@ class WriteDirectory {
   WriteDirectory(const WriteDirectory&) = delete;
   WriteDirectory& operator=(const WriteDirectory&) = delete;
 
-  // 0 or the errno of the failure; a name that is no directory is ENOTDIR.
+  // 0 or the errno of the failure; a name that is no directory is ENOTDIR. Every link on the
+  // way is judged (OpenPath): one refused is EACCES, with RefusedLink true.
   int Open(const std::string& dir);
   // A descriptor opened elsewhere, borrowed: it stays open after this object goes.
   void Borrow(int fd);
 
   int Fd() const { return fd_; }
   bool IsOpen() const { return fd_ >= 0; }
+  bool RefusedLink() const { return refusedLink_; }
   // Flushes the directory's entries to the disk where it is readable. A directory that cannot
   // be flushed is left as it is: the names in it are already what they should be.
   void Flush() const;
@@ -45,6 +47,7 @@ class WriteDirectory {
  private:
   int fd_ = -1;
   UniqueFd owned_;  // fd_ when it was opened here
+  bool refusedLink_ = false;
 };
 
 // Bytes stored before the writer starts writing them back to the disk (StartWriteback).

@@ -142,13 +142,14 @@ void RefuseChangedEntry(FileBrowser& browser) {
 std::optional<ConvertResult> ConvertCommand(const FileEntry& entry, const CartInfoRecord* image,
                                             FileBrowser& browser, const ImageCopy& copy,
                                             const std::string& namedAfter) {
-  if (!CanBeConverted(entry) || image == nullptr) {
-    ErrorPath(browser, ShowNotAnImageBox);
+  // Another user's link in another user's folder could lead anywhere the user may read: the
+  // probe does not read through it, and it is told as what it is.
+  if (CanBeConverted(entry) && IsForeignLink(entry.Name)) {
+    ErrorPath(browser, ShowForeignLinkBox);
     return std::nullopt;
   }
-  // Another user's link in another user's folder could lead anywhere the user may read.
-  if (IsForeignLink(entry.Name)) {
-    ErrorPath(browser, ShowForeignLinkBox);
+  if (!CanBeConverted(entry) || image == nullptr) {
+    ErrorPath(browser, ShowNotAnImageBox);
     return std::nullopt;
   }
   return DialogPath(entry, *image, browser, copy, namedAfter);

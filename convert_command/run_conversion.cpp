@@ -33,6 +33,7 @@ ConvertResult RunConversion(const ImageCopy& copy, ImageFormat from, ImageFormat
       ShowNotAnImageBox();
       break;
     case ConvertOutcome::RefusedSourceGrew:
+    case ConvertOutcome::RefusedSourceChanged:
       ShowChangedBox();
       break;
     case ConvertOutcome::RefusedForeignLink:

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <span>
 
+#include "common/path_open.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 #include "db/match.h"
@@ -38,14 +39,9 @@ bool ConfirmRanges(const std::string& path, const FileIdentity& identity, std::i
                    const std::vector<Database>& databases, ImageHashes& hashes) {
   const std::vector<ByteRange> ranges = RangesToConfirm(databases, hashes);
   if (ranges.empty()) return true;
-  UniqueFd fd;
-  do {
-    fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  } while (!fd && errno == EINTR);
-  struct stat st {};
-  if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || IdentityOf(st) != identity)
-    return false;
-  return HashRanges(fd.Get(), imageStart, ranges, hashes);
+  const OpenedPath file = OpenPath(path, OpenAs::Reading);
+  if (!file.IsRegular() || IdentityOf(file.Stat) != identity) return false;
+  return HashRanges(file.Fd.Get(), imageStart, ranges, hashes);
 }
 
 bool ConfirmRangesAt(int fd, std::int64_t imageStart, const std::vector<Database>& databases,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/path_open.h"
 #include "common/read_at.h"
 #include "db/archived_databases.h"
 #include "db/clrmamepro_text.h"
@@ -76,23 +77,16 @@ bool LooksArchived(std::string_view start) {
 
 // Whether the file at path (looked at by the caller) is archived: its first bytes are read.
 bool ReadWhole(const std::string& path, FileText& text, DatabaseError& error, bool& archived) {
-  // Looked at before it is opened: opening and closing a FIFO kills the process writing into
-  // it, and opening a device may act on it.
-  struct stat named {};
-  if (::stat(path.c_str(), &named) != 0) return Fail(error, std::strerror(errno));
-  if (!Readable(named, error)) return false;
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Fail(error, std::strerror(errno));
-  struct stat st {};
+  // Every link on the way judged (OpenPath), and only a regular file opened: opening and
+  // closing a FIFO kills the process writing into it, and opening a device may act on it.
+  const OpenedPath file = OpenPath(path, OpenAs::Reading);
+  if (!file) return Fail(error, OpenErrorText(file));
+  const int fd = file.Fd.Get();
+  const struct stat& st = file.Stat;
   bool ok = false;
   char magic[6] = {};
   ssize_t got = 0;
-  if (::fstat(fd, &st) != 0) {
-    Fail(error, std::strerror(errno));
-  } else if (!Readable(st, error)) {
+  if (!Readable(st, error)) {
   } else if ((got = ReadAt(fd, reinterpret_cast<std::uint8_t*>(magic), sizeof magic, 0)) < 0) {
     Fail(error, std::strerror(errno));
   } else if (LooksArchived(std::string_view(magic, static_cast<std::size_t>(got)))) {
@@ -108,8 +102,7 @@ bool ReadWhole(const std::string& path, FileText& text, DatabaseError& error, bo
       ok = true;
     }
   }
-  ::close(fd);  // read only: nothing to lose
-  return ok;
+  return ok;  // read only: closing loses nothing
 }
 
 std::string_view AfterBlanks(std::string_view text) {

@@ -13,6 +13,7 @@
 #include "archive/member_reader.h"
 #include "cart/checksum.h"
 #include "cart/interleave.h"
+#include "common/path_open.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 
@@ -82,12 +83,10 @@ DigestResult Read(int fd, const CartInfoRecord& info, const HashPlan& plan,
 
 DigestResult ReadImageDigest(const std::string& name, const CartInfoRecord& info,
                              const HashPlan& plan, const DigestProgress& progress) {
-  UniqueFd fd;
-  do {
-    fd.Reset(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  } while (!fd && errno == EINTR);
-  if (!fd) return Failed(std::strerror(errno));
-  return Read(fd.Get(), info, plan, progress);
+  OpenedPath file = OpenPath(name, OpenAs::Reading);
+  if (!file) return Failed(OpenErrorText(file));
+  if (!file.IsRegular()) return Failed(ChangedReason);
+  return Read(file.Fd.Get(), info, plan, progress);
 }
 
 DigestResult ReadMemberDigest(const std::string& archivePath, const ArchiveListing& listing,

@@ -1,10 +1,12 @@
 // Conversions the engine refuses before it writes anything.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "tests/convert/convert_fixture.h"
 
@@ -106,6 +108,74 @@ TEST_F(ConvertTest, CopiesOnlyTheFileTheProbeRead) {
     EXPECT_EQ(ReadBytes("GAME.SMC"), oldTarget);
     for (const auto& name : Entries()) std::filesystem::remove(name);
   }
+}
+
+// One byte of the file written in place: the same file, the same size.
+void RewriteByte(const char* name, std::int64_t at) {
+  const int fd = ::open(name, O_WRONLY | O_CLOEXEC);
+  const std::uint8_t byte = 0x5A;
+  ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
+  ::close(fd);
+}
+
+// A progress that changes the source once, at the first chunk's end.
+class ChangingProgress final : public ConvertProgress {
+ public:
+  explicit ChangingProgress(std::function<void()> change) : change_(std::move(change)) {}
+  void Mark(int) override {}
+  bool BetweenChunks() override {
+    if (change_) std::exchange(change_, nullptr)();
+    return true;
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+// A source written to in place while it is copied, its size kept, would give a copy of neither
+// version: it is refused and nothing is written. One that only loses its name or changes its
+// modes holds the same bytes and is copied. Before, the mixed copy was reported written.
+TEST_F(ConvertTest, ASourceWrittenInPlaceDuringTheCopyIsRefused) {
+  const auto rewrite = [](std::int64_t at) { return [at] { RewriteByte("GAME.SMC", at); }; };
+  const struct {
+    const char* Label;
+    std::function<void()> Change;
+    ConvertOutcome Outcome;
+  } cases[] = {
+      {"a byte already copied", rewrite(600), ConvertOutcome::RefusedSourceChanged},
+      {"a byte not yet copied", rewrite(4 * Mbit), ConvertOutcome::RefusedSourceChanged},
+      {"its modes changed", [] { ::chmod("GAME.SMC", 0600); }, ConvertOutcome::Written},
+      {"its name removed", [] { ::unlink("GAME.SMC"); }, ConvertOutcome::Written},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const Bytes source = Image("GAME.SMC", mkimage::ImageOfMbit(4, true));
+    // Its last write long ago: a write now moves the time, however coarse the clock.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "GAME.SMC", old, 0), 0);
+    ChangingProgress progress(c.Change);
+    const ConvertResult r =
+        ConvertImage(Request("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor), progress);
+    EXPECT_EQ(r.Outcome, c.Outcome);
+    if (c.Outcome == ConvertOutcome::Written) {
+      EXPECT_EQ(ReadBytes("GAME.MGD"), Bytes(source.begin() + 512, source.end()));
+    } else {
+      EXPECT_FALSE(dir_.Exists("GAME.MGD"));
+    }
+    for (const auto& name : Entries()) std::filesystem::remove(name);
+  }
+}
+
+// Written to between the probe and the copy, its size kept: not the file the probe read.
+TEST_F(ConvertTest, ASourceWrittenToSinceTheProbeIsRefused) {
+  Image("GAME.SMC", mkimage::ImageOfMbit(1, true));
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "GAME.SMC", old, 0), 0);
+  ConvertRequest request = Request("GAME.SMC", FormatSuperMagicom, FormatMultiGameDoctor);
+  request.SourceChanged = old[1];
+  RewriteByte("GAME.SMC", 600);
+  EXPECT_EQ(Convert(request).Outcome, ConvertOutcome::RefusedNotProbedFile);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"GAME.SMC"});
 }
 
 }  // namespace
