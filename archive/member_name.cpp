@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "common/name_rule.h"
+
 namespace vornis {
 
 std::string MemberName(const std::string& archive, const std::string& memberPath) {
@@ -13,6 +15,13 @@ std::string MemberBaseName(const std::string& memberPath) {
   std::string base = cut == std::string::npos ? memberPath : memberPath.substr(cut + 1);
   if (base == "." || base == "..") base.clear();
   return base;
+}
+
+std::string MemberCopyNameRefusal(const std::string& memberPath) {
+  const std::string base = MemberBaseName(memberPath);
+  if (base.empty()) return "has no name a copy can take";
+  const std::string why = RefusedNameReason(base);
+  return why.empty() ? why : "its name cannot name a copy: " + why;
 }
 
 std::optional<MemberRef> SplitMemberName(const std::string& given) {

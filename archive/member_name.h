@@ -17,6 +17,11 @@ std::string MemberName(const std::string& archive, const std::string& memberPath
 // where the caller puts it. Empty when the path ends in no usable name ("dir/", "..").
 std::string MemberBaseName(const std::string& memberPath);
 
+// Why no copy can be named after the member, or the empty text: its path ends in no name
+// (MemberBaseName is empty), or its base name is one no file of the program takes
+// (common/name_rule.h: a control or format character, a leading "." or "-"...).
+std::string MemberCopyNameRefusal(const std::string& memberPath);
+
 struct MemberRef {
   std::string Archive;
   std::string Member;

@@ -74,12 +74,12 @@ MemberConversion ConvertMemberStream(ByteStream& stream, const ArchiveMember& me
                                      const CartInfoRecord& image, ImageFormat to,
                                      ConvertProgress& progress, const ConvertPlacement& placement) {
   MemberConversion out;
-  const std::string base = MemberBaseName(member.Path);
-  if (base.empty()) {
+  if (std::string why = MemberCopyNameRefusal(member.Path); !why.empty()) {
     out.Result.Outcome = ConvertOutcome::RefusedNotProbedFile;
-    out.Error = NoBaseNameReason;
+    out.Error = std::move(why);
     return out;
   }
+  const std::string base = MemberBaseName(member.Path);
   ConvertRequest request;
   request.SourceName = base;
   request.From = image.Format;
@@ -98,9 +98,9 @@ MemberConversion ConvertMember(const std::string& archivePath, const ArchiveList
                                ImageFormat to, ConvertProgress& progress,
                                const ConvertPlacement& placement) {
   MemberConversion out;
-  if (MemberBaseName(member.Path).empty()) {
+  if (std::string why = MemberCopyNameRefusal(member.Path); !why.empty()) {
     out.Result.Outcome = ConvertOutcome::RefusedNotProbedFile;
-    out.Error = NoBaseNameReason;
+    out.Error = std::move(why);
     return out;
   }
   MemberReader reader;

@@ -315,8 +315,8 @@ Planned PlanArchive(const WalkedFile& file, const ConvertOptions& options, int o
       pm.Copy.Refusal = "not a cartridge image";
     } else if (options.To == probe.Image->Format) {
       pm.Copy.Already = LayoutLabel(options);
-    } else if (base.empty()) {
-      pm.Copy.Refusal = std::string(NoBaseNameReason) + "; nothing written";
+    } else if (const std::string why = MemberCopyNameRefusal(m.Path); !why.empty()) {
+      pm.Copy.Refusal = why + "; nothing written";
     } else {
       pm.Image = probe.Image;
       ConvertRequest request;

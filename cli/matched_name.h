@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/name_rule.h"
+
 namespace vornis {
 
 // The extension of the last component of path, its dot included: "" when it has none or when
 // its only dot begins it (".profile").
 std::string_view ExtensionOf(std::string_view path);
 
-// The empty text when name may be a file name in the file's own folder, else why not: it is
-// empty, "." or "..", too long, or holds a "/", a NUL or a control character.
-std::string RefusedNameReason(std::string_view name);
+// Whether the name may name a file: common/name_rule.h.
 
 }  // namespace vornis

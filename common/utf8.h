@@ -26,11 +26,24 @@ constexpr bool IsC1OrBidiControl(char32_t ch) {
          (ch >= 0x2066 && ch <= 0x2069);
 }
 
-// What a line of output must never carry raw: the above, the marks that set a direction
-// (LRM, RLM, ALM), and the line and paragraph separators, which some viewers act on.
+// Unicode's format characters (general category Cf, as of Unicode 15): invisible, they join,
+// hide or reorder what stands beside them (zero-width spaces and joiners, the soft hyphen, the
+// byte order mark, the direction marks, tags).
+constexpr bool IsFormatCharacter(char32_t ch) {
+  return ch == 0x00AD || (ch >= 0x0600 && ch <= 0x0605) || ch == 0x061C || ch == 0x06DD ||
+         ch == 0x070F || ch == 0x0890 || ch == 0x0891 || ch == 0x08E2 || ch == 0x180E ||
+         (ch >= 0x200B && ch <= 0x200F) || (ch >= 0x202A && ch <= 0x202E) ||
+         (ch >= 0x2060 && ch <= 0x2064) || (ch >= 0x2066 && ch <= 0x206F) || ch == 0xFEFF ||
+         (ch >= 0xFFF9 && ch <= 0xFFFB) || ch == 0x110BD || ch == 0x110CD ||
+         (ch >= 0x13430 && ch <= 0x1343F) || (ch >= 0x1BCA0 && ch <= 0x1BCA3) ||
+         (ch >= 0x1D173 && ch <= 0x1D17A) || ch == 0xE0001 || (ch >= 0xE0020 && ch <= 0xE007F);
+}
+
+// What a line of output must never carry raw, and a name from outside never hold: the above,
+// every format character, and the line and paragraph separators, which some viewers act on.
 constexpr bool IsUnsafeInOutput(char32_t ch) {
-  return IsC0Control(ch) || IsC1OrBidiControl(ch) || ch == 0x200E || ch == 0x200F || ch == 0x061C ||
-         ch == 0x2028 || ch == 0x2029;
+  return IsC0Control(ch) || IsC1OrBidiControl(ch) || IsFormatCharacter(ch) || ch == 0x2028 ||
+         ch == 0x2029;
 }
 
 // UTF-8 encoding of one code point (invalid ones as U+FFFD).

@@ -284,6 +284,25 @@ bool SkipsCopierHeaderOnly(const pugi::xml_node& detector) {
   return any;
 }
 
+// XML allows no NUL, but the parser reads a reference to it (&#0;, &#x00;) as one and the
+// name ends there, cut short. Each such reference becomes one to U+0001 in its place, the
+// same length: the name keeps all it holds, and the control character has it refused
+// wherever it would name a file or is printed escaped.
+void KeepNulReferencesFromCuttingNames(char* data, std::size_t size) {
+  char* const end = data + size;
+  for (char* p = data; (p = static_cast<char*>(
+                            std::memchr(p, '&', static_cast<std::size_t>(end - p)))) != nullptr;) {
+    char* q = p + 1;
+    p = q;
+    if (q == end || *q != '#') continue;
+    ++q;
+    if (q != end && (*q == 'x' || *q == 'X')) ++q;
+    char* const digits = q;
+    while (q != end && *q == '0') ++q;
+    if (q != digits && q != end && *q == ';') q[-1] = '1';
+  }
+}
+
 }  // namespace
 
 bool ReadXmlDatabase(char* data, std::size_t size, Database& db, DatabaseError& error) {
@@ -297,6 +316,7 @@ bool ReadXmlDatabase(char* data, std::size_t size, Database& db, DatabaseError& 
   ParseArena arena(size * 4 + (std::size_t{1} << 20), size * 12 / 5);
   const ParseArena::Use use(arena);
   pugi::xml_document doc;
+  KeepNulReferencesFromCuttingNames(data, size);
   const pugi::xml_parse_result result =
       doc.load_buffer_inplace(data, size,
                               (pugi::parse_default | pugi::parse_embed_pcdata) &

@@ -217,6 +217,41 @@ TEST(CliArchive, ConvertWritesEachImageMemberBesideTheArchiveUnderItsBaseName) {
   EXPECT_EQ(ReadBytes(dir / "out/GAME.MGD"), ReadBytes(dir / "GAME.MGD"));
 }
 
+// A member whose base name no file may have (rename's rule: controls, format characters, a
+// leading "." or "-") gives no copy, and is named escaped with the reason; the others are
+// copied. Before, files named with ESC, BEL, a line feed or a bidi control were written.
+TEST(CliArchive, AMemberWhoseNameNoFileMayHaveGivesNoCopy) {
+  test::TempDir dir;
+  const struct {
+    const char* Member;
+    const char* Shown;
+    const char* Why;
+  } cases[] = {
+      {"\x1b]0;owned\x07.sfc", "\\x1b]0;owned\\x07.sfc", "it holds a control character"},
+      {"two\nlines.sfc", "two\\x0alines.sfc", "it holds a control character"},
+      {"evil\xe2\x80\xae"
+       "cfs.sfc",
+       "evil\\xe2\\x80\\xaecfs.sfc", "it holds a control character"},
+      {"zero\xe2\x80\x8bwidth.sfc", "zero\\xe2\\x80\\x8bwidth.sfc",
+       "it holds an invisible format or separator character"},
+      {"set/.hidden.sfc", "set/.hidden.sfc", "it begins with \".\", which would hide the file"},
+      {"-rf.sfc", "-rf.sfc", "it begins with \"-\", which commands take for an option"},
+  };
+  std::vector<ArchiveItem> members{{.Path = "good.sfc", .Data = HiRom}};
+  std::string expected;
+  for (const auto& c : cases) {
+    members.push_back({.Path = c.Member, .Data = HiRom});
+    expected += std::string("vornis: names.zip#") + c.Shown +
+                ": its name cannot name a copy: " + c.Why + "; nothing written\n";
+  }
+  ASSERT_TRUE(test::MakeArchive(dir / "names.zip", ArchiveKind::Zip, members));
+  const test::ProgramOutput run = RunVornis({"convert", "--to", "smc", "names.zip"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "names.zip#good.sfc -> good.smc\n");
+  EXPECT_EQ(run.Err, expected);
+  EXPECT_EQ(test::Entries(), (std::vector<std::string>{"good.smc", "names.zip"}));
+}
+
 // A 7z as its own program writes it by default keeps every member in one solid block: each
 // one is reported with the plain file's facts and converted into the plain file's copy, from
 // one pass over the archive. Before, every member after the first was "damaged".

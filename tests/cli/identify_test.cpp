@@ -264,6 +264,15 @@ TEST(CliIdentify, AHostileDatabaseNameNeverActsNorBecomesAPath) {
       {"Bidi \xE2\x80\xAE"
        "cfs.exe",
        "Bidi \\xe2\\x80\\xaecfs.exe", "it holds a control character"},
+      // Names that would hide the file, pass for an option, or hold what shows as nothing.
+      {".Hidden (USA)", ".Hidden (USA)", "it begins with \".\", which would hide the file"},
+      {"-rf (USA)", "-rf (USA)", "it begins with \"-\", which commands take for an option"},
+      {"Two\xE2\x80\xA8Lines", "Two\\xe2\\x80\\xa8Lines",
+       "it holds an invisible format or separator character"},
+      {"Zero\xE2\x80\x8BWidth", "Zero\\xe2\\x80\\x8bWidth",
+       "it holds an invisible format or separator character"},
+      {"Soft\xC2\xADHyphen", "Soft\\xc2\\xadHyphen",
+       "it holds an invisible format or separator character"},
   };
   int version = 0;
   for (const Case& c : cases) {
@@ -292,6 +301,28 @@ TEST(CliIdentify, AHostileDatabaseNameNeverActsNorBecomesAPath) {
                                 " is refused: " + c.refusal + "\n");
       EXPECT_EQ(test::Entries(), before);
     }
+  }
+}
+
+// A reference to NUL in an XML name: the name is read whole, with a control character in its
+// place, and refused. Before, it was cut short at the reference and renamed to.
+TEST(CliIdentify, ANulReferenceInAnXmlNameIsRefusedNotCutShort) {
+  test::TempDir dir;
+  const Made m = MakeImage("GAME.SFC", false);
+  for (const char* reference : {"&#0;", "&#x00;", "&#000;"}) {
+    SCOPED_TRACE(reference);
+    ASSERT_TRUE(dir.AddFile("nul.dat", test::LogiqxDat({{std::string("Cut") + reference + "Short",
+                                                         {RomOf(m.Image)}}})));
+    const test::ProgramOutput info =
+        test::RunVornis({"info", "--dat", "nul.dat", "GAME.SFC"}, dir.Path());
+    EXPECT_EQ(LineOf(info.Out, "    Database: "), "    Database: Cut\\x01Short");
+    const test::ProgramOutput rename =
+        test::RunVornis({"rename", "--dat", "nul.dat", "GAME.SFC"}, dir.Path());
+    EXPECT_EQ(rename.ExitCode, 1);
+    EXPECT_EQ(rename.Err,
+              "vornis: GAME.SFC: not renamed: the database's name Cut\\x01Short is refused: it "
+              "holds a control character\n");
+    EXPECT_EQ(test::Entries(), (std::vector<std::string>{"GAME.SFC", "nul.dat"}));
   }
 }
 
