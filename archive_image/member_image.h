@@ -50,4 +50,7 @@ MemberConversion ConvertMemberStream(ByteStream& stream, const ArchiveMember& me
                                      ConvertProgress& progress,
                                      const ConvertPlacement& placement = {});
 
+// The reason a member with no usable base name is refused.
+constexpr const char* NoBaseNameReason = "has no name a copy can take";
+
 }  // namespace vornis

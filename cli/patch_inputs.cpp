@@ -93,7 +93,9 @@ void FromArchive(PatchInputFile& input, const std::string& path,
     input.Bytes = std::move(bytes);
     input.Shown = MemberName(path, member->Path);
     const std::string base = MemberBaseName(member->Path);
-    input.PlacedAs = base.empty() ? std::string() : FolderOf(path) + base;
+    // A base name no file may have (common/name_rule.h) places nothing, as none does.
+    input.PlacedAs =
+        MemberCopyNameRefusal(member->Path).empty() ? FolderOf(path) + base : std::string();
     if (only) break;
   }
   if (!walk.Error().empty()) {

@@ -248,7 +248,7 @@ TEST(CliArchive, AMemberWhoseNameNoFileMayHaveGivesNoCopy) {
   const test::ProgramOutput run = RunVornis({"convert", "--to", "smc", "names.zip"}, dir.Path());
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, "names.zip#good.sfc -> good.smc\n");
-  EXPECT_EQ(run.Err, expected);
+  EXPECT_EQ(run.Err, expected + "1 converted, 0 already in that layout, 6 failed\n");
   EXPECT_EQ(test::Entries(), (std::vector<std::string>{"good.smc", "names.zip"}));
 }
 
