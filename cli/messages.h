@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/path_open.h"
 #include "db/database.h"
 
 namespace vornis {
@@ -15,9 +16,7 @@ constexpr std::string_view VersionText =
 // "vornis: NAME: reason" on standard error; the name goes through PrintableName.
 void PrintFileError(std::string_view name, std::string_view reason);
 
-// Why a name is not followed (IsForeignLink, convert/convert_image.h).
-constexpr const char* ForeignLinkReason =
-    "a symbolic link of another user's in another user's folder; not followed";
+// Why a name is not followed: ForeignLinkReason, common/path_open.h.
 // "vornis: FILE:LINE: reason" (or "vornis: FILE: reason" without a line) on standard error;
 // the name and the reason, which may quote the database, go through PrintableName.
 void PrintDatabaseError(const DatabaseError& error);
