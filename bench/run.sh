@@ -61,7 +61,7 @@ if grep -q '^VORNIS_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
 fi
 cmake --build "$build" -j "$(nproc)" --target vornis vornis-bench vornis-bench-floor \
   vornis-bench-timer vornis-bench-mkdir vornis-bench-convert vornis-bench-convert-floor \
-  vornis-bench-hash-floor vornis-bench-identify vornis-bench-archive >/dev/null
+  vornis-bench-hash-floor vornis-bench-identify vornis-bench-archive vornis-mkimage >/dev/null
 
 full=yes
 quick=no
@@ -158,6 +158,10 @@ table=$build/bench-table.md
 # Entering an archive of 100,000 members beside a directory of as many files.
 [ -e "$data/zip-100000.zip" ] || say "making a zip of 100000 members"
 "$build/bench/vornis-bench-archive" "$data" 100000 >>"$table"
+# Archives read in one pass: a solid 7z beside 7-Zip's own extraction, and the memory of info
+# over a zip of 100,000 members.
+install_packages time 7zip python3 || true
+"$root/bench/archive_pass.sh" "$build/vornis" "$build/vornis-mkimage" "$data" >>"$table"
 
 if [ $full = no ]; then
   cat "$table"
