@@ -1,5 +1,7 @@
 #include "archive/member_reader.h"
 
+#include <sys/stat.h>
+
 #include "archive/archive_handle.h"
 #include "archive/entry_facts.h"
 #include "archive/file_window.h"
@@ -10,9 +12,51 @@
 #include "archive/zip_records.h"
 
 namespace vornis {
+namespace {
+
+// The last archive read through libarchive, left open where its reader stopped: the next member
+// of the same archive after it then costs only the entries between them, so that going down a
+// solid 7z in the browser decompresses its block once, not once for each member.
+struct KeptReader {
+  std::string Path;
+  FileIdentity Identity;
+  std::size_t Entry = 0;  // the entry the handle stands at
+  std::unique_ptr<ArchiveHandle> Handle;
+};
+
+KeptReader& Kept() {
+  static KeptReader kept;
+  return kept;
+}
+
+// The kept reader, when it is of this archive, unchanged, and stands before entry.
+std::unique_ptr<ArchiveHandle> TakeKept(const std::string& path, const FileIdentity& identity,
+                                        std::size_t entry, std::size_t& at) {
+  KeptReader& k = Kept();
+  if (!k.Handle || k.Path != path || k.Identity != identity || k.Entry >= entry) return nullptr;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || IdentityOf(st) != identity) {
+    k.Handle.reset();
+    return nullptr;
+  }
+  at = k.Entry;
+  return std::move(k.Handle);
+}
+
+}  // namespace
 
 MemberReader::MemberReader() = default;
-MemberReader::~MemberReader() = default;
+
+MemberReader::~MemberReader() {
+  // A reader that read without a fault is kept for the next member.
+  if (owned_ && handle_ == owned_.get() && error_.empty()) {
+    KeptReader& k = Kept();
+    k.Path = keptPath_;
+    k.Identity = keptIdentity_;
+    k.Entry = keptEntry_;
+    k.Handle = std::move(owned_);
+  }
+}
 
 bool MemberReader::Fail(std::string why) {
   error_ = std::move(why);
@@ -74,12 +118,19 @@ bool MemberReader::Open(const std::string& path, const FileIdentity& identity,
     return OpenZip(std::move(file), st, member);
   }
 
-  std::string error;
-  owned_ = ArchiveHandle::Open(path, error);
-  if (!owned_) return Fail(error.empty() ? ArchiveChangedReason : error);
-  if (owned_->Identity() != identity) return Fail(ArchiveChangedReason);
+  std::size_t at = 0;
+  owned_ = TakeKept(path, identity, member.Entry, at);
+  std::size_t place = 0;
+  if (owned_) {
+    place = at + 1;
+  } else {
+    std::string error;
+    owned_ = ArchiveHandle::Open(path, error);
+    if (!owned_) return Fail(error.empty() ? ArchiveChangedReason : error);
+    if (owned_->Identity() != identity) return Fail(ArchiveChangedReason);
+  }
   archive_entry* e = nullptr;
-  for (std::size_t place = 0; place <= member.Entry; ++place) {
+  for (; place <= member.Entry; ++place) {
     if (!owned_->PassOverEntry()) return Fail(owned_->Fault());
     e = owned_->Next();
     if (e == nullptr) return Fail(owned_->AtEnd() ? ArchiveChangedReason : owned_->Fault());
@@ -88,6 +139,9 @@ bool MemberReader::Open(const std::string& path, const FileIdentity& identity,
     return Fail(ArchiveChangedReason);
   if (LibArchive()->archive_entry_is_encrypted(e)) return Fail(EncryptedReason);
   handle_ = owned_.get();
+  keptPath_ = path;
+  keptIdentity_ = identity;
+  keptEntry_ = member.Entry;
   return true;
 }
 

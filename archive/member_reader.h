@@ -31,8 +31,9 @@ class MemberReader : public ByteStream {
   // Opens the archive at path again and moves to member, as listed from the file identity
   // names: straight to its bytes for a member of a zip the zip reader listed in a method it
   // reads, else through libarchive, header by header, every earlier entry read through where
-  // the format keeps entries in solid blocks. False with Error() set when the member cannot be
-  // read.
+  // the format keeps entries in solid blocks. The last libarchive reader used is kept open
+  // where it stopped: a later member of the same archive goes on from there. False with
+  // Error() set when the member cannot be read.
   bool Open(const std::string& path, const FileIdentity& identity, const ArchiveMember& member);
   // The same for a zip member, in the archive already open as file (st: its fstat). False with
   // Error() empty when this is not the way to the member (libarchive's is).
@@ -55,6 +56,10 @@ class MemberReader : public ByteStream {
   bool EndsHere();
 
   std::unique_ptr<ArchiveHandle> owned_;
+  // Where owned_ stands, to keep it for the next member of the archive.
+  std::string keptPath_;
+  FileIdentity keptIdentity_;
+  std::size_t keptEntry_ = 0;
   ArchiveHandle* handle_ = nullptr;
   std::unique_ptr<ZipMemberStream> zip_;
   std::int64_t size_ = 0;

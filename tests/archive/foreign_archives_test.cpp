@@ -104,10 +104,20 @@ void ExpectEveryMember(const std::string& archive, const Images& images) {
   const ArchiveListing listing = ListArchive(archive);
   ASSERT_EQ(listing.Error, "");
   ASSERT_EQ(listing.Members.size(), images.Names.size());
-  // Opened alone, last first: each one past the members before it.
-  for (std::size_t i = listing.Members.size(); i-- > 0;) {
+  // Opened alone, last first (each one past the members before it), then in order (each going
+  // on from where the reader of the one before stopped), every other one half read.
+  std::vector<std::size_t> order;
+  for (std::size_t i = listing.Members.size(); i-- > 0;) order.push_back(i);
+  for (std::size_t i = 0; i < listing.Members.size(); ++i) order.push_back(i);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::size_t i = order[k];
     MemberReader reader;
     ASSERT_TRUE(reader.Open(archive, listing.Identity, listing.Members[i])) << reader.Error();
+    if (k % 2 == 1) {
+      std::uint8_t some[100];
+      EXPECT_EQ(reader.Read(some, sizeof some), 100);
+      continue;
+    }
     std::string error;
     EXPECT_EQ(ReadAll(reader, error), images.Data[i]) << listing.Members[i].Path << " alone";
     EXPECT_EQ(error, "");
