@@ -7,6 +7,7 @@
 #include "archive/member_name.h"
 #include "archive/member_reader.h"
 #include "cart/header_place.h"
+#include "cart/interleave.h"
 #include "cart/probe_windows.h"
 #include "common/image_format.h"
 
@@ -73,7 +74,29 @@ MemberProbe ProbeMember(const std::string& archivePath, const ArchiveListing& li
 MemberConversion ConvertMemberStream(ByteStream& stream, const ArchiveMember& member,
                                      const CartInfoRecord& image, ImageFormat to,
                                      ConvertProgress& progress, const ConvertPlacement& placement) {
+  return ConvertMemberStream(stream, member, image,
+                             PlanCopierConversion(image, member.Size, DesignTarget(to)), progress,
+                             placement);
+}
+
+void ApplyCopierPlan(const CopierConversion& plan, ConvertRequest& request,
+                     ConvertPlacement& placement) {
+  static_assert(DataOrderBlockSize == InterleaveBlockSize);
+  request.To = plan.To;
+  request.TargetHeader = plan.Header;
+  request.DataOrder = plan.DataOrder;
+  if (!plan.Extension.empty()) placement.Extension = plan.Extension;
+}
+
+MemberConversion ConvertMemberStream(ByteStream& stream, const ArchiveMember& member,
+                                     const CartInfoRecord& image, const CopierConversion& plan,
+                                     ConvertProgress& progress, const ConvertPlacement& placement) {
   MemberConversion out;
+  if (!plan.Refusal.empty()) {
+    out.Result.Outcome = ConvertOutcome::RefusedNotProbedFile;
+    out.Error = plan.Refusal;
+    return out;
+  }
   if (std::string why = MemberCopyNameRefusal(member.Path); !why.empty()) {
     out.Result.Outcome = ConvertOutcome::RefusedNotProbedFile;
     out.Error = std::move(why);
@@ -83,10 +106,10 @@ MemberConversion ConvertMemberStream(ByteStream& stream, const ArchiveMember& me
   ConvertRequest request;
   request.SourceName = base;
   request.From = image.Format;
-  request.To = to;
   request.Source = image.Identity;
   request.Stream = &stream;
   ConvertPlacement where = placement;
+  ApplyCopierPlan(plan, request, where);
   if (where.TargetDir.empty()) where.TargetDir = ".";
   out.Result = ConvertImage(request, progress, where);
   if (out.Result.Outcome == ConvertOutcome::FileError) out.Error = stream.Error();
@@ -95,7 +118,7 @@ MemberConversion ConvertMemberStream(ByteStream& stream, const ArchiveMember& me
 
 MemberConversion ConvertMember(const std::string& archivePath, const ArchiveListing& listing,
                                const ArchiveMember& member, const CartInfoRecord& image,
-                               ImageFormat to, ConvertProgress& progress,
+                               const CopierConversion& plan, ConvertProgress& progress,
                                const ConvertPlacement& placement) {
   MemberConversion out;
   if (std::string why = MemberCopyNameRefusal(member.Path); !why.empty()) {
@@ -109,7 +132,7 @@ MemberConversion ConvertMember(const std::string& archivePath, const ArchiveList
     out.Error = reader.Error();
     return out;
   }
-  return ConvertMemberStream(reader, member, image, to, progress, placement);
+  return ConvertMemberStream(reader, member, image, plan, progress, placement);
 }
 
 }  // namespace vornis

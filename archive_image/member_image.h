@@ -8,6 +8,7 @@
 
 #include "archive/archive_listing.h"
 #include "cart/cart_info.h"
+#include "cart/copier_convert.h"
 #include "common/byte_stream.h"
 #include "convert/convert_image.h"
 
@@ -41,7 +42,7 @@ struct MemberConversion {
 // when empty). A member with no usable base name is refused before anything is written.
 MemberConversion ConvertMember(const std::string& archivePath, const ArchiveListing& listing,
                                const ArchiveMember& member, const CartInfoRecord& image,
-                               ImageFormat to, ConvertProgress& progress,
+                               const CopierConversion& plan, ConvertProgress& progress,
                                const ConvertPlacement& placement = {});
 
 // The same from the member's stream, at its start.
@@ -49,6 +50,17 @@ MemberConversion ConvertMemberStream(ByteStream& stream, const ArchiveMember& me
                                      const CartInfoRecord& image, ImageFormat to,
                                      ConvertProgress& progress,
                                      const ConvertPlacement& placement = {});
+
+// The same into any copier layout, as plan (cart/copier_convert.h) says: its header, its
+// extension and its order of blocks. A plan that refuses is refused with its reason.
+MemberConversion ConvertMemberStream(ByteStream& stream, const ArchiveMember& member,
+                                     const CartInfoRecord& image, const CopierConversion& plan,
+                                     ConvertProgress& progress,
+                                     const ConvertPlacement& placement = {});
+
+// A conversion request's copier part from a plan: the layout, the header and the order.
+void ApplyCopierPlan(const CopierConversion& plan, ConvertRequest& request,
+                     ConvertPlacement& placement);
 
 // The reason a member with no usable base name is refused.
 constexpr const char* NoBaseNameReason = "has no name a copy can take";

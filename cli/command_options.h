@@ -41,11 +41,16 @@ inline constexpr Option ToOption{.Short = 't',
                                  .Long = "to",
                                  .Takes = Value::Choice,
                                  .ValueName = "LAYOUT",
-                                 .Choices = "smc|mgd|rom|sfc",
+                                 // The copier-layout table's targets, in its order
+                                 // (cart/copier_layout.h; a test holds the two together).
+                                 .Choices = "smc|swc|fig|gd3|ufo|mgd|rom|sfc",
                                  .Required = true,
                                  .Help =
                                      "smc (Super Magicom, 512-byte header), mgd (Multi Game\n"
                                      "Doctor) or rom (Binary Image), the last two headerless;\n"
+                                     "swc (Super Wild Card), fig (Pro Fighter), gd3 (Game\n"
+                                     "Doctor SF3) or ufo (Super UFO), each with its copier's\n"
+                                     "header, HiROM interleaved for gd3 and ufo;\n"
                                      "sfc: headerless, named NAME.SFC"};
 inline constexpr Option ForceOption{
     .Short = 'f', .Long = "force", .Help = "replace a file that already has the target's name"};

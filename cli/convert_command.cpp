@@ -1,8 +1,10 @@
 #include "cli/convert_command.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "cart/copier_layout.h"
 #include "cli/command_options.h"
 #include "cli/command_signals.h"
 #include "cli/convert_files.h"
@@ -11,24 +13,24 @@
 namespace vornis {
 namespace {
 
-// The layouts --to names, in either case: the three of the conversion dialog, and "sfc", a
-// headerless copy under the extension emulators and ROM lists use. The table has refused any
-// other name.
+// The layouts --to names, in either case: every target of the copier-layout table (the three
+// of the conversion dialog, the other copiers' and "sfc", a headerless copy under the
+// extension emulators and ROM lists use). The table has refused any other name.
 struct NamedLayout {
+  CopierTarget Target;
   ImageFormat To = FormatNotAnImage;
-  std::string Extension;  // empty: the layout's own
+  std::string Extension;  // empty: the design layout's own
 };
 NamedLayout LayoutNamed(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (lower == "sfc") return {FormatBinaryImage, "SFC"};
-  for (const ImageFormat f : {FormatSuperMagicom, FormatMultiGameDoctor, FormatBinaryImage}) {
-    std::string ext = FormatExtension(f);
-    for (char& c : ext) c = static_cast<char>(c - 'A' + 'a');
-    if (lower == ext) return {f, {}};
-  }
-  return {};
+  const std::optional<CopierTarget> target = CopierTargetNamed(name);
+  if (!target) return {};
+  NamedLayout named{*target, FormatNotAnImage, {}};
+  named.To = LayoutRow(target->Layout).HeaderSize > 0       ? FormatSuperMagicom
+             : std::string_view(target->Extension) == "MGD" ? FormatMultiGameDoctor
+                                                            : FormatBinaryImage;
+  if (std::string_view(FormatExtension(named.To)) != target->Extension)
+    named.Extension = target->Extension;
+  return named;
 }
 
 }  // namespace
@@ -36,6 +38,7 @@ NamedLayout LayoutNamed(std::string_view name) {
 int RunConvertCommand(const CommandArgs& args) {
   ConvertOptions options;
   const NamedLayout named = LayoutNamed(args.Value(ToOption));
+  options.Target = named.Target;
   options.To = named.To;
   options.Extension = named.Extension;
   if (options.To == FormatNotAnImage) return args.UsageError("unknown layout");

@@ -20,6 +20,7 @@
 #include "archive/member_walk.h"
 #include "archive_image/member_image.h"
 #include "cart/cart_info.h"
+#include "cart/copier_convert.h"
 #include "cart/probe.h"
 #include "cli/batch_summary.h"
 #include "cli/file_walk.h"
@@ -63,7 +64,7 @@ struct Telling {
 
 // The layout as the user named it, for "NAME: already MGD".
 std::string LayoutLabel(const ConvertOptions& options) {
-  return options.Extension.empty() ? FormatExtension(options.To) : options.Extension;
+  return options.Target.Extension;
 }
 
 // What became of one copy: "SOURCE -> TARGET" on standard output when it was written (true),
@@ -246,20 +247,26 @@ Planned Plan(const WalkedFile& file, OpenedPath source, const ConvertOptions& op
   const CartInfoRecord& image = probe.Info;
   // The dialog's rule: the copy is made from the layout found, into another one. An image
   // already in the layout asked for needs nothing.
-  if (options.To == image.Format) {
+  const CopierConversion plan =
+      PlanCopierConversion(image, static_cast<std::int64_t>(st.st_size), options.Target);
+  if (plan.Already) {
     p.Copy.Already = LayoutLabel(options);
+    return p;
+  }
+  if (!plan.Refusal.empty()) {
+    p.Copy.Refusal = plan.Refusal;
     return p;
   }
 
   p.Request.SourceName = given;
   p.Request.From = image.Format;
-  p.Request.To = options.To;
   p.Request.Source = image.Identity;
   p.Request.SourceChanged = st.st_mtim;
   p.Placement.TargetDir = options.OutputDir.empty() ? Split(given).Dir : options.OutputDir;
   p.Placement.TargetDirFd = outDir;
   p.Placement.ReplaceTarget = options.Force;
   p.Placement.Extension = options.Extension;
+  ApplyCopierPlan(plan, p.Request, p.Placement);
   p.Copy.Target = PlaceTarget(p.Request, p.Placement);
   // A headerless image whose copy, headerless too, would have its own name (x.sfc to sfc) is
   // already what was asked for.
@@ -313,8 +320,12 @@ Planned PlanArchive(const WalkedFile& file, const ConvertOptions& options, int o
       // In a whole archive only its images are converted; a member named must be one.
       if (!p.Only) continue;
       pm.Copy.Refusal = "not a cartridge image";
-    } else if (options.To == probe.Image->Format) {
+    } else if (const CopierConversion plan =
+                   PlanCopierConversion(*probe.Image, m.Size, options.Target);
+               plan.Already) {
       pm.Copy.Already = LayoutLabel(options);
+    } else if (!plan.Refusal.empty()) {
+      pm.Copy.Refusal = plan.Refusal;
     } else if (const std::string why = MemberCopyNameRefusal(m.Path); !why.empty()) {
       pm.Copy.Refusal = why + "; nothing written";
     } else {
@@ -322,8 +333,9 @@ Planned PlanArchive(const WalkedFile& file, const ConvertOptions& options, int o
       ConvertRequest request;
       request.SourceName = base;
       request.From = probe.Image->Format;
-      request.To = options.To;
-      pm.Copy.Target = PlaceTarget(request, p.Placement);
+      ConvertPlacement where = p.Placement;
+      ApplyCopierPlan(PlanCopierConversion(*probe.Image, m.Size, options.Target), request, where);
+      pm.Copy.Target = PlaceTarget(request, where);
       pm.Copy.Convert = true;
     }
     p.Members.push_back(std::move(pm));
@@ -503,8 +515,9 @@ bool ConvertMembers(const Planned& p, const ConvertOptions& options, Telling& te
       continue;
     }
     std::unique_ptr<ConvertProgress> progress = ProgressFor(pm.Copy.Given);
-    const MemberConversion c =
-        ConvertMemberStream(walk.Stream(), *m, *pm.Image, options.To, *progress, p.Placement);
+    const MemberConversion c = ConvertMemberStream(
+        walk.Stream(), *m, *pm.Image, PlanCopierConversion(*pm.Image, m->Size, options.Target),
+        *progress, p.Placement);
     progress.reset();
     if (!Told(pm.Copy.Given, c.Result, c.Error, telling)) ok = false;
   }

@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "cart/copier_layout.h"
 #include "cli/batch_summary.h"
 #include "common/image_format.h"
 
 namespace vornis {
 
 struct ConvertOptions {
+  // The layout asked for (cart/copier_layout.h), and the nearest of the design's three with
+  // the extension where it is not that one's own (a headerless copy as "SFC").
+  CopierTarget Target;
   ImageFormat To = FormatNotAnImage;
-  // The copy's extension where it is not the layout's own (a headerless copy as "SFC").
   std::string Extension;
   bool Force = false;      // replace an existing file of the target's name
   std::string OutputDir;   // empty: next to each source

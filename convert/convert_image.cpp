@@ -98,6 +98,7 @@ class Conversion {
   bool CheckSourceAfterCopy();
   bool WriteHeader();
   bool Copy(std::uint8_t* buffer);
+  bool CopyReordered(std::uint8_t* buffer);
   bool Fail(int dosError, std::uint16_t site);
   bool FailErrno(int err, std::uint16_t site) {
     result_.Errno = err;
@@ -240,7 +241,13 @@ bool Conversion::WriteHeader() {
     // From the data's start, wherever a descriptor handed over was left.
     if (::lseek(sourceFd_, skipped_, SEEK_SET) < 0) return FailErrno(errno, SiteSkipHeader);
   }
-  if (request_.To == FormatSuperMagicom) {
+  if (!request_.TargetHeader.empty()) {
+    const std::vector<std::uint8_t>& header = request_.TargetHeader;
+    if (const int err = target_.WriteAll(header.data(), header.size())) {
+      return FailErrno(err, SiteWriteHeader);
+    }
+    headerWritten_ = static_cast<std::int64_t>(header.size());
+  } else if (request_.From != FormatSuperMagicom && request_.To == FormatSuperMagicom) {
     std::uint8_t header[CopierHeaderSize];
     BuildCopierHeader(dataLength_, header);
     if (const int err = target_.WriteAll(header, sizeof header)) {
@@ -350,6 +357,78 @@ bool Conversion::Copy(std::uint8_t* const buffer) {
   return true;
 }
 
+// The data in the order DataOrder gives, a block at a time: read at its place from a file, or
+// from a stream held whole first (a stream cannot go back). The bar's cells are marked as in
+// Copy, by the bytes written so far.
+bool Conversion::CopyReordered(std::uint8_t* const buffer) {
+  const std::vector<std::uint32_t>& order = request_.DataOrder;
+  const auto blocks = static_cast<std::int64_t>(order.size());
+  if (blocks * DataOrderBlockSize != dataLength_) return Fail(ErrDiskRead, SiteReorderData);
+  for (const std::uint32_t b : order)
+    if (static_cast<std::int64_t>(b) >= blocks) return Fail(ErrDiskRead, SiteReorderData);
+  std::vector<std::uint8_t> held;
+  if (request_.Stream != nullptr) {
+    if (dataLength_ > MaxReorderedData) return Fail(ErrDiskRead, SiteReorderData);
+    held.resize(static_cast<std::size_t>(dataLength_));
+    for (std::int64_t have = 0; have < dataLength_;) {
+      const ssize_t n =
+          ReadSource(held.data() + have, static_cast<std::size_t>(dataLength_ - have));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return FailErrno(errno, SiteReadSource);
+      }
+      if (n == 0) return Fail(ErrDiskRead, SiteReadSource);
+      have += n;
+    }
+  }
+  const ProgressCuts cuts(headerWritten_, sourceStat_.st_size, dataLength_);
+  int marked = -1;
+  std::int64_t sinceLook = 0;
+  for (std::int64_t k = 0; k < blocks; ++k) {
+    const std::int64_t from =
+        static_cast<std::int64_t>(order[static_cast<std::size_t>(k)]) * DataOrderBlockSize;
+    const std::uint8_t* bytes = nullptr;
+    if (request_.Stream != nullptr) {
+      bytes = held.data() + from;
+    } else {
+      std::int64_t have = 0;
+      while (have < DataOrderBlockSize) {
+        const ssize_t n = ::pread(sourceFd_, buffer + have,
+                                  static_cast<std::size_t>(DataOrderBlockSize - have),
+                                  static_cast<off_t>(skipped_ + from + have));
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          return FailErrno(errno, SiteReadSource);
+        }
+        // Cut short by someone else during the copy: a read that found fewer bytes.
+        if (n == 0) return Fail(ErrDiskRead, SiteReadSource);
+        have += n;
+      }
+      bytes = buffer;
+    }
+    if (const int err = target_.WriteAll(bytes, static_cast<std::size_t>(DataOrderBlockSize))) {
+      return FailErrno(err, SiteWriteData);
+    }
+    const std::int64_t pos = (k + 1) * DataOrderBlockSize;
+    if (const int cell = cuts.CellAt(pos); cell != marked) {
+      progress_->Mark(cell);
+      marked = cell;
+    }
+    if ((sinceLook += DataOrderBlockSize) >= CopyChunkSize) {
+      sinceLook = 0;
+      target_.StartWriteback();
+      if (!progress_->BetweenChunks()) {
+        target_.Abandon();
+        result_.Outcome = ConvertOutcome::Interrupted;
+        return false;
+      }
+    }
+  }
+  progress_->Mark(cuts.CellAt(dataLength_));
+  target_.StartWriteback(true);
+  return true;
+}
+
 // The copy holds the probed size; a source that has meanwhile grown (or been cut short after
 // its bytes were read) is not the file that was probed, and its copy is not published. Nor is
 // one written to in place, whatever its size: any write moves its modification time. Where the
@@ -380,7 +459,8 @@ bool Conversion::Make(std::uint8_t* buffer) {
   }
   if (!WriteHeader()) return false;
   progress_->Begin();
-  const bool copied = Copy(buffer) && CheckSourceAfterCopy();
+  const bool copied =
+      (request_.DataOrder.empty() ? Copy(buffer) : CopyReordered(buffer)) && CheckSourceAfterCopy();
   progress_ = nullptr;
   if (!copied) return false;
   if (source_) {

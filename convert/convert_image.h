@@ -39,6 +39,7 @@ enum ConverterSite : std::uint16_t {
   SiteCloseSource = 0x0009,
   SiteFinishTarget = 0x000A,  // flushing and closing the temporary file
   SiteCommitTarget = 0x000B,  // renaming it over the target, flushing the directory
+  SiteReorderData = 0x000C,   // a block order that does not fit the data
 };
 
 // The largest piece of image data read and written at once.
@@ -81,7 +82,19 @@ struct ConvertRequest {
   // Set: the source's modification time when the probe read it. A source written to since,
   // whatever its size, is not the file that was probed (RefusedNotProbedFile).
   std::optional<timespec> SourceChanged = std::nullopt;
+  // Set: written in front of the data in place of the design's copier header, whatever To is
+  // (a copier layout's own header; To then names the nearest of the design's layouts). Any
+  // header of a Super Magicom source is skipped all the same.
+  std::vector<std::uint8_t> TargetHeader = {};
+  // Not empty: the data is written in this order of blocks of DataOrderBlockSize bytes, block
+  // k of the copy being block DataOrder[k] of the source's data (an interleave undone or
+  // made). Empty: in the source's order. A stream's data is then held whole while it is put
+  // in order (at most MaxReorderedData bytes).
+  std::vector<std::uint32_t> DataOrder = {};
 };
+
+constexpr std::int64_t DataOrderBlockSize = 32768;
+constexpr std::int64_t MaxReorderedData = std::int64_t{64} << 20;
 
 // Where the copy goes and whether it may replace a file, for callers other than the screen,
 // which converts a bare name into the current directory and replaces what has the target's name.

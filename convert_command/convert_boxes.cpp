@@ -33,6 +33,11 @@ void ShowForeignLinkBox() {
                 " folder of another user's.      ", "", " Nothing was written.           ", ""});
 }
 
+void ShowOrderUnknownBox() {
+  ShowErrorBox({"", " The order of this image's      ", " blocks cannot be told: its     ",
+                " copier may have interleaved it.", "", " Nothing was written.           ", ""});
+}
+
 void ShowSameFileBox() {
   ShowErrorBox({"", " This image already has the     ", " name of the layout you chose.  ", "",
                 " Nothing was written.           ", ""});

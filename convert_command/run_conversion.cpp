@@ -1,5 +1,6 @@
 #include "convert_command/run_conversion.h"
 
+#include "cart/interleave.h"
 #include "convert/convert_image.h"
 #include "convert_command/convert_boxes.h"
 #include "convert_command/progress_bar.h"
@@ -7,21 +8,43 @@
 
 namespace vornis {
 
-ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord& image,
-                            ImageFormat from, ImageFormat to, const ConvertPlacement& placement) {
-  return RunConversion(
-      [&](ConvertProgress& progress, ImageFormat source, ImageFormat target,
-          const ConvertPlacement& where) {
-        return ConvertImage(ConvertRequest{sourceName, source, target, image.Identity}, progress,
-                            where);
-      },
-      from, to, placement);
+namespace {
+
+// The request's layout part from a plan, as archive_image's ApplyCopierPlan sets a member's.
+void SetLayout(const CopierConversion& plan, ConvertRequest& request, ConvertPlacement& placement) {
+  static_assert(DataOrderBlockSize == InterleaveBlockSize);
+  request.To = plan.To;
+  request.TargetHeader = plan.Header;
+  request.DataOrder = plan.DataOrder;
+  if (!plan.Extension.empty()) placement.Extension = plan.Extension;
 }
 
-ConvertResult RunConversion(const ImageCopy& copy, ImageFormat from, ImageFormat to,
+}  // namespace
+
+ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord& image,
+                            ImageFormat from, ImageFormat to, const ConvertPlacement& placement) {
+  (void)from;  // the probe's, which the record holds
+  return RunConversion(sourceName, image,
+                       PlanCopierConversion(image, image.Identity.Size, DesignTarget(to)),
+                       placement);
+}
+
+ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord& image,
+                            const CopierConversion& plan, const ConvertPlacement& placement) {
+  return RunConversion(
+      [&](ConvertProgress& progress, const CopierConversion& how, const ConvertPlacement& where) {
+        ConvertRequest request{sourceName, image.Format, how.To, image.Identity};
+        ConvertPlacement at = where;
+        SetLayout(how, request, at);
+        return ConvertImage(request, progress, at);
+      },
+      plan, placement);
+}
+
+ConvertResult RunConversion(const ImageCopy& copy, const CopierConversion& plan,
                             const ConvertPlacement& placement) {
   ProgressBar bar;
-  const ConvertResult result = copy(bar, from, to, placement);
+  const ConvertResult result = copy(bar, plan, placement);
   switch (result.Outcome) {
     case ConvertOutcome::FileError:
     case ConvertOutcome::Interrupted:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cart/cart_info.h"
+#include "cart/copier_convert.h"
 #include "common/image_format.h"
 #include "convert/convert_image.h"
 
@@ -18,13 +19,17 @@ namespace vornis {
 ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord& image,
                             ImageFormat from, ImageFormat to,
                             const ConvertPlacement& placement = {});
+// The same into any copier layout, as plan says (cart/copier_convert.h): its header, its
+// extension and the order of its blocks.
+ConvertResult RunConversion(const std::string& sourceName, const CartInfoRecord& image,
+                            const CopierConversion& plan, const ConvertPlacement& placement = {});
 
 // A copy made some other way than from the entry's own file (an archive's member): it reports
 // to the progress it is given and returns what the converter said.
-using ImageCopy = std::function<ConvertResult(ConvertProgress& progress, ImageFormat from,
-                                              ImageFormat to, const ConvertPlacement& placement)>;
+using ImageCopy = std::function<ConvertResult(
+    ConvertProgress& progress, const CopierConversion& plan, const ConvertPlacement& placement)>;
 // The same conversion through copy.
-ConvertResult RunConversion(const ImageCopy& copy, ImageFormat from, ImageFormat to,
+ConvertResult RunConversion(const ImageCopy& copy, const CopierConversion& plan,
                             const ConvertPlacement& placement = {});
 
 }  // namespace vornis

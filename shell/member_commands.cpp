@@ -71,11 +71,11 @@ std::optional<ProgramEnd> ConvertMemberKey(const ArchiveSource& archive, const s
     return std::nullopt;
   }
   std::string streamError;
-  const ImageCopy copy = [&](ConvertProgress& progress, ImageFormat, ImageFormat to,
+  const ImageCopy copy = [&](ConvertProgress& progress, const CopierConversion& plan,
                              const ConvertPlacement& placement) {
     // Next to the archive: the browser lists it from the current directory.
-    MemberConversion c = ConvertMember(archive.Path(), archive.Listing(), *member, *probe.Image, to,
-                                       progress, placement);
+    MemberConversion c = ConvertMember(archive.Path(), archive.Listing(), *member, *probe.Image,
+                                       plan, progress, placement);
     streamError = c.Error;
     // The member's own fault is told here, not as the file error that ends the program.
     if (!streamError.empty()) c.Result.Outcome = ConvertOutcome::FileError;

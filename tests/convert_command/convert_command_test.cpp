@@ -20,6 +20,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
+#include "tools/mkimage/copier_files.h"
 #include "tools/mkimage/image_builder.h"
 #include "ui/cp437.h"
 #include "ui/display_adapter.h"
@@ -135,7 +136,7 @@ TEST_F(ConvertCommandTest, DialogOpensOnTheDetectedFormats) {
             "║  ( ) Binary Image       ( ) Binary Image         Cancel   ║\n"
             "║                                                           ║\n"
             "║                                                           ║\n"
-            "║                                                           ║\n"
+            "║       Alt+M: more layouts (SWC, FIG, GD3, UFO, SFC)       ║\n"
             "╚═══════════════════════════════════════════════════════════╝\n");
   EXPECT_EQ(Row(24, 19, 60), "Press TAB to switch fields, or ESC to quit");
   // The focus on From, the cursor in its chosen line's mark.
@@ -209,6 +210,49 @@ TEST_F(ConvertCommandTest, ClicksChooseTheLayoutAndPressOkOrCancel) {
   EXPECT_TRUE(Command(File("PLAIN.BIN")));
   EXPECT_FALSE(fs::exists("PLAIN.SMC"));
   EXPECT_EQ(tk.Console.Pending(), 0u);
+}
+
+// Alt+M shows the other copiers' layouts in place of the To group (and takes them away again);
+// a file in another copier's layout opens on the nearest of the three, its layout named.
+TEST_F(ConvertCommandTest, TheSecondPageOffersTheOtherLayouts) {
+  const std::vector<std::uint8_t> plain =
+      mkimage::ImageBytes(mkimage::RealImage(CartMapping::HiROM, 8, false));
+  mkimage::WriteFile(
+      "DOCTOR.GD3", mkimage::CopierFileOf(
+                        plain, mkimage::CopierRecipe{mkimage::Copier::GameDoctor, true, 0, false}));
+  tk.Console.Push(KeyAlt('M'));
+  EXPECT_FALSE(Command(File("DOCTOR.GD3")));
+  EXPECT_EQ(test::Region(shown, 10, 5, 70, 14),
+            "╔═══════════════════ Convert: DOCTOR.GD3════════════════════╗\n"
+            "║                                                           ║\n"
+            "║  Convert From:          Convert To:                       ║\n"
+            "║  (∙) Super Magicom      (∙) Super Wild Card        OK     ║\n"
+            "║  ( ) Multi Game Doctor  ( ) Pro Fighter                   ║\n"
+            "║  ( ) Binary Image       ( ) Game Doctor SF3      Cancel   ║\n"
+            "║    (Game Doctor SF3)    ( ) Super UFO                     ║\n"
+            "║                         ( ) Headerless SFC                ║\n"
+            "║             Alt+M: back to the three layouts              ║\n"
+            "╚═══════════════════════════════════════════════════════════╝\n");
+  // The focus on the new group.
+  EXPECT_EQ(shown.CursorX, 37);
+  EXPECT_EQ(shown.CursorY, 8);
+
+  // Its own layout is no choice; the Super UFO is, and the copy is a Super UFO file of the
+  // same image.
+  tk.Console.Push({KeyAlt('M'), KeyDown, KeyDown, KeySpace, KeyAlt('O')});
+  EXPECT_FALSE(Command(File("DOCTOR.GD3")));
+  EXPECT_FALSE(fs::exists("DOCTOR.GD3.UFO"));
+  EXPECT_FALSE(fs::exists("DOCTOR.UFO"));
+  tk.Console.Push({KeyAlt('M'), KeyDown, KeyDown, KeyDown, KeySpace, KeyAlt('O')});
+  EXPECT_TRUE(Command(File("DOCTOR.GD3")));
+  EXPECT_EQ(ReadBytes("DOCTOR.UFO"),
+            mkimage::CopierFileOf(
+                plain, mkimage::CopierRecipe{mkimage::Copier::SuperUfo, true, 0, false}));
+
+  // Alt+M twice: the design's group again, and its Multi Game Doctor a plain image.
+  tk.Console.Push({KeyAlt('M'), KeyAlt('M'), KeyAlt('O')});
+  EXPECT_TRUE(Command(File("DOCTOR.GD3")));
+  EXPECT_EQ(ReadBytes("DOCTOR.MGD"), plain);
 }
 
 TEST_F(ConvertCommandTest, AHeaderlessImageGetsItsHeader) {
