@@ -118,7 +118,8 @@ TEST(CliCopierConvert, ToOffersEveryTargetOfTheTable) {
   std::string words;
   for (const CopierTarget& t : CopierTargets()) {
     std::string lower = t.Extension;
-    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     words += (words.empty() ? "" : "|") + lower;
   }
   EXPECT_EQ(std::string(ToOption.Choices), words);

@@ -15,8 +15,8 @@ TEST(CliUsage, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(run.ExitCode, 0) << option;
     EXPECT_TRUE(run.Out.starts_with("Usage: vornis [--no-mouse] [DIR]\n")) << run.Out;
     EXPECT_NE(
-        run.Out.find("convert --to smc|swc|fig|gd3|ufo|mgd|rom|sfc\n"
-                     "                      [--force] [--output-dir DIR] [-r] FILE..."),
+        run.Out.find("convert --to smc|swc|fig|gd3|ufo|mgd|rom|sfc [--force]\n"
+                     "                      [--output-dir DIR] [-r] FILE..."),
         std::string::npos);
     EXPECT_EQ(run.Err, "");
   }
