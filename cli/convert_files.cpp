@@ -62,9 +62,18 @@ struct Telling {
   BatchSummary Summary{"converted", "already in that layout"};
 };
 
+// The layout asked for: the table's target, or for a caller that set only the design's
+// layout and extension, the target they stand for.
+CopierTarget TargetOf(const ConvertOptions& options) {
+  if (*options.Target.Extension != '\0') return options.Target;
+  CopierTarget t = DesignTarget(options.To);
+  if (options.Extension == "SFC") t.Extension = "SFC";
+  return t;
+}
+
 // The layout as the user named it, for "NAME: already MGD".
 std::string LayoutLabel(const ConvertOptions& options) {
-  return options.Target.Extension;
+  return TargetOf(options).Extension;
 }
 
 // What became of one copy: "SOURCE -> TARGET" on standard output when it was written (true),
@@ -248,7 +257,7 @@ Planned Plan(const WalkedFile& file, OpenedPath source, const ConvertOptions& op
   // The dialog's rule: the copy is made from the layout found, into another one. An image
   // already in the layout asked for needs nothing.
   const CopierConversion plan =
-      PlanCopierConversion(image, static_cast<std::int64_t>(st.st_size), options.Target);
+      PlanCopierConversion(image, static_cast<std::int64_t>(st.st_size), TargetOf(options));
   if (plan.Already) {
     p.Copy.Already = LayoutLabel(options);
     return p;
@@ -321,7 +330,7 @@ Planned PlanArchive(const WalkedFile& file, const ConvertOptions& options, int o
       if (!p.Only) continue;
       pm.Copy.Refusal = "not a cartridge image";
     } else if (const CopierConversion plan =
-                   PlanCopierConversion(*probe.Image, m.Size, options.Target);
+                   PlanCopierConversion(*probe.Image, m.Size, TargetOf(options));
                plan.Already) {
       pm.Copy.Already = LayoutLabel(options);
     } else if (!plan.Refusal.empty()) {
@@ -334,7 +343,8 @@ Planned PlanArchive(const WalkedFile& file, const ConvertOptions& options, int o
       request.SourceName = base;
       request.From = probe.Image->Format;
       ConvertPlacement where = p.Placement;
-      ApplyCopierPlan(PlanCopierConversion(*probe.Image, m.Size, options.Target), request, where);
+      ApplyCopierPlan(PlanCopierConversion(*probe.Image, m.Size, TargetOf(options)), request,
+                      where);
       pm.Copy.Target = PlaceTarget(request, where);
       pm.Copy.Convert = true;
     }
@@ -516,7 +526,7 @@ bool ConvertMembers(const Planned& p, const ConvertOptions& options, Telling& te
     }
     std::unique_ptr<ConvertProgress> progress = ProgressFor(pm.Copy.Given);
     const MemberConversion c = ConvertMemberStream(
-        walk.Stream(), *m, *pm.Image, PlanCopierConversion(*pm.Image, m->Size, options.Target),
+        walk.Stream(), *m, *pm.Image, PlanCopierConversion(*pm.Image, m->Size, TargetOf(options)),
         *progress, p.Placement);
     progress.reset();
     if (!Told(pm.Copy.Given, c.Result, c.Error, telling)) ok = false;
