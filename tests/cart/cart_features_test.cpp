@@ -82,7 +82,9 @@ TEST(CartFeaturesTest, RegionVideoAndSpeed) {
     bool fast;
   } cases[] = {
       {0x00, 0x20, "Japan", "NTSC", false},  {0x01, 0x30, "USA", "NTSC", true},
-      {0x02, 0x21, "Europe", "PAL", false},  {0x06, 0x31, "France", "PAL", true},
+      {0x02, 0x21, "Europe", "PAL", false},  {0x03, 0x20, "Sweden", "PAL", false},
+      {0x04, 0x20, "Finland", "PAL", false}, {0x05, 0x20, "Denmark", "PAL", false},
+      {0x06, 0x31, "France", "PAL", true},   {0x09, 0x20, "Germany", "PAL", false},
       {0x0D, 0x20, "Korea", "NTSC", false},  {0x0E, 0x20, "International", "", false},
       {0x10, 0x20, "Brazil", "NTSC", false}, {0x11, 0x35, "Australia", "PAL", true},
       {0x12, 0x20, "", "", false},           {0xFF, 0xFF, "", "", true},
@@ -121,12 +123,12 @@ TEST(CartFeaturesTest, ExtendedHeaderOnlyWhenTheLicenseeByteSaysSo) {
   // 0 is none, and a huge one stays a number.
   f = DescribeCart(Bytes{}
                        .Text(MakerCode, "\x1B[")
-                       .Text(GameCode, "A\x07\xFF ")
+                       .Text(GameCode, "\x7F\x07\xFF ")
                        .At(ExpansionRam, 0xFF)
                        .At(Licensee, 0x33)
                        .b);
   EXPECT_EQ(f.MakerCode, "?[");
-  EXPECT_EQ(f.GameCode, "A?? ");
+  EXPECT_EQ(f.GameCode, "??? ");
   EXPECT_EQ(f.ExpansionRamKbit, std::int64_t{1} << 30);
   EXPECT_EQ(f.LicenseeName, "");
   EXPECT_EQ(DescribeCart(Bytes{}.At(Licensee, 0x33).b).ExpansionRamKbit, 0);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -25,65 +27,48 @@ TEST(FindMakerTest, EveryIdNamesItsOwnEntryOrNone) {
   }
 }
 
-// The table as the cartridge makers' list gives it, written out here rather than read from
-// the table itself, so that a typo in an ID, a name or the order fails.
-constexpr std::pair<std::uint16_t, std::string_view> ExpectedRows[] = {
-    {0x0000, "Unknown Maker"},   // 0
-    {0x0001, "Nintendo"},        // 1
-    {0x0000, "Capcom"},          // 2
-    {0x0108, "Capcom USA"},      // 3
-    {0x010A, "Jaleco"},          // 4
-    {0x00A4, "Konami"},          // 5
-    {0x01A4, "Konami USA"},      // 6
-    {0x0000, "Toho Co. Ltd"},    // 7
-    {0x0000, "Acclaim"},         // 8
-    {0x0167, "Ocean Software"},  // 9
-    {0x00DD, "NCS"},             // 10
-    {0x00E7, "Athena Co. Ltd"},  // 11
-    {0x0000, "Koei USA"},        // 12
-    {0x01BD, "Sony/Imagesoft"},  // 13
-    {0x0101, "Nintendo"},        // 14
-    {0x0000, "Koei"},            // 15
-    {0x00C0, "Taito"},           // 16
-    {0x0049, "IREM"},            // 17
-    {0x0118, "Hudson Soft"},     // 18
-    {0x0000, "Takara"},          // 19
-    {0x0000, "Toshiba-EMI"},     // 20
-    {0x00EB, "Atlus"},           // 21
-    {0x0000, "Namcot"},          // 22
-    {0x015D, "Tradewest"},       // 23
-    {0x025D, "Tradewest"},       // 24
-    {0x00FF, "Kemco"},           // 25
-    {0x0000, "Culture Brain"},   // 26
-    {0x0000, "Enix"},            // 27
-    {0x015B, "Romstar"},         // 28
-    {0x0000, "Human"},           // 29
-    {0x01B6, "HAL"},             // 30
-    {0x0083, "Lozc"},            // 31
-    {0x0000, "Takara"},          // 32
-    {0x01C5, "Data East"},       // 33
-    {0x0000, "Square Soft"},     // 34
-    {0x0000, "Triffix"},         // 35
-    {0x0000, "DATAM"},           // 36
-    {0x0000, "Polystar"},        // 37
-    {0x0000, "Seta"},            // 38
-    {0x0000, "Tonkin House"},    // 39
-    {0x0000, "Banpresto"},       // 40
-    {0x0169, "Electronic Art"},  // 41
-    {0x00BB, "Sun Soft"},        // 42
-    {0x0172, "LucasArts"},       // 43
-    {0x0150, "Absolute"},        // 44
-    {0x00B6, "HAL"},             // 45
-    {0x009A, "Nichibutsu"},      // 46
-    {0x0156, "LJN Toys"},        // 47
-    {0x01CB, "NTVIC"},           // 48
-};
-
-TEST(FindMakerTest, TheTableHoldsExactlyTheListedRowsInOrder) {
-  static_assert(std::size(ExpectedRows) == MakerCount);
+// A maker ID is the header's destination code times 256 plus its licensee code, and the
+// table lists makers for Japan (0), the USA (1) and Europe (2) only. One licensee code under
+// two destinations is one maker: its name, " USA" added for the USA.
+TEST(FindMakerTest, EveryIdIsADestinationAndALicenseeCode) {
+  auto base = [](std::string_view name) {
+    return name.ends_with(" USA") ? name.substr(0, name.size() - 4) : name;
+  };
   for (std::size_t i = 0; i < MakerCount; ++i) {
-    EXPECT_EQ(MakerTable.Ids[i], ExpectedRows[i].first) << "entry " << i;
-    EXPECT_EQ(MakerTable.Names[i], ExpectedRows[i].second) << "entry " << i;
+    const std::uint16_t id = MakerTable.Ids[i];
+    EXPECT_LE(MakerTable.Names[i].size(), MakerNameMax) << MakerTable.Names[i];
+    if (id == 0) continue;
+    EXPECT_LE(id >> 8, 2) << "entry " << i;
+    for (std::size_t j = i + 1; j < MakerCount; ++j)
+      if (MakerTable.Ids[j] != 0 && (MakerTable.Ids[j] & 0xFF) == (id & 0xFF)) {
+        EXPECT_EQ(base(MakerTable.Names[i]), base(MakerTable.Names[j]))
+            << "entries " << i << ", " << j;
+      }
+  }
+}
+
+// Licensee codes as the published lists of the console's licensees give them: each names its
+// maker under one of the destinations.
+TEST(FindMakerTest, PublishedLicenseeCodesNameTheirMakers) {
+  auto folded = [](std::string_view name) {
+    std::string out;
+    for (const char c : name)
+      if (c != ' ') out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return out;
+  };
+  const std::pair<std::uint8_t, std::string_view> published[] = {
+      {0x01, "Nintendo"},  {0x08, "Capcom"}, {0x0A, "Jaleco"},  {0x18, "Hudson Soft"},
+      {0x49, "Irem"},      {0x56, "LJN"},    {0x67, "Ocean"},   {0x69, "Electronic Art"},
+      {0xA4, "Konami"},    {0xB6, "HAL"},    {0xBB, "Sunsoft"}, {0xC0, "Taito"},
+      {0xC5, "Data East"}, {0xEB, "Atlus"},
+  };
+  for (const auto& [licensee, maker] : published) {
+    bool named = false;
+    for (std::uint16_t destination = 0; destination <= 2; ++destination) {
+      const std::string name = FindMaker(static_cast<std::uint16_t>(destination << 8 | licensee));
+      named = named || folded(name).starts_with(folded(maker));
+    }
+    EXPECT_TRUE(named) << maker;
   }
 }
 

@@ -158,6 +158,7 @@ TEST(CliInfo, JsonHoldsOneRecordPerFileInOrder) {
   // The header speaks JIS X 0201; the window's name follows it, the title trims the blanks.
   EXPECT_EQ(a["rom_name"], "LOROM GAME  \uFF71");
   EXPECT_EQ(a["title"], "LOROM GAME  \uFF71");
+  EXPECT_EQ(all[1]["title"], "VORNIS TEST CART");
   EXPECT_EQ(a["version"], 3);
   EXPECT_EQ(a["maker_id"], 0xA4);
   EXPECT_EQ(a["maker"], "Konami");

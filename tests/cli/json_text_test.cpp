@@ -165,5 +165,32 @@ TEST(JsonText, StringsHoldAnyBytesEscapedAsTheProgramAlwaysHas) {
   }
 }
 
+// The code points escaped, written out: C0 controls and DEL, the C1 controls to U+009F, the
+// marks and separators that act on a line; what lies just beyond them stays as it is.
+TEST(JsonText, WhatIsEscapedAndWhatIsNot) {
+  const struct {
+    const char* text;
+    const char* json;
+  } cases[] = {
+      {"\x1B[2J", "\\u001b[2J"},
+      {"\x7F", "\\u007f"},
+      {"\u0080", "\\u0080"},
+      {"\u009F", "\\u009f"},
+      {"\u00A0", "\u00A0"},
+      {"\u061C", "\\u061c"},
+      {"\u200E\u200F", "\\u200e\\u200f"},
+      {"\u2028\u2029", "\\u2028\\u2029"},
+      {"\u202A\u202E", "\\u202a\\u202e"},
+      {"\u2066\u2069", "\\u2066\\u2069"},
+      {"\u2065\u2070", "\u2065\u2070"},
+      {"\u2029\u202F", "\\u2029\u202F"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    AppendJsonStringText(text, c.text);
+    EXPECT_EQ(text, c.json) << testing::PrintToString(std::string(c.text));
+  }
+}
+
 }  // namespace
 }  // namespace vornis

@@ -1,14 +1,16 @@
-// The real program started under a file-table or memory limit in a pseudo-terminal: whatever
-// the limit stops, the terminal is left in the modes it had, and the message names the limit,
-// never a terminal type that is not known.
+// The real program under a file-table or memory limit in a pseudo-terminal: whatever the limit
+// stops, the terminal is left in the modes it had, the program's own end is its file-error rule,
+// and no message names a terminal type that is not known.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <string>
 
 #include "tests/e2e/harness/pty_session.h"
 #include "tests/support/temp_dir.h"
+#include "tools/mkimage/image_builder.h"
 
 namespace vornis::robust {
 namespace {
@@ -43,23 +45,49 @@ Outcome RunUnder(const test::TempDir& dir, const std::string& limit) {
   return out;
 }
 
-TEST(StartupLimits, FullFileTableIsNamedAndTheModesStay) {
+TEST(StartupLimits, FullFileTableEndsInAFileErrorAndTheModesStay) {
   test::TempDir dir;
-  // Standard input, output and error alone: the dynamic loader finds no room for the libraries
-  // and says so (error 24 is EMFILE). One more is all the set-up needs, one file at a time (the
-  // locale, the terminal database) as the loader does, so with it the program runs.
+  ASSERT_TRUE(dir.AddImage("GAME.SMC", mkimage::ImageOfMbit(4, true)));
+  // Standard input, output and error alone: the program is not even loaded. Whoever says so,
+  // it ends in failure and the terminal keeps its modes.
   const Outcome none = RunUnder(dir, "ulimit -n 3");
   ASSERT_TRUE(none.Status && none.Status->Exited) << none.Text;
   EXPECT_NE(none.Status->Code, 0);
-  EXPECT_TRUE(none.Text.find("Too many open files") != std::string::npos ||
-              none.Text.find("Error 24") != std::string::npos)
-      << none.Text;
   EXPECT_EQ(none.Text.find("is not known"), std::string::npos) << none.Text;
   EXPECT_TRUE(none.CookedAfter) << none.Text;
+
+  // The table filled once the program is up: the image it is asked about cannot be opened,
+  // which is the file-error rule's "too many open files" in the probe, its exit code
+  // the error's number, and the terminal as it was.
+  e2e::SessionOptions o;
+  o.Program = VORNIS_PROGRAM;
+  o.WorkDir = dir.Path().string();
+  PtySession s(o);
+  ASSERT_TRUE(s.Started());
+  ASSERT_TRUE(s.WaitFor([](const TerminalScreen& t) {
+    return t.RowText(24).find("S)ort Files") != std::string::npos;
+  }));
+  const struct rlimit full { 3, 3 };
+  ASSERT_EQ(::prlimit(s.Pid(), RLIMIT_NOFILE, &full, nullptr), 0);
+  s.Type("/GAME");
+  s.Press(e2e::Key::Enter);
+  s.Press(e2e::Key::Enter);
+  const std::optional<e2e::ExitStatus> status = s.WaitExit();
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += s.Screen().RowText(row) + "\n";
+  ASSERT_TRUE(status && status->Exited) << text;
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(status->Code, 4)
+      << text;  // the sanitizers' leak check at the end needs files of its own
+#endif
+  EXPECT_NE(text.find("Runtime error 004 at 0002:"), std::string::npos) << text;
+  const auto modes = s.Termios();
+  EXPECT_TRUE(modes && (modes->c_lflag & (ICANON | ECHO)) == (ICANON | ECHO)) << text;
 
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
 #else
+  // One descriptor more than the three is all the program's start needs.
   const Outcome one = RunUnder(dir, "ulimit -n 4");
   ASSERT_TRUE(one.Status && one.Status->Exited) << one.Text;
   EXPECT_EQ(one.Status->Code, 0) << one.Text;
