@@ -67,6 +67,27 @@ inline constexpr Option DryRunOption{.Short = 'n',
                                      .InUsage = Spelled::Both,
                                      .Help = "print what would be renamed and change nothing"};
 
+// audit's.
+inline constexpr Option AuditJsonOption{.Long = "json",
+                                        .Help = "also: audit's report as one JSON document"};
+inline constexpr Option MissingOption{.Long = "missing", .Help = "list the entries not held"};
+inline constexpr Option FixdatOption{.Long = "fixdat",
+                                     .Takes = Value::File,
+                                     .ValueName = "OUT",
+                                     .Help = "write a DAT of the entries not held to OUT"};
+inline constexpr Option FixdatForceOption{
+    .Short = 'f', .Long = "force", .Help = "also: --fixdat may replace a file named OUT"};
+inline constexpr Option ByParentOption{.Long = "by-parent", .Help = "group the entries by parent"};
+inline constexpr Option PreferOption{
+    .Long = "prefer",
+    .Takes = Value::Text,
+    .ValueName = "REGIONS",
+    .Help = "name the file each group keeps, REGIONS (USA,Europe) first"};
+inline constexpr Option QuietOption{.Short = 'q',
+                                    .Long = "quiet",
+                                    .InUsage = Spelled::Short,
+                                    .Help = "no progress line on the terminal"};
+
 // patch's.
 inline constexpr Option HeaderedOption{
     .Long = "headered", .Help = "the IPS was made for an image with a copier header"};

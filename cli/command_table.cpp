@@ -3,6 +3,7 @@
 // of its own; see docs/ARCHITECTURE.md, "Adding a command".
 #include "cli/command_table.h"
 
+#include "cli/audit_command.h"
 #include "cli/command_options.h"
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
@@ -82,6 +83,22 @@ constexpr Command Table[] = {
                  {&OutputDirOption},
                  {&HelpOption, Shown::Offered}},
      .Run = RunZipCommand},
+    {.Name = "audit",
+     .Takes = {.Name = "DIR|FILE...", .Kind = Value::File, .Least = 1},
+     .Summary = "hold a collection against its databases: for each,\n"
+                "held, bad dumps and unknown files, then the lists",
+     .Options = {{&DatOption},
+                 {&RecursiveOption},
+                 {&AuditJsonOption},
+                 {&MissingOption},
+                 {&FixdatOption},
+                 {&FixdatForceOption},
+                 {&ByParentOption},
+                 {&PreferOption},
+                 {&QuietOption},
+                 {&NoDatOption, Shown::Hidden},
+                 {&HelpOption, Shown::Offered}},
+     .Run = RunAuditCommand},
 };
 
 }  // namespace

@@ -137,6 +137,22 @@ std::vector<ByteRange> RangesToConfirm(const std::vector<Database>& databases,
 
 std::optional<DatabaseMatch> MatchImage(const std::vector<Database>& databases,
                                         const ImageHashes& hashes) {
+  return MatchImageIn(std::span<const Database>(databases), hashes, 0);
+}
+
+std::vector<DatabaseMatch> MatchEach(const std::vector<Database>& databases,
+                                     const ImageHashes& hashes) {
+  std::vector<DatabaseMatch> out;
+  for (std::size_t i = 0; i < databases.size(); ++i)
+    if (std::optional<DatabaseMatch> m =
+            MatchImageIn(std::span<const Database>(databases).subspan(i, 1), hashes, i)) {
+      out.push_back(std::move(*m));
+    }
+  return out;
+}
+
+std::optional<DatabaseMatch> MatchImageIn(std::span<const Database> databases,
+                                          const ImageHashes& hashes, std::size_t firstIndex) {
   std::vector<Found> image, whole;
   for (const Database& db : databases) {
     FindIn(db, hashes.Image, &hashes, image);
@@ -183,7 +199,7 @@ std::optional<DatabaseMatch> MatchImage(const std::vector<Database>& databases,
   m.Slot = game.Slot;
   m.NoSize = f.NoSize;
   m.Game = f.Game;
-  m.DatabaseIndex = static_cast<std::size_t>(f.Db - databases.data());
+  m.DatabaseIndex = firstIndex + static_cast<std::size_t>(f.Db - databases.data());
   if (game.Parent != NoParent) m.Parent = f.Db->Games[game.Parent].Name;
   m.Count = static_cast<int>(image.size() + whole.size() + part.size());
   return m;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,5 +67,12 @@ std::vector<ByteRange> RangesToConfirm(const std::vector<Database>& databases,
 // The winning match of hashes (made by a hasher of the plan above), or nothing.
 std::optional<DatabaseMatch> MatchImage(const std::vector<Database>& databases,
                                         const ImageHashes& hashes);
+// The same among some of the databases, the first of them counted as firstIndex.
+std::optional<DatabaseMatch> MatchImageIn(std::span<const Database> databases,
+                                          const ImageHashes& hashes, std::size_t firstIndex);
+// The winning match in each database that has one, in the databases' order (an audit asks
+// every database, not only the first that knows the image).
+std::vector<DatabaseMatch> MatchEach(const std::vector<Database>& databases,
+                                     const ImageHashes& hashes);
 
 }  // namespace vornis

@@ -206,9 +206,11 @@ class XmlReader {
 
   bool SoftwareList(const pugi::xml_node& root, bool cut) {
     db_.Kind = DatabaseKind::SoftwareList;
+    // A list's description names it for people ("Nintendo SNES cartridges"), its name for
+    // MAME ("snes").
     if (db_.Title.empty()) {
-      db_.Title = AttributeOf(root, "name");
       db_.Description = AttributeOf(root, "description");
+      db_.Title = db_.Description.empty() ? AttributeOf(root, "name") : db_.Description;
     }
     std::vector<pugi::xml_node> areas;  // of one entry, read once its game is added
     std::vector<DatChipSet> sets;
