@@ -338,7 +338,7 @@ TEST_F(CommandLineFaults, RunningOutOfMemoryIsToldAndLeavesTheOldCopy) {
   ASSERT_TRUE(mkimage::WriteImage("A.SMC", mkimage::ImageOfMbit(8, true)));
   const Bytes old(30000, 0xAB), copy = DataOf(ReadBytes("A.SMC"));
   int told = 0, written = 0;
-  for (int kib = 5000; kib <= 10000; kib += 100) {
+  for (int kib = 5000; kib <= 16000; kib += 100) {
     SCOPED_TRACE("address space " + std::to_string(kib) + " KiB");
     ASSERT_TRUE(mkimage::WriteFile("A.MGD", old));
     const test::ChildResult r = test::RunInChild([kib] {
