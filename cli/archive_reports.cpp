@@ -52,7 +52,7 @@ FileReport MemberReport(const std::string& archive, MemberWalk& walk, const Arch
     ImageFacts facts;
     stream.Rewind();
     const std::string error =
-        ReadMemberFacts(stream, m, whole, facts, HashPlanFor(databases->Databases(), m.Size, 0));
+        ReadMemberFacts(stream, whole, facts, HashPlanFor(databases->Databases(), m.Size, 0));
     if (!error.empty()) {
       r.Kind = FileKind::Unreadable;
       r.Error = error;
@@ -70,7 +70,7 @@ FileReport MemberReport(const std::string& archive, MemberWalk& walk, const Arch
     plan = HashPlanFor(databases->Databases(), r.Info.Identity.Size - r.Info.HeaderSize,
                        r.Info.HeaderSize);
   stream.Rewind();
-  r.Error = ReadMemberFacts(stream, m, r.Info, r.Facts, plan);
+  r.Error = ReadMemberFacts(stream, r.Info, r.Facts, plan);
   if (!r.Error.empty()) return r;
   r.Kind = FileKind::Image;
   if (databases != nullptr) {

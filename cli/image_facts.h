@@ -1,7 +1,7 @@
 #pragma once
 // What the command line tells of an image beyond the probe's record: the cartridge header's
 // raw bytes, the CRC-32 and the checksum of the image, read from the file the probe has just
-// read.
+// read through the hashing stream.
 
 #include <array>
 #include <cstdint>
@@ -12,28 +12,24 @@
 #include "cart/cart_info.h"
 #include "cart/header_place.h"
 #include "db/image_hashes.h"
+#include "image_stream/image_stream.h"
 
 namespace vornis {
 
 // The header's first 32 bytes: the fields up to the checksum (cart/header_place.h).
-constexpr std::size_t HeaderBytes = 0x20;
+constexpr std::size_t HeaderBytes = HeaderFieldBytes;
 
 // The image is streamed through one buffer of this size, never held whole.
 constexpr std::size_t ImageReadBufferSize = 1 << 16;
 
-struct ImageFacts {
-  std::array<std::uint8_t, HeaderBytes> Header{};
+// What the hashing stream found (image_stream/image_stream.h), and the image's CRC-32 as the
+// reports name it.
+struct ImageFacts : ImageRead {
   std::uint32_t Crc32 = 0;  // of the image without its copier header
-  // SHA-1 and CRC-32 of the image, and whatever else the plan asked for (db/image_hashes.h).
-  ImageHashes Hashes;
-  // The checksum of the image as the header defines it, and whether the stored pair agrees.
-  std::uint16_t ComputedChecksum = 0;
-  bool ChecksumValid = false;
-
-  std::uint16_t Word(std::size_t at) const {
-    return static_cast<std::uint16_t>(Header[at] | Header[at + 1] << 8);
-  }
 };
+
+// The facts of a read, or its reason in words (then facts are left as they were).
+std::string TakeFacts(ImageReadResult read, ImageFacts& facts);
 
 // Every byte of the file the pass reads, in order, with its position.
 using SeenBytes = std::function<void(std::int64_t pos, std::span<const std::uint8_t> bytes)>;

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "archive/archive_members.h"
 #include "cart/cart_info.h"
 #include "cli/image_facts.h"
 #include "common/byte_stream.h"
@@ -12,9 +11,9 @@
 namespace vornis {
 
 // The empty text on success, else the reason in words. stream: the member's bytes from its
-// start, read to their end.
-std::string ReadMemberFacts(ByteStream& stream, const ArchiveMember& member,
-                            const CartInfoRecord& info, ImageFacts& facts,
+// start, read to their end; a member that gives fewer or more bytes than info's size is "the
+// archive changed while it was read".
+std::string ReadMemberFacts(ByteStream& stream, const CartInfoRecord& info, ImageFacts& facts,
                             const HashPlan& plan = {});
 
 }  // namespace vornis

@@ -22,7 +22,7 @@ struct DetailsRow {
 // What the window knows of an image once it was read: the databases' say included.
 struct DetailsFacts {
   CartInfoRecord Info;
-  ImageDigest Digest;
+  ImageRead Digest;
   bool DatabasesRead = false;
   std::optional<DatabaseMatch> Match;
   std::vector<DatabaseError> Errors;  // databases that could not be read this run

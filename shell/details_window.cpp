@@ -86,8 +86,8 @@ class Subject {
   virtual std::string Name() const = 0;
   virtual Probed Probe() const = 0;
   // The image's hashes for what plan asks, chip ranges included, or why they could not be read.
-  virtual DigestResult Read(const CartInfoRecord& image, const std::vector<Database>& dbs,
-                            HashPlan plan, const DigestProgress& progress) const = 0;
+  virtual ImageReadResult Read(const CartInfoRecord& image, const std::vector<Database>& dbs,
+                               HashPlan plan, const DigestProgress& progress) const = 0;
 };
 
 class FileSubject : public Subject {
@@ -105,13 +105,13 @@ class FileSubject : public Subject {
       out.FormatName = std::string(probe.Info.FormatName.view());
     return out;
   }
-  DigestResult Read(const CartInfoRecord& image, const std::vector<Database>& dbs, HashPlan plan,
-                    const DigestProgress& progress) const override {
+  ImageReadResult Read(const CartInfoRecord& image, const std::vector<Database>& dbs, HashPlan plan,
+                       const DigestProgress& progress) const override {
     plan.RangeSha1 = false;  // the few ranges a match needs are read again afterwards
-    DigestResult read = ReadImageDigest(entry_.Name, image, plan, progress);
-    if (read.Outcome == DigestOutcome::Read &&
-        !ConfirmRanges(entry_.Name, image.Identity, image.HeaderSize, dbs, read.Digest.Hashes)) {
-      read.Outcome = DigestOutcome::Failed;
+    ImageReadResult read = ReadImageDigest(entry_.Name, image, plan, progress);
+    if (read.What == ReadOutcome::Read &&
+        !ConfirmRanges(entry_.Name, image.Identity, image.HeaderSize, dbs, read.Made.Hashes)) {
+      read.What = ReadOutcome::Failed;
       read.Error = "changed while it was read";
     }
     return read;
@@ -136,8 +136,8 @@ class MemberSubject : public Subject {
     if (!out.Image && out.Error.empty()) out.FormatName = "Not an image";
     return out;
   }
-  DigestResult Read(const CartInfoRecord& image, const std::vector<Database>&, HashPlan plan,
-                    const DigestProgress& progress) const override {
+  ImageReadResult Read(const CartInfoRecord& image, const std::vector<Database>&, HashPlan plan,
+                       const DigestProgress& progress) const override {
     plan.RangeSha1 = true;
     return ReadMemberDigest(path_, listing_, member_, image, plan, progress);
   }
@@ -183,13 +183,13 @@ std::optional<ProgramEnd> WriteBody(const Subject& subject, DatabaseSet& databas
   const std::vector<Database>& dbs = databases.Databases();
   const HashPlan plan = HashPlanFor(dbs, image.Identity.Size - image.HeaderSize, image.HeaderSize);
   Progress progress;
-  DigestResult read = subject.Read(image, dbs, plan, std::ref(progress));
-  if (read.Outcome == DigestOutcome::Stopped) return CtrlBreakEnd();
-  if (read.Outcome == DigestOutcome::Failed) {
+  ImageReadResult read = subject.Read(image, dbs, plan, std::ref(progress));
+  if (read.What == ReadOutcome::Stopped) return CtrlBreakEnd();
+  if (read.What == ReadOutcome::Failed) {
     WriteRow(FirstRow + 1, "       Error: ", DisplayName(read.Error));
     return std::nullopt;
   }
-  facts.Digest = std::move(read.Digest);
+  facts.Digest = std::move(read.Made);
   facts.DatabasesRead = !dbs.empty();
   facts.Match = MatchImage(dbs, facts.Digest.Hashes);
   facts.Errors = databases.Errors();
