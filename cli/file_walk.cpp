@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,30 @@ namespace {
 
 std::string Join(const std::string& dir, const std::string& name) {
   return dir.ends_with('/') ? dir + name : dir + "/" + name;
+}
+
+// The kernel's own file systems (/proc, /sys and the like): their files are the kernel's
+// state, sizes 0 or a page whatever they yield, some acting on being read; no image lives
+// there. A walk passes over them unopened; a file named there is read like any other.
+bool OnPseudoFileSystem(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 class Walk {
@@ -41,6 +67,7 @@ class Walk {
       ::close(opened);
       return Fail(path, std::strerror(errno));
     }
+    const bool pseudo = OnPseudoFileSystem(opened);
     std::vector<std::string> names;
     errno = 0;
     while (const dirent* e = ::readdir(dir)) {
@@ -52,14 +79,15 @@ class Walk {
     const int fd = ::dirfd(dir);
     std::sort(names.begin(), names.end());  // std::string compares bytes as unsigned
     ancestors_.emplace_back(st.st_dev, st.st_ino);
-    for (const std::string& name : names) Entry(fd, Join(path, name), name);
+    for (const std::string& name : names) Entry(fd, Join(path, name), name, pseudo);
     ancestors_.pop_back();
     ::closedir(dir);
     if (readError != 0) Fail(path, std::strerror(readError));
   }
 
  private:
-  void Entry(int dirFd, const std::string& path, const std::string& name) {
+  // pseudo: the folder is on a pseudo file system, whose files are passed over.
+  void Entry(int dirFd, const std::string& path, const std::string& name, bool pseudo) {
     struct stat st {};
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       return Fail(path, std::strerror(errno));
@@ -72,7 +100,7 @@ class Walk {
       if (!Skipped(st)) Folder(path, st, dirFd, name.c_str());
       return;
     }
-    if (S_ISREG(st.st_mode)) visit_(WalkedFile{path, false, {}, st});
+    if (S_ISREG(st.st_mode) && !pseudo) visit_(WalkedFile{path, false, {}, st});
   }
 
   bool Skipped(const struct stat& st) const {

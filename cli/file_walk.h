@@ -2,7 +2,8 @@
 // The files a command works on: each FILE as named and, with -r, every regular file under a
 // FILE that is a folder. A folder's names are taken in byte order, its subfolders walked where
 // they come; a symbolic link to a folder is not followed (a link to a file is a file), and
-// what is neither a file nor a folder (a FIFO, a device, a dangling link) is passed over.
+// what is neither a file nor a folder (a FIFO, a device, a dangling link) is passed over, as is
+// every file in a folder of the kernel's own file systems (/proc, /sys, ...).
 
 #include <sys/stat.h>
 #include <sys/types.h>

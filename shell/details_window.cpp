@@ -187,6 +187,8 @@ std::optional<ProgramEnd> WriteBody(const Subject& subject, DatabaseSet& databas
   if (read.What == ReadOutcome::Stopped) return CtrlBreakEnd();
   if (read.What == ReadOutcome::Failed) {
     WriteRow(FirstRow + 1, "       Error: ", DisplayName(read.Error));
+    // The share read so far is no longer news beside the error.
+    WriteRow(ProgressRow, "", U"");
     return std::nullopt;
   }
   facts.Digest = std::move(read.Made);

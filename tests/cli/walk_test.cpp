@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_walk.h"
 #include "tests/cli/program_output.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -110,6 +111,24 @@ TEST(CliWalk, AFolderThatCannotBeReadIsNamedAndTheWalkGoesOn) {
   const std::size_t z = out.find("   File Name: top/z.smc\n");
   EXPECT_TRUE(a < error && error < z && z != std::string::npos) << out;
   EXPECT_EQ(out.find("HIDDEN"), std::string::npos) << out;
+}
+
+// The kernel's files in /proc and /sys are not images, and some act on being read: a walk
+// passes over them without opening one. Before, info -r opened every one.
+TEST(CliWalk, TheKernelsFileSystemsArePassedOverUnopened) {
+  for (const char* folder : {"/proc/sys/kernel", "/sys/kernel"}) {
+    SCOPED_TRACE(folder);
+    struct stat st {};
+    if (::stat(folder, &st) != 0) continue;
+    int files = 0;
+    WalkFiles({folder}, WalkOptions{true, {}}, [&](const WalkedFile& file) {
+      if (file.Error.empty()) ++files;
+    });
+    EXPECT_EQ(files, 0);
+  }
+  // Named, such a file is read like any other.
+  const test::ProgramOutput named = RunVornis({"info", "/proc/sys/kernel/ostype"});
+  EXPECT_EQ(named.Err, "vornis: /proc/sys/kernel/ostype: not a cartridge image\n");
 }
 
 }  // namespace

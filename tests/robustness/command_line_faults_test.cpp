@@ -29,16 +29,21 @@ namespace {
 using test::Bytes;
 using test::ReadBytes;
 
-// The program run with args in the current directory, as root or as the unprivileged user;
-// its standard output and error both in stdoutText.
-test::ChildResult RunConvert(bool asNobody, const std::vector<std::string>& args) {
+// The child's exit when the unprivileged user cannot reach or run the program it was given.
+constexpr int ProgramOutOfReach = 78;
+
+// The program (VORNIS_PROGRAM, or the copy at program) run with args in the current directory,
+// as root or as the unprivileged user; its standard output and error both in stdoutText.
+test::ChildResult RunConvert(bool asNobody, const std::vector<std::string>& args,
+                             const std::string& program = VORNIS_PROGRAM) {
   return test::RunInChild([&] {
     if (asNobody && !BecomeNobody()) ::_exit(ChildCannotRun);
+    if (::access(program.c_str(), X_OK) != 0) ::_exit(ProgramOutOfReach);
     ::dup2(STDOUT_FILENO, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(VORNIS_PROGRAM), const_cast<char*>("convert")};
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("convert")};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(VORNIS_PROGRAM, argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   });
 }
@@ -83,6 +88,10 @@ TEST_F(CommandLineFaults, ADirectoryThatCannotBeReadStillGetsTheCopyAndSuccess) 
        {"--to", "mgd", "--force", "D/A.SMC"},
        "D/A.SMC -> D/A.MGD\n"},
   };
+  // The build may lie in a folder the unprivileged user cannot enter (a clone under /root):
+  // that user runs a copy in the test's own folder, which every user may reach.
+  ASSERT_TRUE(dir.CopyIn(VORNIS_PROGRAM, "vornis"));
+  const std::string program = dir.PathOf("vornis");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     test::TempDir here;
@@ -96,8 +105,11 @@ TEST_F(CommandLineFaults, ADirectoryThatCannotBeReadStillGetsTheCopyAndSuccess) 
       ASSERT_EQ(::chown("D", Nobody, Nobody), 0);
     }
     ASSERT_EQ(::chmod("D", c.Mode), 0);
-    const test::ChildResult r = RunConvert(true, c.Args);
+    const test::ChildResult r = RunConvert(true, c.Args, program);
     if (r.exitCode == ChildCannotRun) GTEST_SKIP() << "cannot become an unprivileged user";
+    if (r.exitCode == ProgramOutOfReach)
+      GTEST_SKIP() << "the unprivileged user cannot reach " << program
+                   << " (the temporary folder is closed to that user)";
     EXPECT_EQ(r.exitCode, 0) << r.stdoutText;
     EXPECT_EQ(r.stdoutText, c.Line);
     EXPECT_EQ(ReadBytes("D/A.MGD"), DataOf(ReadBytes("A.SMC")));

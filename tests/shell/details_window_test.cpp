@@ -1,6 +1,7 @@
 #include "shell/details_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -154,6 +155,33 @@ TEST(DetailsWindow, ProgressWhileReadingAndCtrlCEnds) {
   ASSERT_TRUE(end);
   EXPECT_EQ(end->Code, 255);
   EXPECT_EQ(progress.substr(0, 18), "     Reading: 25% ");
+}
+
+// A read that fails part way shows its error alone: the share read so far goes. Before,
+// "Reading: 25%" stayed beside the error.
+TEST(DetailsWindow, AReadThatFailsPartWayLeavesNoProgressBesideTheError) {
+  test::TempDir dir;
+  test::ToolkitFixture tk;
+  const mkimage::ImageRecipe image = mkimage::ImageOfMbit(32, false);
+  ASSERT_TRUE(mkimage::WriteImage("BIG.SFC", image));
+  bool cut = false;
+  Screen failed;
+  tk.Console.OnWait = [&] {
+    const Screen& now = Toolkit::TheScreen();
+    if (!cut && now.Text(9, 72, 9).find("Reading") != std::string::npos) {
+      cut = true;
+      ASSERT_EQ(::truncate("BIG.SFC", image.Size / 2), 0);
+    } else if (cut && now.Text(0, 79, 5).find("Error") != std::string::npos) {
+      failed = now;
+      tk.Console.Push('x');
+    }
+  };
+  DatabaseSet none(DatabaseOptions{true, {}});
+  EXPECT_FALSE(ShowDetails(EntryFor("BIG.SFC", image.Size), none));
+  ASSERT_TRUE(cut);
+  EXPECT_NE(failed.Text(0, 79, 5).find("changed while it was read"), std::string::npos)
+      << failed.Dump();
+  EXPECT_EQ(failed.Text(9, 72, 9).find("Reading"), std::string::npos) << failed.Dump();
 }
 
 }  // namespace
