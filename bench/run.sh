@@ -61,7 +61,8 @@ if grep -q '^VORNIS_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
 fi
 cmake --build "$build" -j "$(nproc)" --target vornis vornis-bench vornis-bench-floor \
   vornis-bench-timer vornis-bench-mkdir vornis-bench-convert vornis-bench-convert-floor \
-  vornis-bench-hash-floor vornis-bench-identify vornis-bench-archive vornis-mkimage >/dev/null
+  vornis-bench-hash-floor vornis-bench-identify vornis-bench-archive vornis-mkimage \
+  vornis-bench-patch-floor >/dev/null
 
 full=yes
 quick=no
@@ -153,6 +154,7 @@ table=$build/bench-table.md
   --timer "$build/bench/vornis-bench-timer" --converter "$build/bench/vornis-bench-convert" \
   --hash-floor "$build/bench/vornis-bench-hash-floor" --identify "$build/bench/vornis-bench-identify" \
   --convert-floor "$build/bench/vornis-bench-convert-floor" \
+  --patch-floor "$build/bench/vornis-bench-patch-floor" \
   --nnn "${nnn:-}" --data "$data" --tmpfs "$tmpfs" --names-tmpfs "$names_tmpfs" --out "$table" \
   "$@" >/dev/null
 # Entering an archive of 100,000 members beside a directory of as many files.

@@ -145,12 +145,14 @@ int RunPatch(const PatchOptions& options, DatabaseSet& databases) {
     PrintFileError(image.Shown, *result.Refused);
     return 1;
   }
-  const FileBytes written = FileBytesOf(result.Image);
+  // Matched before the bytes go to the writer.
+  const auto name = known(result.Image.Bytes);
+  const FileBytes written = FileBytesOf(std::move(result.Image));
   if (!written.Error.empty()) {
     PrintFileError(image.Shown, written.Error + "; nothing written");
     return 1;
   }
-  if (const int error = WriteWholeFile(out, written.Bytes, options.Apply.Force)) {
+  if (const int error = WriteWholeFile(out, written.Header, written.Body, options.Apply.Force)) {
     PrintFileError(image.Shown, WriteError(out, error) + "; nothing written");
     return 1;
   }
@@ -165,7 +167,6 @@ int RunPatch(const PatchOptions& options, DatabaseSet& databases) {
     for (const std::string& forced : step.Forced) PrintLine("    Forced: " + forced);
   }
   PrintLine(ChecksumLine(result.Cart));
-  const auto name = known(result.Image.Bytes);
   if (!databases.Databases().empty()) PrintLine("    Database: " + name.value_or("not found"));
   return databases.HadErrors() ? 1 : 0;
 }

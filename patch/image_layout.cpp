@@ -73,7 +73,7 @@ std::vector<std::uint8_t> FreshCopierHeader(std::int64_t imageSize) {
   return std::vector<std::uint8_t>(header.begin(), header.end());
 }
 
-FileBytes FileBytesOf(const PlainImage& image) {
+FileBytes FileBytesOf(PlainImage image) {
   FileBytes out;
   const auto size = static_cast<std::int64_t>(image.Bytes.size());
   if (image.Interleaved && !CanInterleave(size)) {
@@ -82,12 +82,12 @@ FileBytes FileBytesOf(const PlainImage& image) {
                 " source is";
     return out;
   }
-  out.Bytes = image.CopierHeader;
-  if (out.Bytes.size() == CopierHeaderBytes && size != image.SourceSize) {
+  out.Header = std::move(image.CopierHeader);
+  if (out.Header.size() == CopierHeaderBytes && size != image.SourceSize) {
     // The header states the old size: the layout's own writer makes it anew for the new one,
     // from what the old one said.
     CopierHeader header{};
-    std::copy(out.Bytes.begin(), out.Bytes.end(), header.begin());
+    std::copy(out.Header.begin(), out.Header.end(), header.begin());
     CopierImageFacts facts;
     facts.DataBytes = facts.ImageBytes = size;
     facts.HiRom = image.CopierSays.HiRom.value_or(image.Mapping != CartMapping::LoROM);
@@ -97,14 +97,9 @@ FileBytes FileBytesOf(const PlainImage& image) {
     WriteCopierHeader(
         image.Layout == CopierLayout::Headerless ? CopierLayout::SuperMagicom : image.Layout, facts,
         header);
-    out.Bytes.assign(header.begin(), header.end());
+    out.Header.assign(header.begin(), header.end());
   }
-  if (image.Interleaved) {
-    const std::vector<std::uint8_t> stored = Reorder(image.Bytes, false);
-    out.Bytes.insert(out.Bytes.end(), stored.begin(), stored.end());
-  } else {
-    out.Bytes.insert(out.Bytes.end(), image.Bytes.begin(), image.Bytes.end());
-  }
+  out.Body = image.Interleaved ? Reorder(image.Bytes, false) : std::move(image.Bytes);
   return out;
 }
 

@@ -36,13 +36,15 @@ std::optional<CartInfoRecord> ProbeBytes(const std::vector<std::uint8_t>& fileBy
 // fileBytes as the probe found them (probed: its record, or null for a file to take as it is).
 PlainImage PlainImageOf(std::vector<std::uint8_t> fileBytes, const CartInfoRecord* probed);
 
-// The file's bytes in the source's layout; or why the result cannot be stored so (an image of a
-// size its interleave cannot take).
+// The file's bytes in the source's layout, its copier header and then the image in the order
+// the file keeps it (the image's own bytes, moved, where that is its own order); or why the
+// result cannot be stored so (an image of a size its interleave cannot take).
 struct FileBytes {
-  std::vector<std::uint8_t> Bytes;
+  std::vector<std::uint8_t> Header;
+  std::vector<std::uint8_t> Body;
   std::string Error;
 };
-FileBytes FileBytesOf(const PlainImage& image);
+FileBytes FileBytesOf(PlainImage image);
 
 // A copier header for an image of this size, as the converter writes one for a Super Magicom
 // file: what a patch made for a headered image is matched and applied against when the file

@@ -54,6 +54,11 @@ ReadWhole ReadWholeFile(const std::string& path, std::int64_t limit) {
 
 int WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replace,
                    mode_t mode) {
+  return WriteWholeFile(path, bytes, {}, replace, mode);
+}
+
+int WriteWholeFile(const std::string& path, std::span<const std::uint8_t> first,
+                   std::span<const std::uint8_t> second, bool replace, mode_t mode) {
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "."
                           : slash == 0               ? "/"
@@ -64,7 +69,9 @@ int WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& byt
   if (const int err = folder.Open(dir)) return err;
   TempFileWriter writer;
   if (const int err = writer.Create(mode, folder)) return err;
-  if (const int err = writer.WriteAll(bytes.data(), bytes.size())) return err;
+  for (const std::span<const std::uint8_t> piece : {first, second})
+    if (!piece.empty())
+      if (const int err = writer.WriteAll(piece.data(), piece.size())) return err;
   if (const int err = writer.Finish()) return err;
   return writer.Commit(name, replace);
 }

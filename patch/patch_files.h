@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,8 @@ ReadWhole ReadWholeFile(const std::string& path, std::int64_t limit);
 // and replace is not set).
 int WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replace,
                    mode_t mode = 0666);
+// The same for a file of two pieces, one after the other (a copier header and an image).
+int WriteWholeFile(const std::string& path, std::span<const std::uint8_t> first,
+                   std::span<const std::uint8_t> second, bool replace, mode_t mode = 0666);
 
 }  // namespace vornis

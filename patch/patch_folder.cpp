@@ -56,11 +56,11 @@ void EachFile(const std::string& dir, F each) {
 ImageCrcs CrcsOf(const PlainImage& image) {
   ImageCrcs crcs;
   crcs.Plain = Crc32Of(image.Bytes);
-  std::vector<std::uint8_t> withHeader =
+  const std::vector<std::uint8_t> header =
       image.CopierHeader.empty() ? FreshCopierHeader(static_cast<std::int64_t>(image.Bytes.size()))
                                  : image.CopierHeader;
-  withHeader.insert(withHeader.end(), image.Bytes.begin(), image.Bytes.end());
-  crcs.Headered = Crc32Of(withHeader);
+  crcs.Headered =
+      Crc32Combine(Crc32Of(header), crcs.Plain, static_cast<std::int64_t>(image.Bytes.size()));
   return crcs;
 }
 

@@ -77,9 +77,12 @@ std::optional<std::string> ApplyIpsStep(PlainImage& image, const PatchInput& pat
                                         PatchStep& step) {
   IpsFacts facts;
   if (auto fault = ReadIps(patch.Bytes, facts)) return FaultText(patch.Name, *fault);
-  IpsWays ways{image.Bytes, image.Bytes};
-  ApplyIps(patch.Bytes, ways.Headerless, 0);
+  // Both ways from the image: the headered one from a copy, the headerless one in its place.
+  IpsWays ways;
+  ways.Headered = image.Bytes;
   ApplyIps(patch.Bytes, ways.Headered, PatchCopierHeaderSize);
+  ways.Headerless = std::move(image.Bytes);
+  ApplyIps(patch.Bytes, ways.Headerless, 0);
   step.Why = ChooseIps(image, facts, ways, options, known, step.Headered);
   image.Bytes = std::move(step.Headered ? ways.Headered : ways.Headerless);
   return std::nullopt;
@@ -111,12 +114,14 @@ std::optional<std::string> ApplyChecked(PlainImage& image, const PatchInput& pat
     step.Forced.push_back("the patch's own CRC-32 is wrong");
   }
   // The image with a copier header in front: its own, or the one a converter would give it.
-  std::vector<std::uint8_t> withHeader =
+  // Its CRC-32 is put together from the header's and the image's; its bytes are made only
+  // when the patch is applied to them.
+  const std::vector<std::uint8_t> header =
       image.CopierHeader.empty() ? FreshCopierHeader(static_cast<std::int64_t>(image.Bytes.size()))
                                  : image.CopierHeader;
-  withHeader.insert(withHeader.end(), image.Bytes.begin(), image.Bytes.end());
   const std::uint32_t plainCrc = Crc32Of(image.Bytes);
-  const std::uint32_t headeredCrc = Crc32Of(withHeader);
+  const std::uint32_t headeredCrc =
+      Crc32Combine(Crc32Of(header), plainCrc, static_cast<std::int64_t>(image.Bytes.size()));
   const bool plainFits = plainCrc == stated.SourceCrc;
   const bool headeredFits = headeredCrc == stated.SourceCrc;
   const std::string another = patch.Name + ": made for another image: source CRC-32 " +
@@ -141,6 +146,12 @@ std::optional<std::string> ApplyChecked(PlainImage& image, const PatchInput& pat
     step.Forced.push_back("made for another image: source CRC-32 " + Crc32Hex(stated.SourceCrc) +
                           ", this image " + Crc32Hex(plainCrc));
     step.Why = "forced onto the image as it is";
+  }
+  std::vector<std::uint8_t> withHeader;
+  if (step.Headered) {
+    withHeader.reserve(header.size() + image.Bytes.size());
+    withHeader = header;
+    withHeader.insert(withHeader.end(), image.Bytes.begin(), image.Bytes.end());
   }
   const std::span<const std::uint8_t> source = step.Headered
                                                    ? std::span<const std::uint8_t>(withHeader)

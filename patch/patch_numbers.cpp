@@ -18,6 +18,10 @@ std::uint32_t Crc32Of(std::span<const std::uint8_t> bytes) {
   return static_cast<std::uint32_t>(crc);
 }
 
+std::uint32_t Crc32Combine(std::uint32_t a, std::uint32_t b, std::int64_t bLength) {
+  return static_cast<std::uint32_t>(::crc32_combine(a, b, static_cast<z_off_t>(bLength)));
+}
+
 std::optional<PatchFault> PatchCursor::Number(std::uint64_t limit, const char* what,
                                               std::uint64_t& value) {
   const std::size_t start = at_;

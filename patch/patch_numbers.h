@@ -16,6 +16,8 @@
 namespace vornis {
 
 std::uint32_t Crc32Of(std::span<const std::uint8_t> bytes);
+// The CRC-32 of a followed by b, from a's CRC-32, b's and b's length, without the bytes.
+std::uint32_t Crc32Combine(std::uint32_t a, std::uint32_t b, std::int64_t bLength);
 
 class PatchCursor {
  public:

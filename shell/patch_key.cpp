@@ -207,12 +207,15 @@ std::optional<std::string> PatchKey(const FileEntry& entry, FileBrowser& browser
     return std::nullopt;
   }
   for (int cell = 7; cell <= 13; ++cell) bar.Mark(cell);
-  const FileBytes written = FileBytesOf(result.Image);
+  // Matched before the bytes go to the writer.
+  const auto name = databases.Databases().empty() ? std::nullopt : known(result.Image.Bytes);
+  const FileBytes written = FileBytesOf(std::move(result.Image));
   if (!written.Error.empty()) {
     Refuse({Cp437(written.Error + ".")});
     return std::nullopt;
   }
-  const int error = WriteWholeFile(out, written.Bytes, answer == ReplaceAnswer::Replace);
+  const int error =
+      WriteWholeFile(out, written.Header, written.Body, answer == ReplaceAnswer::Replace);
   if (error != 0) {
     Refuse({DisplayName(out) + Cp437(error == EEXIST
                                          ? ": the name was taken meanwhile."
@@ -231,7 +234,6 @@ std::optional<std::string> PatchKey(const FileEntry& entry, FileBrowser& browser
   }
   said.push_back(ChecksumText(result.Cart));
   if (!databases.Databases().empty()) {
-    const auto name = known(result.Image.Bytes);
     said.push_back(Cp437("Database: ") + (name ? DisplayName(*name) : Cp437("not found")));
   }
   ShowBox(" Patch ", said);

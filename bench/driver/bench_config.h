@@ -13,6 +13,7 @@ struct Config {
   std::string ConvertFloor;  // a batch's copies made durable one by one (C); empty: no batch
   std::string HashFloor;     // the reads and hashes of info --json (C); empty: not measured
   std::string Identify;      // makes the identification images, reads a database in-process
+  std::string PatchFloor;    // reads an image and a patch, writes the image durably (C)
   std::string Nnn;           // the reference file manager; empty when it is missing
   std::string DataDir;       // large directories and images, on the disk of the build
   std::string TmpfsDir;      // a folder on tmpfs for the in-memory conversions; empty for none

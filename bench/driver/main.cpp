@@ -3,9 +3,9 @@
 //
 // Usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE
 //                     [--nnn PATH] [--tmpfs DIR] [--names-tmpfs DIR] [--hash-floor H --identify I]
-//                     [--convert-floor B] [--quick]
+//                     [--convert-floor B] [--patch-floor P] [--quick]
 //                     [--only idle|keys|burst|dirs|names|sort|sort1m|convert|identify|
-//                             convert-screen|convert-batch]...
+//                             convert-screen|convert-batch|patch]...
 
 #include <sys/stat.h>
 
@@ -26,9 +26,9 @@ int Usage() {
       "usage: vornis-bench --program P --floor F --timer T --converter C --data DIR --out FILE\n"
       "                    [--nnn PATH] [--tmpfs DIR] [--names-tmpfs DIR]\n"
       "                    [--hash-floor H --identify I]\n"
-      "                    [--convert-floor B] [--quick]\n"
+      "                    [--convert-floor B] [--patch-floor P] [--quick]\n"
       "                    [--only idle|keys|burst|dirs|names|sort|sort1m|convert|identify|\n"
-      "                            convert-screen|convert-batch]...\n",
+      "                            convert-screen|convert-batch|patch]...\n",
       stderr);
   return 2;
 }
@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
       config.HashFloor = value();
     else if (arg == "--convert-floor")
       config.ConvertFloor = value();
+    else if (arg == "--patch-floor")
+      config.PatchFloor = value();
     else if (arg == "--identify")
       config.Identify = value();
     else if (arg == "--nnn")
@@ -109,7 +111,8 @@ int main(int argc, char** argv) {
   if (config.NamesTmpfsDir.empty()) config.NamesTmpfsDir = config.TmpfsDir;
   for (std::string* path : {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter,
                             &config.Nnn, &config.DataDir, &config.TmpfsDir, &config.NamesTmpfsDir,
-                            &config.HashFloor, &config.Identify, &config.ConvertFloor})
+                            &config.HashFloor, &config.Identify, &config.ConvertFloor,
+                            &config.PatchFloor})
     if (!path->empty()) *path = Absolute(*path);
   for (const std::string* tool :
        {&config.Program, &config.Floor, &config.TimerFloor, &config.Converter}) {
@@ -141,6 +144,7 @@ int main(int argc, char** argv) {
   part("convert-batch", vornis::bench::MeasureConversionBatchAlone);
   if (!config.HashFloor.empty() && !config.Identify.empty())
     run("identify", vornis::bench::MeasureIdentification);
+  run("patch", vornis::bench::MeasurePatching);
   run("burst", vornis::bench::MeasureKeyBurst);
   run("idle", vornis::bench::MeasureIdle);
   run("keys", vornis::bench::MeasureKeyLatency);

@@ -21,6 +21,7 @@ void MeasureConversion(const Config& config, Report& report);
 void MeasureConversionOnScreen(const Config& config, Report& report);
 void MeasureConversionBatchAlone(const Config& config, Report& report);
 void MeasureIdentification(const Config& config, Report& report);
+void MeasurePatching(const Config& config, Report& report);
 
 // The directory of `count` entries the directory maker built under the data folder.
 std::string LargeDir(const Config& config, int count);
