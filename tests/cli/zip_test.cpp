@@ -120,8 +120,8 @@ TEST(CliZip, InfoTellsWhetherATorrentZipCommentHolds) {
   Bytes zip = ReadBytes(dir / "GAME.zip");
   ASSERT_GE(zip.size(), 22u);
   const std::size_t end = zip.size() - 22;
-  const std::uint32_t size = zip[end + 12] | zip[end + 13] << 8 | zip[end + 14] << 16 |
-                             static_cast<std::uint32_t>(zip[end + 15]) << 24;
+  std::uint32_t size = 0;
+  for (int i = 3; i >= 0; --i) size = size << 8 | zip[end + 12 + static_cast<std::size_t>(i)];
   char comment[32];
   std::snprintf(comment, sizeof comment, "TORRENTZIPPED-%08X",
                 static_cast<unsigned>(crc32(0, zip.data() + end - size, size)));
