@@ -234,6 +234,13 @@ class Auditor {
       JsonFile(r, hashed, matches, rename);
       return;
     }
+    // A zip with a TorrentZip comment: whether it holds, once for the archive.
+    if (r.TorrentZip && walked != torrentZipTold_) {
+      torrentZipTold_ = walked;
+      tail_.Add("torrentzip  " + PrintableName(walked) +
+                (*r.TorrentZip ? ": the comment holds\n"
+                               : ": the comment's CRC-32 is not the directory's\n"));
+    }
     if (matches.empty()) {
       tail_.Add("unknown  " + PrintableName(r.Given) + "\n");
     } else if (!rename.empty()) {
@@ -402,6 +409,7 @@ class Auditor {
   std::vector<DatabaseAudit> audits_;
   std::map<std::size_t, Spool> lists_;  // each database's duplicates, as found
   Spool tail_;                          // renames and unknown files, as found
+  std::string torrentZipTold_;          // the archive whose TorrentZip comment was told last
   bool anyFile_ = false;
   bool failed_ = false;
   AuditProgress* progress_ = nullptr;  // while a file is read

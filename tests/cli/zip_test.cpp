@@ -138,6 +138,19 @@ TEST(CliZip, InfoTellsWhetherATorrentZipCommentHolds) {
             std::string::npos)
       << wrong.Out;
   EXPECT_EQ(RunVornis({"info", "GAME.zip"}, dir.Path()).Out.find("TorrentZip"), std::string::npos);
+  // audit tells it once for the archive.
+  test::DatRomText rom;
+  rom.Size = 1;
+  rom.Crc = "00000000";
+  ASSERT_TRUE(dir.AddFile("x.dat", test::LogiqxDat({{"Other", {rom}}})));
+  const test::ProgramOutput audit =
+      RunVornis({"audit", "--dat", "x.dat", "right.zip", "wrong.zip", "GAME.zip"}, dir.Path());
+  EXPECT_NE(audit.Out.find("torrentzip  right.zip: the comment holds\n"), std::string::npos)
+      << audit.Out;
+  EXPECT_NE(audit.Out.find("torrentzip  wrong.zip: the comment's CRC-32 is not the directory's\n"),
+            std::string::npos)
+      << audit.Out;
+  EXPECT_EQ(audit.Out.find("torrentzip  GAME.zip"), std::string::npos) << audit.Out;
 }
 
 }  // namespace
