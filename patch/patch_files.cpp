@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/path_open.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 #include "convert/safe_writer.h"
@@ -15,24 +16,17 @@ namespace vornis {
 
 ReadWhole ReadWholeFile(const std::string& path, std::int64_t limit) {
   ReadWhole read;
-  UniqueFd fd;
-  do {
-    fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  } while (!fd && errno == EINTR);
-  if (!fd) {
-    read.Error = std::strerror(errno);
+  OpenedPath opened = OpenPath(path, OpenAs::Reading);
+  if (!opened) {
+    read.Error = OpenErrorText(opened);
     return read;
   }
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) {
-    read.Error = std::strerror(errno);
-    return read;
-  }
+  const struct stat& st = opened.Stat;
   if (S_ISDIR(st.st_mode)) {
     read.Error = "a folder";
     return read;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (!opened.IsOpenForReading()) {
     read.Error = "not a regular file";
     return read;
   }
@@ -40,6 +34,7 @@ ReadWhole ReadWholeFile(const std::string& path, std::int64_t limit) {
     read.Error = "larger than " + std::to_string(limit >> 20) + " MiB";
     return read;
   }
+  const UniqueFd fd = std::move(opened.Fd);
   read.Identity = IdentityOf(st);
   read.Bytes.resize(static_cast<std::size_t>(st.st_size));
   const ssize_t got = ReadAt(fd.Get(), read.Bytes.data(), read.Bytes.size(), 0);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/path_open.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 #include "patch/patch_numbers.h"
@@ -17,19 +18,13 @@
 namespace vornis {
 namespace {
 
-// A regular file of the folder (a link to one too, as the list shows it), opened without
-// waiting on a FIFO; -1 for anything else.
+// A regular file of the folder (a link to one too, as the list shows it, where the link may
+// be followed), opened without waiting on a FIFO; -1 for anything else.
 int OpenRegular(int dir, const char* name, struct stat& st) {
-  int fd;
-  do {
-    fd = ::openat(dir, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  OpenedPath opened = OpenPath(name, OpenAs::Reading, dir);
+  if (!opened.IsOpenForReading()) return -1;
+  st = opened.Stat;
+  return opened.Fd.Release();
 }
 
 template <typename F>

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/path_open.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 #include "patch/patch_files.h"
@@ -96,12 +97,9 @@ std::vector<Row> RowsOf(const FileEntry& entry) {
 
 bool IsPatchFile(const FileEntry& entry) {
   if ((entry.Attr & (AttrDirectory | AttrVolumeLabel)) != 0 || entry.Size < 8) return false;
-  UniqueFd fd;
-  do {
-    fd.Reset(::open(entry.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  } while (!fd && errno == EINTR);
-  struct stat st {};
-  if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const OpenedPath opened = OpenPath(entry.Name, OpenAs::Reading);
+  if (!opened.IsOpenForReading()) return false;
+  const UniqueFd& fd = opened.Fd;
   std::uint8_t head[5] = {};
   if (ReadAt(fd.Get(), head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return false;
   return PatchKindOf(head) != PatchKind::Unknown;
