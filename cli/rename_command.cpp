@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "cli/archive_reports.h"
 #include "cli/batch_summary.h"
 #include "cli/command_options.h"
 #include "cli/command_signals.h"
@@ -61,12 +62,64 @@ enum class Renamed { Done, AlreadySo, PassedOver, Failed };
 
 // One file; Failed when it was not renamed (and said why). A file found in a folder that is no
 // image is passed over.
+// The extension an archive keeps: its last, or its last two for a compressed tar.
+std::string ArchiveExtension(const std::string& name) {
+  const std::string_view last = ExtensionOf(name);
+  const std::string_view rest = std::string_view(name).substr(0, name.size() - last.size());
+  if (rest.ends_with(".tar") || rest.ends_with(".TAR"))
+    return std::string(rest.substr(rest.size() - 4)) + std::string(last);
+  return std::string(last);
+}
+
+// The report rename works from: the file's own, or for an archive that holds one file, that
+// member's, the archive then named after it. Nothing, with the reason told, for a member named
+// ARCHIVE#MEMBER or an archive of several files: archives are not rewritten.
+std::optional<FileReport> ReportToRename(const std::string& name, bool named,
+                                         DatabaseSet& databases, bool& archive,
+                                         FileIdentity& identity, Renamed& outcome) {
+  struct stat st {};
+  const bool file = ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (file) identity = IdentityOf(st);
+  std::vector<FileReport> reports = ReportsOn(name, &databases);
+  for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
+  outcome = Renamed::Failed;
+  if (reports.empty()) {
+    PrintFileError(name, "not a cartridge image");
+    return std::nullopt;
+  }
+  archive = file && (reports.size() > 1 || reports.front().Given != name);
+  if (!file && reports.front().Kind == FileKind::Image) {
+    PrintFileError(name,
+                   "not renamed: a member of an archive keeps its name (archives are not "
+                   "rewritten); rename the archive");
+    return std::nullopt;
+  }
+  if (archive && reports.size() > 1) {
+    if (!named) {
+      outcome = Renamed::PassedOver;
+      return std::nullopt;
+    }
+    PrintFileError(name, "not renamed: it holds " + std::to_string(reports.size()) +
+                             " files, and only an archive of one is named after its image");
+    return std::nullopt;
+  }
+  if (!archive) identity = reports.front().Info.Identity;
+  return std::move(reports.front());
+}
+
 Renamed RenameOne(const std::string& name, bool named, bool dryRun, DatabaseSet& databases,
                   std::set<std::string>& planned) {
-  const FileReport report = ReportOn(name, &databases);
-  for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
-  if (!named && report.Kind == FileKind::NotAnImage) return Renamed::PassedOver;
-  if (report.Kind != FileKind::Image) {
+  bool archive = false;
+  FileIdentity identity;
+  Renamed refused = Renamed::Failed;
+  const std::optional<FileReport> found =
+      ReportToRename(name, named, databases, archive, identity, refused);
+  if (!found) return refused;
+  const FileReport& report = *found;
+  // A file that is no image but matched (a prototype, chip firmware) is renamed as an image is.
+  if (!named && report.Kind == FileKind::NotAnImage && !report.Identified())
+    return Renamed::PassedOver;
+  if (!report.Identified() && report.Kind != FileKind::Image) {
     PrintFileError(name, report.Error);
     return Renamed::Failed;
   }
@@ -80,7 +133,8 @@ Renamed RenameOne(const std::string& name, bool named, bool dryRun, DatabaseSet&
         name, "not renamed: the database's name " + PrintableName(matched) + " is refused: " + why);
     return Renamed::Failed;
   }
-  const std::string newName = matched + std::string(ExtensionOf(name));
+  const std::string newName =
+      matched + (archive ? ArchiveExtension(name) : std::string(ExtensionOf(name)));
   if (const std::string why = RefusedNameReason(newName); !why.empty()) {
     PrintFileError(name, "not renamed: " + PrintableName(newName) + " is refused: " + why);
     return Renamed::Failed;
@@ -114,7 +168,7 @@ Renamed RenameOne(const std::string& name, bool named, bool dryRun, DatabaseSet&
   }
   // The name must still lead to the file that was read, and be no link of another user's.
   const OpenedPath now = OpenPath(last, OpenAs::Looking, dir);
-  if (!now || IdentityOf(now.Stat) != report.Info.Identity) {
+  if (!now || IdentityOf(now.Stat) != identity) {
     PrintFileError(name, "not renamed: it changed while it was read");
     return Renamed::Failed;
   }

@@ -387,6 +387,35 @@ TEST(CliIdentify, RenameToTheMatchedName) {
             "1 would be renamed, 1 already so named, 1 failed\n");
 }
 
+// An archive of one image takes the image's name and keeps its own extension; one of several
+// files, and a member named on its own, are refused with the reason: archives are not
+// rewritten.
+TEST(CliIdentify, RenameNamesAnArchiveOfOneImageAfterIt) {
+  test::TempDir dir;
+  const Made a = MakeImage("A.SFC", false, 1);
+  const Made b = MakeImage("B.SFC", false, 2);
+  const test::Bytes aBytes = mkimage::ImageBytes(a.Recipe), bBytes = mkimage::ImageBytes(b.Recipe);
+  ASSERT_TRUE(dir.AddFile("set.dat", test::LogiqxDat({{"Game A (USA)", {RomOf(a.Image)}},
+                                                      {"Game B (Japan)", {RomOf(b.Image)}}})));
+  ASSERT_TRUE(test::MakeArchive(dir / "a.zip", test::ArchiveKind::Zip, {{"x/A.SFC", aBytes}}));
+  ASSERT_TRUE(test::MakeArchive(dir / "b.7z", test::ArchiveKind::SevenZip, {{"B.SFC", bBytes}}));
+  ASSERT_TRUE(test::MakeArchive(dir / "both.zip", test::ArchiveKind::Zip,
+                                {{"A.SFC", aBytes}, {"B.SFC", bBytes}}));
+  const test::ProgramOutput run = test::RunVornis(
+      {"rename", "--dat", "set.dat", "a.zip", "b.7z", "both.zip", "both.zip#B.SFC"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "a.zip -> Game A (USA).zip\nb.7z -> Game B (Japan).7z\n");
+  EXPECT_EQ(run.Err,
+            "vornis: both.zip: not renamed: it holds 2 files, and only an archive of one is "
+            "named after its image\n"
+            "vornis: both.zip#B.SFC: not renamed: a member of an archive keeps its name "
+            "(archives are not rewritten); rename the archive\n"
+            "2 renamed, 0 already so named, 2 failed\n");
+  EXPECT_TRUE(dir.Exists("Game A (USA).zip"));
+  EXPECT_TRUE(dir.Exists("Game B (Japan).7z"));
+  EXPECT_TRUE(dir.Exists("both.zip"));
+}
+
 TEST(CliIdentify, RenameWalksAFolderWithR) {
   test::TempDir dir;
   ASSERT_TRUE(dir.AddDir("roms"));
