@@ -1,12 +1,11 @@
 #include "db/image_hashes.h"
 
+#include <nettle/sha1.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 #include <tuple>
-
-#include "db/sha1_library.h"
 
 namespace vornis {
 namespace {
@@ -23,18 +22,18 @@ uLong AddCrc(uLong crc, const std::uint8_t* bytes, std::size_t n) {
 }
 
 void AddSha1(sha1_ctx& ctx, const std::uint8_t* bytes, std::size_t n) {
-  Sha1Library().Update(&ctx, n, bytes);
+  sha1_update(&ctx, n, bytes);
 }
 
 struct Sha1Pair {
-  Sha1Pair() { Sha1Library().Init(&Ctx); }
+  Sha1Pair() { sha1_init(&Ctx); }
   sha1_ctx Ctx{};
 };
 
 // CRC-32 and SHA-1 of one stream of bytes.
 class Pair {
  public:
-  Pair() { Sha1Library().Init(&sha1_); }
+  Pair() { sha1_init(&sha1_); }
 
   void Add(const std::uint8_t* bytes, std::size_t n) {
     size_ += static_cast<std::int64_t>(n);
@@ -46,7 +45,7 @@ class Pair {
     Hashes h;
     h.Size = size_;
     h.Crc32 = static_cast<std::uint32_t>(crc_);
-    Sha1Library().Digest(&sha1_, h.Sha1.size(), h.Sha1.data());
+    sha1_digest(&sha1_, h.Sha1.size(), h.Sha1.data());
     return h;
   }
 
@@ -80,7 +79,7 @@ struct ImageHasher::State {
 ImageHasher::ImageHasher(HashPlan plan) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.Plan = std::move(plan);
-  Sha1Library().Init(&s.ImageSha1);
+  sha1_init(&s.ImageSha1);
   if (s.Plan.RangeSha1) s.RangeSha1s.resize(s.Plan.Ranges.size());
   std::vector<std::int64_t> cuts{0};
   for (const ByteRange& r : s.Plan.Ranges) {
@@ -140,7 +139,7 @@ ImageHashes ImageHasher::Finish() {
     crc = ::crc32_combine(crc, seg.Crc, static_cast<z_off_t>(length));
   }
   out.Image.Crc32 = static_cast<std::uint32_t>(crc);
-  Sha1Library().Digest(&s.ImageSha1, out.Image.Sha1.size(), out.Image.Sha1.data());
+  sha1_digest(&s.ImageSha1, out.Image.Sha1.size(), out.Image.Sha1.data());
   out.HasWhole = s.Plan.WholeFile;
   if (out.HasWhole) out.Whole = s.Whole.Take();
   out.Ranges = s.Plan.Ranges;
@@ -158,7 +157,7 @@ ImageHashes ImageHasher::Finish() {
       rc = ::crc32_combine(rc, seg.Crc, static_cast<z_off_t>(length));
     }
     h.Crc32 = static_cast<std::uint32_t>(rc);
-    if (s.Plan.RangeSha1) Sha1Library().Digest(&s.RangeSha1s[i].Ctx, h.Sha1.size(), h.Sha1.data());
+    if (s.Plan.RangeSha1) sha1_digest(&s.RangeSha1s[i].Ctx, h.Sha1.size(), h.Sha1.data());
     out.RangeHashes.push_back(h);
     out.RangeSha1Known.push_back(s.Plan.RangeSha1);
   }
@@ -178,7 +177,7 @@ struct Sha1Stream::State {
 };
 
 Sha1Stream::Sha1Stream() : state_(std::make_unique<State>()) {
-  Sha1Library().Init(&state_->Ctx);
+  sha1_init(&state_->Ctx);
 }
 
 Sha1Stream::~Sha1Stream() = default;
@@ -189,7 +188,7 @@ void Sha1Stream::Add(std::span<const std::uint8_t> bytes) {
 
 Sha1Digest Sha1Stream::Digest() {
   Sha1Digest d{};
-  Sha1Library().Digest(&state_->Ctx, d.size(), d.data());
+  sha1_digest(&state_->Ctx, d.size(), d.data());
   return d;
 }
 

@@ -18,8 +18,9 @@ if grep -vxF -f <(printf '%s\n' "${expected[@]}") <<<"$list" | grep -Ev '/$'; th
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
 # The C++ runtime is a shared library, so its security updates reach the program.
-# libarchive and nettle are loaded only when first used, so they are named in debian/control.
-for lib in libc6 libtinfo6 zlib1g libzstd1 libstdc++6 libarchive13 libnettle8; do
+# libarchive is loaded only when first used, so it is named in debian/control; nettle's SHA-1
+# is linked in.
+for lib in libc6 libtinfo6 zlib1g libzstd1 libstdc++6 libarchive13; do
   grep -q "$lib" <<<"$depends" || { echo "$deb does not depend on $lib: $depends" >&2; status=1; }
 done
 [ $status -eq 0 ] && echo "$deb: $(wc -l <<<"$list") entries, Depends: $depends"
