@@ -6,6 +6,7 @@
 
 #include "common/program_exit.h"
 #include "tests/support/scripted_console.h"
+#include "ui/mouse_service.h"
 
 namespace vornis {
 namespace {
@@ -120,6 +121,43 @@ TEST(KeyboardInput, BackgroundWorkRunsAStepBetweenKeyTestsUntilDone) {
   EXPECT_EQ(std::string(events.begin(), events.end()), "tstststt");
   EXPECT_GT(tk.Console.WaitedMs(), 0);
   EXPECT_THROW(KeyboardInput::ReadKey(), test::ScriptExhausted);  // nothing left: it blocks
+}
+
+// Work that reads no keys looks for a Ctrl+C among those typed meanwhile: one set aside so is
+// still seen when the work takes the keys waiting, and a mouse report taken meanwhile is
+// dropped (the screen it pointed at has moved on by the time a key is read).
+TEST(KeyboardInput, WorkThatReadsNoKeysSeesACtrlCSetAsideAndDropsMouseReports) {
+  test::ToolkitFixture tk;
+  tk.Console.PushTogether({'a', KeyCtrlC});
+  EXPECT_TRUE(KeyboardInput::CtrlCWaiting());
+  EXPECT_TRUE(KeyboardInput::TakeWaitingCtrlC());
+  EXPECT_FALSE(KeyboardInput::CtrlCWaiting());
+  EXPECT_FALSE(KeyboardInput::TakeWaitingCtrlC());
+
+  tk.Console.PushMouse(MouseEvent{.X = 10, .Y = 10});
+  tk.Console.Push('k');
+  Toolkit::Present();  // the report arrives on what is shown
+  EXPECT_FALSE(KeyboardInput::CtrlCWaiting());
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'k');
+}
+
+// A click counts only inside the mouse area, and not at all with the mouse off.
+TEST(KeyboardInput, ClicksOutsideTheMouseAreaOrWithTheMouseOffAreNoKeys) {
+  test::ToolkitFixture tk;
+  MouseService::LimitMouseArea(5, 5, 20, 10);
+  for (const MouseEvent& outside :
+       {MouseEvent{.X = 4, .Y = 5}, MouseEvent{.X = 21, .Y = 10}, MouseEvent{.X = 5, .Y = 11}}) {
+    tk.Console.PushMouse(outside);
+    tk.Console.Push('k');
+    EXPECT_EQ(KeyboardInput::ReadKey(), 'k') << outside.X << "," << outside.Y;
+  }
+  tk.Console.PushMouse(MouseEvent{.X = 20, .Y = 5});
+  EXPECT_EQ(KeyboardInput::ReadKey(), KeyMouse);
+  EXPECT_EQ(KeyboardInput::LastMouse().X, 20);
+  KeyboardInput::SetMouseInputMode(0);
+  tk.Console.PushMouse(MouseEvent{.X = 6, .Y = 6});
+  tk.Console.Push('m');
+  EXPECT_EQ(KeyboardInput::ReadKey(), 'm');
 }
 
 // Ctrl+C in a key wait is never a key: it ends the program, with "^C" and code 255.

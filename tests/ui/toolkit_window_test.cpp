@@ -46,6 +46,9 @@ TEST(ToolkitWindow, DrawsFrameTitleAndCloseIconInItsColours) {
   EXPECT_EQ(S().At(39, 10).Attr, 0x59);
   EXPECT_EQ(S().At(30, 15).Ch, U' ');
   EXPECT_EQ(S().At(30, 15).Attr, 0x5F);
+  // A click on any of the icon's three cells is on it, and nowhere else is.
+  for (int x = 24; x <= 31; ++x) EXPECT_EQ(w.OnCloseIcon(x, 10), x >= 27 && x <= 29) << x;
+  EXPECT_FALSE(w.OnCloseIcon(28, 11));
 }
 
 TEST(ToolkitWindow, NestedWindowsPutEveryCellBack) {
