@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "patch/large_buffer.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_numbers.h"
 
@@ -62,7 +63,8 @@ std::optional<PatchFault> ApplyBps(std::span<const std::uint8_t> patch,
   std::vector<std::uint8_t> out;
   // Grown as the actions write, so a patch that states a large target and then breaks costs
   // no more than what it wrote.
-  out.reserve(static_cast<std::size_t>(std::min<std::int64_t>(targetSize, std::int64_t{1} << 24)));
+  ReserveLarge(out,
+               static_cast<std::size_t>(std::min<std::int64_t>(targetSize, std::int64_t{1} << 24)));
   std::int64_t sourceRelative = 0, targetRelative = 0;
   while (!cursor.AtEnd()) {
     const std::size_t actionAt = cursor.At();

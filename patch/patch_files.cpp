@@ -11,6 +11,7 @@
 #include "common/posix_io.h"
 #include "common/read_at.h"
 #include "convert/safe_writer.h"
+#include "patch/large_buffer.h"
 
 namespace vornis {
 
@@ -36,6 +37,7 @@ ReadWhole ReadWholeFile(const std::string& path, std::int64_t limit) {
   }
   const UniqueFd fd = std::move(opened.Fd);
   read.Identity = IdentityOf(st);
+  ReserveLarge(read.Bytes, static_cast<std::size_t>(st.st_size));
   read.Bytes.resize(static_cast<std::size_t>(st.st_size));
   const ssize_t got = ReadAt(fd.Get(), read.Bytes.data(), read.Bytes.size(), 0);
   if (got < 0) {

@@ -4,6 +4,7 @@
 
 #include "patch/bps_patch.h"
 #include "patch/ips_patch.h"
+#include "patch/large_buffer.h"
 #include "patch/patch_numbers.h"
 #include "patch/ups_patch.h"
 
@@ -79,7 +80,8 @@ std::optional<std::string> ApplyIpsStep(PlainImage& image, const PatchInput& pat
   if (auto fault = ReadIps(patch.Bytes, facts)) return FaultText(patch.Name, *fault);
   // Both ways from the image: the headered one from a copy, the headerless one in its place.
   IpsWays ways;
-  ways.Headered = image.Bytes;
+  ReserveLarge(ways.Headered, image.Bytes.size());
+  ways.Headered.assign(image.Bytes.begin(), image.Bytes.end());
   ApplyIps(patch.Bytes, ways.Headered, PatchCopierHeaderSize);
   ways.Headerless = std::move(image.Bytes);
   ApplyIps(patch.Bytes, ways.Headerless, 0);
@@ -149,8 +151,8 @@ std::optional<std::string> ApplyChecked(PlainImage& image, const PatchInput& pat
   }
   std::vector<std::uint8_t> withHeader;
   if (step.Headered) {
-    withHeader.reserve(header.size() + image.Bytes.size());
-    withHeader = header;
+    ReserveLarge(withHeader, header.size() + image.Bytes.size());
+    withHeader.assign(header.begin(), header.end());
     withHeader.insert(withHeader.end(), image.Bytes.begin(), image.Bytes.end());
   }
   const std::span<const std::uint8_t> source = step.Headered

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "patch/large_buffer.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_numbers.h"
 
@@ -54,7 +55,9 @@ std::optional<PatchFault> ApplyUps(std::span<const std::uint8_t> patch,
   // The hunks cover the larger of the two files, so the same patch also leads back.
   const std::int64_t span =
       std::max({facts.SourceSize, facts.TargetSize, static_cast<std::int64_t>(source.size())});
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(facts.TargetSize), 0);
+  std::vector<std::uint8_t> out;
+  ReserveLarge(out, static_cast<std::size_t>(facts.TargetSize));
+  out.resize(static_cast<std::size_t>(facts.TargetSize), 0);
   std::copy_n(source.begin(),
               std::min<std::size_t>(source.size(), static_cast<std::size_t>(facts.TargetSize)),
               out.begin());
