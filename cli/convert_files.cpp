@@ -177,6 +177,13 @@ struct PlannedCopy {
   PlannedTarget Target;              // where it goes, when Convert
 };
 
+// A file of the batch that is passed over in silence: what the collision rule needs of it.
+struct PassedOver {
+  std::string Name;
+  std::pair<dev_t, ino_t> Identity{};      // what its name leads to
+  std::pair<dev_t, ino_t> NameIdentity{};  // the name itself
+};
+
 // An image member of an archive of the batch, or one that is refused.
 struct PlannedMember {
   ArchiveMember Member;
@@ -360,24 +367,45 @@ Planned PlanArchive(const WalkedFile& file, const ConvertOptions& options, int o
 // A copy must neither replace another file of the batch, which would be lost or converted from
 // the wrong bytes, nor the copy of an earlier one: both are refused before the first copy. The
 // copies of archive members count as files' copies do, and an archive as a file of the batch.
-void RefuseCollisions(std::vector<Planned>& batch) {
+//
+// The files passed over in silence (found in a folder, no image) count as inputs too, which no
+// copy may replace; they keep only what that needs, so a folder of many other files costs a
+// name and two identities each, not a plan.
+void RefuseCollisions(std::vector<Planned>& batch, std::vector<PassedOver>& passedOver) {
   std::map<std::pair<dev_t, ino_t>, std::size_t> inputs;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     if (!batch[i].Known) continue;
     inputs.emplace(batch[i].Identity, i);
     inputs.emplace(batch[i].NameIdentity, i);
   }
+  // Each passed-over file under both its identities, sorted for the look-ups.
+  std::vector<std::pair<std::pair<dev_t, ino_t>, std::size_t>> others;
+  others.reserve(passedOver.size() * 2);
+  for (std::size_t i = 0; i < passedOver.size(); ++i) {
+    others.emplace_back(passedOver[i].Identity, i);
+    if (passedOver[i].NameIdentity != passedOver[i].Identity)
+      others.emplace_back(passedOver[i].NameIdentity, i);
+  }
+  std::sort(others.begin(), others.end());
+  // The name of the file of the batch, other than source, that now has id; null if none.
+  const auto otherInput = [&](const std::pair<dev_t, ino_t>& id,
+                              const std::pair<dev_t, ino_t>& source) -> const std::string* {
+    if (const auto hit = inputs.find(id); hit != inputs.end())
+      return batch[hit->second].Identity != source ? &batch[hit->second].InputName : nullptr;
+    const auto at = std::lower_bound(others.begin(), others.end(), std::pair{id, std::size_t{0}});
+    if (at == others.end() || at->first != id) return nullptr;
+    const PassedOver& o = passedOver[at->second];
+    return o.Identity != source ? &o.Name : nullptr;
+  };
   std::map<std::tuple<dev_t, ino_t, std::string>, std::string> targets;
   const auto check = [&](PlannedCopy& c) {
     if (!c.Convert) return;
     const std::string target = PrintableName(c.Target.Path);
     if (c.Target.Now) {
       // The source itself is the converter's to refuse, with its own reason.
-      const auto hit = inputs.find(*c.Target.Now);
-      if (hit != inputs.end() && batch[hit->second].Identity != c.Source) {
+      if (const std::string* other = otherInput(*c.Target.Now, c.Source)) {
         c.Convert = false;
-        c.Refusal = "the copy " + target + " would replace " +
-                    PrintableName(batch[hit->second].InputName) +
+        c.Refusal = "the copy " + target + " would replace " + PrintableName(*other) +
                     ", another file of this batch; nothing written";
         return;
       }
@@ -565,6 +593,7 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
   }
   const int outFd = outDir.IsOpen() ? outDir.Fd() : -1;
   std::vector<Planned> batch;
+  std::vector<PassedOver> passedOver;
   const std::size_t holdable = HeldSourcesAllowed();
   std::size_t held = 0;
   WalkFiles(files, walk, [&](const WalkedFile& file) {
@@ -582,12 +611,18 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
       if (source.IsRegular() && IsArchiveFile(source.Fd.Get(), source.Stat)) {
         batch.push_back(PlanArchive(file, options, outFd));
       } else {
-        batch.push_back(Plan(file, std::move(source), options, outFd, held < holdable));
-        if (batch.back().Source) ++held;
+        Planned p = Plan(file, std::move(source), options, outFd, held < holdable);
+        if (!p.Copy.Convert && p.Copy.Refusal.empty() && p.Copy.Already.empty()) {
+          if (p.Known) passedOver.push_back({p.InputName, p.Identity, p.NameIdentity});
+          return;
+        }
+        if (p.Source) ++held;
+        batch.push_back(std::move(p));
       }
     }
   });
-  RefuseCollisions(batch);
+  RefuseCollisions(batch, passedOver);
+  passedOver = {};
   Telling telling;
   telling.Lines = options.Lines;
   FileCopies copies(telling);

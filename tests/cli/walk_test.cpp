@@ -113,6 +113,25 @@ TEST(CliWalk, AFolderThatCannotBeReadIsNamedAndTheWalkGoesOn) {
   EXPECT_EQ(out.find("HIDDEN"), std::string::npos) << out;
 }
 
+// A file found in a folder that is no image is passed over, yet stays a file of the batch: no
+// copy replaces it, even with --force (the plan keeps only its name and identity).
+TEST(CliWalk, AFilePassedOverIsNeverReplacedByACopy) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.AddDir("top"));
+  ASSERT_TRUE(dir.AddImage("top/GAME.SMC", Headered));
+  ASSERT_TRUE(dir.AddFile("top/GAME.MGD", "notes, not an image\n"));
+  const test::ProgramOutput r =
+      RunVornis({"convert", "--to", "mgd", "--force", "-r", "top"}, dir.Path());
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Err.find("vornis: top/GAME.SMC: the copy top/GAME.MGD would replace top/GAME.MGD, "
+                       "another file of this batch; nothing written\n"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_EQ(*dir.Read("top/GAME.MGD"),
+            std::vector<std::uint8_t>(std::begin("notes, not an image\n"),
+                                      std::end("notes, not an image\n") - 1));
+}
+
 // The kernel's files in /proc and /sys are not images, and some act on being read: a walk
 // passes over them without opening one. Before, info -r opened every one.
 TEST(CliWalk, TheKernelsFileSystemsArePassedOverUnopened) {
