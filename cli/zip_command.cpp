@@ -23,6 +23,7 @@
 #include "cli/matched_name.h"
 #include "cli/messages.h"
 #include "cli/printable.h"
+#include "common/path_open.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
 #include "convert/convert_image.h"
@@ -45,13 +46,15 @@ std::string LastOf(const std::string& path) {
 // cannot be, or when it is no longer the file that was probed.
 std::vector<std::uint8_t> ReadImage(const std::string& path, const FileIdentity& probed,
                                     std::string& why) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  struct stat st {};
-  if (!fd || ::fstat(fd.Get(), &st) != 0) {
-    why = std::strerror(errno);
+  // Every link on the way judged, as when it was probed (OpenPath).
+  OpenedPath file = OpenPath(path, OpenAs::Reading);
+  if (!file) {
+    why = OpenErrorText(file);
     return {};
   }
-  if (!S_ISREG(st.st_mode) || IdentityOf(st) != probed) {
+  const UniqueFd fd = std::move(file.Fd);
+  struct stat st = file.Stat;
+  if (!file.IsRegular() || IdentityOf(st) != probed) {
     why = "changed while it was read; nothing written";
     return {};
   }
