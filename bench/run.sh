@@ -268,6 +268,12 @@ HEAD
   with the number of files (against a tenth, not one image, so that the output's buffer,
   filled once whatever the count, is on both sides; 128 KiB more for how much the peak of the
   same command moves between runs).
+- **Patching**: `vornis patch --no-dat --force -o OUT IMAGE PATCH` from start to exit, a BPS
+  and an IPS made by `vornis patch --make-bps|--make-ips` of a 6 MiB image and a translation of
+  it (text changed all through, a block moved), beside a C floor that reads the image and the
+  patch whole and writes the image durably (temporary file, fsync, rename, the folder fsynced):
+  all a patcher must do but the patching and its checks. A BPS's checks (the CRC-32 of the
+  source and of the result, over 6 MiB each) are work the floor leaves out.
 - **Opening 100000 entries**: in one process, what Enter does before the list's first screen:
   for the directory, reading it (the lazy listing) and sorting by name; for a stored zip of as
   many members, listing it (a zip through the program's own reader of its central directory and

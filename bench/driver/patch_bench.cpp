@@ -26,6 +26,7 @@ std::vector<std::uint8_t> Modified(std::vector<std::uint8_t> image) {
 }
 
 bool Prepare(const Config& config, const std::string& dir, std::string& error) {
+  ::mkdir(config.DataDir.c_str(), 0755);
   ::mkdir(dir.c_str(), 0755);
   struct stat st {};
   if (::stat((dir + "/.complete").c_str(), &st) == 0) return true;

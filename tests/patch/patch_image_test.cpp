@@ -1,0 +1,79 @@
+// The IPS header choice on evidence the command-line tests leave out: a record in the first 512
+// bytes, and no evidence at all, for a file with and without a copier header.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "patch/patch_image.h"
+#include "tests/support/patch_writer.h"
+#include "tools/mkimage/image_builder.h"
+
+namespace vornis {
+namespace {
+
+using test::Bytes;
+
+PlainImage ImageOf(bool headered) {
+  const Bytes plain = mkimage::ImageBytes(mkimage::RealImage(CartMapping::LoROM, 8, false));
+  PlainImage image;
+  image.Bytes = plain;
+  image.SourceSize = static_cast<std::int64_t>(plain.size());
+  if (headered) image.CopierHeader = Bytes(512, 0);
+  return image;
+}
+
+TEST(IpsHeaderChoice, TheWeakerEvidenceInOrder) {
+  struct Case {
+    const char* Name;
+    bool FileHeadered;
+    Bytes Patch;
+    bool ChosenHeadered;
+    const char* Why;
+  };
+  // Records far from the cartridge header, so that its checksum tells nothing either way.
+  const Case cases[] = {
+      {"a record where a copier header would be", true,
+       test::IpsWriter().Data(0x100, {1, 2, 3}).Data(0x40000, {4}).End(), false,
+       "as made for a headerless image: a record writes at byte 256, where a copier header "
+       "would be"},
+      {"nothing tells, a headerless file", false, test::IpsWriter().Data(0x40000, {4}).End(), false,
+       "as made for a headerless image: nothing in the patch tells, so as the file is (it has "
+       "none); --headered or --headerless chooses"},
+      {"nothing tells, a headered file", true, test::IpsWriter().Data(0x40000, {4}).End(), true,
+       "as made for an image with a copier header: nothing in the patch tells, so as the file is "
+       "(it has a copier header); --headered or --headerless chooses"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const PatchInput input{"p.ips", c.Patch};
+    const PatchImageResult result = PatchImage(ImageOf(c.FileHeadered), std::span(&input, 1), {});
+    ASSERT_FALSE(result.Refused) << *result.Refused;
+    ASSERT_EQ(result.Steps.size(), 1u);
+    EXPECT_EQ(result.Steps[0].Headered, c.ChosenHeadered);
+    EXPECT_EQ(result.Steps[0].Why, c.Why);
+    EXPECT_EQ(result.Image.Bytes[0x40000 - (c.ChosenHeadered ? 512 : 0)], 4);
+  }
+}
+
+// Patches in order, each on the result of the one before; one that breaks stops the rest and
+// says which it was.
+TEST(PatchImage, PatchesInOrderAndTheOneThatBreaksNamed) {
+  const Bytes first = test::IpsWriter().Data(0x40000, {7, 7}).End();
+  const Bytes second = test::IpsWriter().Data(0x40001, {9}).End();
+  const Bytes broken = test::IpsWriter().Data(0x40001, {9}).Body();
+  const PatchInput both[] = {{"first.ips", first}, {"second.ips", second}};
+  const PatchImageResult ok = PatchImage(ImageOf(false), both, {});
+  ASSERT_FALSE(ok.Refused);
+  EXPECT_EQ(ok.Image.Bytes[0x40000], 7);
+  EXPECT_EQ(ok.Image.Bytes[0x40001], 9);
+  const PatchInput withBroken[] = {{"first.ips", first}, {"broken.ips", broken}};
+  const PatchImageResult refused = PatchImage(ImageOf(false), withBroken, {});
+  ASSERT_TRUE(refused.Refused);
+  EXPECT_EQ(*refused.Refused,
+            "broken.ips: broken at byte 11: the patch ends before its end marker");
+  EXPECT_EQ(refused.Steps.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vornis
