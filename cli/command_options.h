@@ -105,6 +105,38 @@ inline constexpr Option MakeBpsOption{.Long = "make-bps",
                                       .Help = "make a patch of ORIGINAL and MODIFIED instead"};
 inline constexpr Option MakeIpsOption{.Long = "make-ips"};  // on --make-bps's line
 
+// join's, split's and fix's.
+inline constexpr Option JoinOutputOption{.Short = 'o',
+                                         .Long = "output",
+                                         .Takes = Value::File,
+                                         .ValueName = "OUT",
+                                         .InUsage = Spelled::Short,
+                                         .Help =
+                                             "the joined image's name (else the set's name "
+                                             "with its layout's extension)"};
+inline constexpr Option SplitToOption{.Short = 't',
+                                      .Long = "to",
+                                      .Takes = Value::Choice,
+                                      .ValueName = "LAYOUT",
+                                      .Choices = "smc|swc|fig|gd3",
+                                      .Required = true,
+                                      .Help =
+                                          "the copier whose parts to write: NAME.1, NAME.2 ...\n"
+                                          "(smc, swc, fig) or SFnnIDxA.078, B ... (gd3)"};
+inline constexpr Option PartSizeOption{.Long = "part-size",
+                                       .Takes = Value::Choice,
+                                       .ValueName = "MBIT",
+                                       .Choices = "4|8|12|16|32",
+                                       .Help = "each part's size in Mbit (8 unless given)"};
+inline constexpr Option ChecksumOption{
+    .Long = "checksum",
+    .Required = true,
+    .Help = "write the image's right checksum and complement into its header"};
+inline constexpr Option FixDryRunOption{.Short = 'n',
+                                        .Long = "dry-run",
+                                        .InUsage = Spelled::Both,
+                                        .Help = "say what would change and change nothing"};
+
 // zip's.
 inline constexpr Option RenameOption{
     .Long = "rename", .Help = "name each zip and its image after the database's match"};

@@ -7,6 +7,7 @@
 #include "cli/command_options.h"
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
+#include "cli/part_commands.h"
 #include "cli/patch_arguments.h"
 #include "cli/rename_command.h"
 #include "cli/zip_command.h"
@@ -99,6 +100,23 @@ constexpr Command Table[] = {
                  {&NoDatOption, Shown::Hidden},
                  {&HelpOption, Shown::Offered}},
      .Run = RunAuditCommand},
+    {.Name = "join",
+     .Takes = {.Name = "PART...", .Kind = Value::File, .Least = 1},
+     .Summary = "join a copier's parts (or the first: the others found by\n"
+                "their names) into one image, each header checked first",
+     .Options = {{&JoinOutputOption}, {&ForceOption}, {&HelpOption, Shown::Offered}},
+     .Run = RunJoinCommand},
+    {.Name = "split",
+     .Takes = Files,
+     .Summary = "write each image as a copier's parts, each header set",
+     .Options =
+         {{&SplitToOption}, {&PartSizeOption}, {&ForceOption}, {&HelpOption, Shown::Offered}},
+     .Run = RunSplitCommand},
+    {.Name = "fix",
+     .Takes = Files,
+     .Summary = "write the right checksum and complement into each header",
+     .Options = {{&ChecksumOption}, {&FixDryRunOption}, {&HelpOption, Shown::Offered}},
+     .Run = RunFixCommand},
 };
 
 }  // namespace

@@ -53,7 +53,7 @@ expect() {
   fi
 }
 
-expect 'vornis ' 'audit convert info patch rename roms zip'
+expect 'vornis ' 'audit convert fix info join patch rename roms split zip'
 expect 'vornis zip --r' '--rename'
 expect 'vornis -' '--dat --help --no-dat --no-mouse --version --view= -V -h (nospace)'
 expect 'vornis --view=' 'columns long'
