@@ -11,7 +11,7 @@ namespace vornis {
 std::optional<ProgramEnd> ConvertKey(const FileEntry& entry, FileBrowser& browser) {
   const CartInfoRecord* image = nullptr;
   if (CanBeConverted(entry)) {
-    const ProbeResult probe = ProbeIntoCartInfo(entry);
+    const ProbeResult probe = ProbeFileIntoCartInfo(entry);
     if (std::optional<ProgramEnd> end = EndOnFileError(probe)) return end;
     if (probe.IsImage()) image = &CartInfo;
     // The name may lead to another file since the list showed it (swapped for a link, say).

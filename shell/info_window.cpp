@@ -94,7 +94,7 @@ std::optional<ProgramEnd> ShowInfo(FileEntry entry) {
   ShowInfoWith(
       entry,
       [&] {
-        const ProbeResult probe = ProbeIntoCartInfo(entry);
+        const ProbeResult probe = ProbeFileIntoCartInfo(entry);
         end = EndOnFileError(probe);
         changed = probe.IsImage() && ChangedSinceListed(entry, CartInfo.Identity);
         return probe.IsImage();

@@ -32,7 +32,7 @@ void ShowArchiveErrorBox(const ArchiveSource& archive, const ArchiveMember& memb
 
 // The probe on the member (none for a folder or the way back up, which name no member), what
 // it found stored where the design's screens read it.
-MemberProbe ProbeIntoCartInfo(const ArchiveSource& archive, const ArchiveMember* member) {
+MemberProbe ProbeMemberIntoCartInfo(const ArchiveSource& archive, const ArchiveMember* member) {
   MemberProbe probe;
   if (member != nullptr) probe = ProbeMember(archive.Path(), archive.Listing(), *member);
   if (probe.Image) {
@@ -51,7 +51,7 @@ void ShowMemberInfo(const ArchiveSource& archive, const std::string& folder,
   const ArchiveMember* member = archive.Find(folder, entry.Name);
   MemberProbe probe;
   ShowInfo(entry, [&] {
-    probe = ProbeIntoCartInfo(archive, member);
+    probe = ProbeMemberIntoCartInfo(archive, member);
     return probe.Image.has_value();
   });
   if (!probe.Error.empty()) ShowArchiveErrorBox(archive, *member, probe.Error);
@@ -64,7 +64,7 @@ std::optional<ProgramEnd> ConvertMemberKey(const ArchiveSource& archive, const s
     ConvertCommand(entry, nullptr, browser);
     return std::nullopt;
   }
-  const MemberProbe probe = ProbeIntoCartInfo(archive, member);
+  const MemberProbe probe = ProbeMemberIntoCartInfo(archive, member);
   if (!probe.Error.empty()) {
     browser.RemoveWindow();
     ShowArchiveErrorBox(archive, *member, probe.Error);

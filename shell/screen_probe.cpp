@@ -6,7 +6,7 @@ namespace vornis {
 
 CartInfoRecord CartInfo;
 
-ProbeResult ProbeIntoCartInfo(const FileEntry& entry) {
+ProbeResult ProbeFileIntoCartInfo(const FileEntry& entry) {
   ProbeResult probe = ProbeImage(entry);
   probe.StoreIn(CartInfo);
   return probe;

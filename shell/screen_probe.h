@@ -15,8 +15,9 @@ namespace vornis {
 // FormatName and Format. Its other fields are valid only after a probe that found an image.
 extern CartInfoRecord CartInfo;
 
-// Probes the entry and stores the result in CartInfo.
-ProbeResult ProbeIntoCartInfo(const FileEntry& entry);
+// Probes the file the entry names and stores the result in CartInfo (an archive member:
+// ProbeMemberIntoCartInfo, shell/member_commands.cpp).
+ProbeResult ProbeFileIntoCartInfo(const FileEntry& entry);
 
 // The file-error rule for a probe: how the program ends on it; nothing when it found no error.
 std::optional<ProgramEnd> EndOnFileError(const ProbeResult& probe);
