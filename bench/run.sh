@@ -163,7 +163,8 @@ table=$build/bench-table.md
 # Archives read in one pass: a solid 7z beside 7-Zip's own extraction, and the memory of info
 # over a zip of 100,000 members.
 install_packages time 7zip python3 || true
-"$root/bench/archive_pass.sh" "$build/vornis" "$build/vornis-mkimage" "$data" >>"$table"
+"$root/bench/archive_pass.sh" "$build/vornis" "$build/vornis-mkimage" "$data" \
+  "$build/bench/vornis-bench-hash-floor" >>"$table"
 
 if [ $full = no ]; then
   cat "$table"
