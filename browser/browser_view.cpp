@@ -59,8 +59,9 @@ void DrawListRow(const BrowserLayout& layout, FileList& list, const BrowserCurso
 
 bool RowsOnScreen(const BrowserLayout& layout) {
   const Rect& in = layout.Interior;
-  return in.X1 >= 1 && in.X2 <= ScreenWidth && in.X1 <= in.X2 && in.Y1 >= 1 &&
-         in.Y1 + layout.ListRows - 1 <= ScreenHeight;
+  const Screen& screen = Toolkit::TheScreen();
+  return in.X1 >= 1 && in.X2 <= screen.Width() && in.X1 <= in.X2 && in.Y1 >= 1 &&
+         in.Y1 + layout.ListRows - 1 <= screen.Height();
 }
 
 // The list rows' cells on the screen, row after row.
@@ -90,7 +91,7 @@ bool CanKeepRows(const BrowserRowsDrawn& d, const BrowserLayout& layout, const F
   const Screen& screen = Toolkit::TheScreen();
   for (int y = in.Y1; y < in.Y1 + layout.ListRows; ++y) {
     if (in.X1 > 1 && screen.At(in.X1, y).Ch == WideTail) return false;
-    if (in.X2 < ScreenWidth && screen.At(in.X2 + 1, y).Ch == WideTail) return false;
+    if (in.X2 < screen.Width() && screen.At(in.X2 + 1, y).Ch == WideTail) return false;
   }
   return true;
 }

@@ -34,12 +34,12 @@ struct FileBrowser::State {
   BrowserCursor Cursor;
   BrowserRowsDrawn Drawn;
   ToolkitWindow Window;
-  Rect Frame{1, 2, ScreenWidth, 23};
+  Rect Frame{1, 2, DesignWidth, 23};
   FrameStyle Style = FrameStyle::Double;
-  Rect MoveArea{1, 1, ScreenWidth, ScreenHeight};
+  Rect MoveArea{1, 1, DesignWidth, DesignHeight};
   bool Zoomed = false;
   bool LongNames = false;  // one entry a row (F2) instead of columns
-  Rect Unzoomed{1, 2, ScreenWidth, 23};
+  Rect Unzoomed{1, 2, DesignWidth, 23};
   std::u32string Caption;
   bool CaptionIsPath = false;
   std::u32string Note;    // what the message line says on the "No Files" placeholder
@@ -51,6 +51,7 @@ struct FileBrowser::State {
   int AttrMask = AttrAll;
   SourceOpener Opener;
   std::function<void()> OnChoice;
+  std::function<void()> OnResize;
   // Inside a source: the source, the file it was opened from, the folder inside.
   std::shared_ptr<EntrySource> Inside;
   std::string InsideName;
@@ -378,19 +379,23 @@ void FileBrowser::SetCaption(std::string_view cp437Caption) {
 
 void FileBrowser::PlaceWindow(int x1, int y1, int x2, int y2, FrameStyle frameStyle) {
   s_->Zoomed = false;
-  const Rect r{std::max(1, x1), std::max(1, y1), std::min(ScreenWidth, x2),
-               std::min(ScreenHeight, y2)};
+  const Screen& screen = Toolkit::TheScreen();
+  const Rect r{std::max(1, x1), std::max(1, y1), std::min(screen.Width(), x2),
+               std::min(screen.Height(), y2)};
   s_->Unzoomed = r;
   s_->Reframe(r, frameStyle);
 }
 
 void FileBrowser::SetMoveArea(int x1, int y1, int x2, int y2) {
-  s_->MoveArea = {std::max(1, x1), std::max(1, y1), std::min(ScreenWidth, x2),
-                  std::min(ScreenHeight, y2)};
+  const Screen& screen = Toolkit::TheScreen();
+  s_->MoveArea = {std::max(1, x1), std::max(1, y1), std::min(screen.Width(), x2),
+                  std::min(screen.Height(), y2)};
 }
 
 void FileBrowser::Browse() {
   State& s = *s_;
+  // A resize while another window had the screen is laid out now.
+  if (s.OnResize) s.OnResize();
   if (!s.Window.IsShown()) s.ShowWindow();
   s.DrawContents();
   // The cursor is hidden while the bar shows the place, and comes back however browsing ends.
@@ -402,7 +407,12 @@ void FileBrowser::Browse() {
   const BackgroundEnd backgroundEnd;
   KeyCode pending = KeyNone;  // a key that ended a search, still to be done
   for (;;) {
-    KeyCode key = pending != KeyNone ? std::exchange(pending, KeyNone) : KeyboardInput::ReadKey();
+    KeyCode key =
+        pending != KeyNone ? std::exchange(pending, KeyNone) : KeyboardInput::ReadKeyOrResize();
+    if (key == KeyResize) {
+      if (s.OnResize) s.OnResize();
+      continue;
+    }
     if (s.Cursor.Move(key)) {
       s.DrawContents();
       continue;
@@ -508,6 +518,24 @@ SortOrder FileBrowser::ChosenOrder() const {
 
 void FileBrowser::SetOnChoice(std::function<void()> onChoice) {
   s_->OnChoice = std::move(onChoice);
+}
+
+void FileBrowser::SetOnResize(std::function<void()> onResize) {
+  s_->OnResize = std::move(onResize);
+}
+
+void FileBrowser::Relayout(int x1, int y1, int x2, int y2) {
+  State& s = *s_;
+  const bool shown = s.Window.IsShown();
+  s.Window.Forget();
+  s.Zoomed = false;
+  const Screen& screen = Toolkit::TheScreen();
+  const Rect r{std::max(1, x1), std::max(1, y1), std::min(screen.Width(), x2),
+               std::min(screen.Height(), y2)};
+  s.Frame = s.Unzoomed = s.MoveArea = r;
+  if (!shown) return;
+  s.ShowWindow();
+  s.DrawContents();
 }
 
 KeyCode FileBrowser::EndingKey() const {

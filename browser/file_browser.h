@@ -70,6 +70,12 @@ class FileBrowser {
   SortOrder ChosenOrder() const;
   // Called once the user has chosen a view (F2) or an order (the sort dialog's OK).
   void SetOnChoice(std::function<void()> onChoice);
+  // Called when browsing starts and whenever the terminal changes its size while the browser
+  // waits: the caller lays the screen out again if it must, the window with Relayout.
+  void SetOnResize(std::function<void()> onResize);
+  // The screen was drawn anew at another size: the window forgets what lay under it, takes
+  // this place (also as its move area) and is drawn again, the list with it.
+  void Relayout(int x1, int y1, int x2, int y2);
   // The key that ended browsing (C, F3, F10, Esc); 0 after Enter on a file.
   KeyCode EndingKey() const;
   // Frame, caption and empty inside drawn again over whatever lies there.

@@ -27,6 +27,8 @@ constexpr int ButtonY = 10, OkX = 5, CancelX = 19;
 }  // namespace
 
 bool RunSortDialog(SortOrder& choice) {
+  // Placed for the design's screen, and so in the middle of a larger one.
+  const ScreenWriter::DesignAreaInForce centred;
   const SavedCursor cursor;
   const LookSettings& look = CurrentLook();
   ToolkitWindow window;

@@ -66,6 +66,7 @@ CommandLineOutcome FullScreen(const CommandArgs& args) {
   outcome.Databases = std::move(*databases);
   outcome.Mouse = !args.Has(NoMouseOption);
   if (args.Has(ViewOption)) outcome.LongNames = args.Value(ViewOption) == "long";
+  outcome.DesignSize = args.Has(SizeOption);
   return outcome;
 }
 

@@ -16,6 +16,7 @@ struct CommandLineOutcome {
   DatabaseOptions Databases;   // for the full-screen program: --dat and --no-dat
   bool Mouse = true;           // clicks and the wheel reach the full-screen program
   std::optional<bool> LongNames = std::nullopt;  // --view long (true) or columns (false)
+  bool DesignSize = false;                       // --size 80x25: the design's screen only
 };
 
 CommandLineOutcome RunCommandLine(int argc, char** argv);

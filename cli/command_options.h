@@ -32,6 +32,11 @@ inline constexpr Option ViewOption{
     .ValueName = "VIEW",
     .Choices = "long|columns",
     .Help = "start in VIEW, long (names) or columns, whatever was kept"};
+inline constexpr Option SizeOption{.Long = "size",
+                                   .Takes = Value::Choice,
+                                   .ValueName = "80x25",
+                                   .Choices = "80x25",
+                                   .Help = "keep the designed 80 x 25 screen in a larger terminal"};
 
 // info's.
 inline constexpr Option JsonOption{.Long = "json", .Help = "one JSON array, one object per FILE"};
@@ -54,6 +59,11 @@ inline constexpr Option ToOption{.Short = 't',
                                      "sfc: headerless, named NAME.SFC"};
 inline constexpr Option ForceOption{
     .Short = 'f', .Long = "force", .Help = "replace a file that already has the target's name"};
+// A batch's lines (BatchSummary): the sum comes last either way.
+inline constexpr Option BatchQuietOption{
+    .Short = 'q', .Long = "quiet", .Help = "no line for each file: what failed, and the sum"};
+inline constexpr Option BatchVerboseOption{
+    .Short = 'v', .Long = "verbose", .Help = "also a line for each file passed over"};
 inline constexpr Option OutputDirOption{
     .Short = 'o',
     .Long = "output-dir",

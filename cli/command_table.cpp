@@ -26,6 +26,7 @@ constexpr Command Table[] = {
                  {&NoDatOption, Shown::Manual},
                  {&NoMouseOption},
                  {&ViewOption, Shown::Manual},
+                 {&SizeOption, Shown::Manual},
                  {&HelpOption, Shown::Offered},
                  {&VersionOption, Shown::Offered}},
      // A folder may be named "-x" after "--"; an option after DIR is a second DIR.
@@ -47,6 +48,8 @@ constexpr Command Table[] = {
                  {&ForceOption},
                  {&OutputDirOption},
                  {&RecursiveOption},
+                 {&BatchQuietOption, Shown::Usage, true},
+                 {&BatchVerboseOption},
                  {&HelpOption, Shown::Offered}},
      .Run = RunConvertCommand},
     {.Name = "rename",

@@ -60,6 +60,8 @@ constexpr KeyCode KeyAlt(char letter) {
 // (its text is the console's LastPaste) and a mouse report (the console's LastMouse).
 constexpr KeyCode KeyPaste = 0x1000;
 constexpr KeyCode KeyMouse = 0x1001;
+// The terminal changed its size (Console::Size); only the main screen's wait takes it.
+constexpr KeyCode KeyResize = 0x1002;
 
 // A character beyond ASCII typed as text: TextKeyBase plus its code point. ASCII characters
 // stay their own codes.

@@ -66,9 +66,10 @@ FieldResult InputForm::RouteClick() {
   const Rect area = ScreenWriter::WritingArea();
   if (e.Action != MouseAction::Press || e.Button != 1 || !area.Contains(e.X, e.Y))
     return FieldResult::NotMine();
-  const bool screen = ScreenWriter::UsingScreenCoordinates();
-  const int x = screen ? e.X : e.X - area.X1 + 1;
-  const int y = screen ? e.Y : e.Y - area.Y1 + 1;
+  // In the writing area's positions: a window's interior, or the part of the screen that
+  // screen positions count in.
+  const int x = e.X - area.X1 + 1;
+  const int y = e.Y - area.Y1 + 1;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     const FieldResult r = fields_[i]->HandleClick(x, y);
     if (r.Action == FieldAction::NotMine) continue;

@@ -59,12 +59,13 @@ int QuestionBox::Run() {
   int inner = row + 2;
   for (const auto& line : lines_) inner = std::max(inner, static_cast<int>(line.size()));
   int width = std::max(inner + 2, static_cast<int>(title_.size()) + 4);
-  width = std::min(width, ScreenWidth);
+  const Rect area = ScreenWriter::ScreenArea();
+  width = std::min(width, area.Width());
   inner = width - 2;
-  const int lineRows = std::min(static_cast<int>(lines_.size()), ScreenHeight - 4);
+  const int lineRows = std::min(static_cast<int>(lines_.size()), area.Height() - 4);
   const int height = lineRows + 4;  // frame, lines, buttons, their shadows
-  const int x1 = std::max(1, (ScreenWidth - width) / 2);
-  const int y1 = std::max(1, (ScreenHeight - height) / 2);
+  const int x1 = std::max(1, (area.Width() - width) / 2);
+  const int y1 = std::max(1, (area.Height() - height) / 2);
 
   const SavedCursor cursor;
   const LookSettings& look = CurrentLook();
@@ -74,8 +75,7 @@ int QuestionBox::Run() {
   window.SetColours(look.BoxFrame, look.BoxBody, look.BoxTitle, look.BoxFrame);
   window.Draw();
   const Rect in = window.Interior();
-  const Rect area = ScreenWriter::WritingArea();
-  const bool screenPositions = area != in;
+  const bool screenPositions = ScreenWriter::WritingArea() != in;
   if (screenPositions) ScreenWriter::UseScreenCoordinates(false);
   for (int i = 0; i < lineRows; ++i)
     ScreenWriter::WriteTextAt(1, i + 1, look.BoxBody, lines_[static_cast<std::size_t>(i)]);

@@ -46,6 +46,7 @@ int Run(int argc, char** argv) {
   // screen the program gives back at its end.
   vornis::ScreenStart start;
   start.LongNames = outcome.LongNames;
+  start.DesignSize = outcome.DesignSize;
   start.StatePath = vornis::StateFilePath();
   const vornis::StateRead kept = vornis::ReadViewState(start.StatePath);
   if (!kept.Warning.empty()) std::fprintf(stderr, "%s\n", kept.Warning.c_str());

@@ -1,6 +1,8 @@
 #include "shell/main_screen.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include "browser/file_browser.h"
 #include "browser/listed_entry.h"
@@ -16,18 +18,60 @@
 #include "ui/keyboard_input.h"
 #include "ui/look_settings.h"
 #include "ui/screen_writer.h"
+#include "ui/toolkit.h"
 
 namespace vornis {
 namespace {
 
-constexpr int StatusRow = 24;
 constexpr std::uint8_t StatusColour = 19, StatusMono = 112;
 constexpr std::uint8_t StatusAfterConvertColour = 79, StatusAfterConvertMono = 15;
 constexpr const char* AllFiles = "*.*";
+// Where the screen is wider than the design's, the status line also names the help key.
+constexpr std::string_view HelpHint = " / F1 = Help";
+
+// The main screen's rows for the screen as large as it is now: the list from row 2 to the row
+// above the status line, which is the last row but one (23 and 24 as designed).
+int StatusRow() {
+  return Toolkit::TheScreen().Height() - 1;
+}
+
+// The status line's attributes last written, so a new layout writes it as it was.
+struct StatusLook {
+  std::uint8_t Colour = StatusColour, Mono = StatusMono;
+};
+StatusLook statusLook;
 
 void WriteStatusLine(std::uint8_t colour, std::uint8_t mono) {
-  ScreenWriter::WriteCentred(StatusRow, DisplayAdapter::IsColourDisplay() ? colour : mono,
-                             StatusLine);
+  statusLook = {colour, mono};
+  std::string line(StatusLine);
+  if (Toolkit::TheScreen().Width() > DesignWidth) line += HelpHint;
+  // Below the list's window, which may be shown (a new layout): in screen positions.
+  const bool screenPositions = ScreenWriter::UsingScreenCoordinates();
+  ScreenWriter::UseScreenCoordinates(true);
+  ScreenWriter::WriteCentred(StatusRow(), DisplayAdapter::IsColourDisplay() ? colour : mono,
+                             std::string_view(line));
+  ScreenWriter::UseScreenCoordinates(screenPositions);
+}
+
+// The size the screen is to have: the terminal's, but never less than the design's, or the
+// design's alone when asked for.
+TerminalSize WantedSize(const ScreenStart& start) {
+  if (start.DesignSize) return {};
+  const TerminalSize room = Toolkit::TheConsole().Size();
+  return {std::max(room.Cols, DesignWidth), std::max(room.Rows, DesignHeight)};
+}
+
+// After a resize: the screen at its new size, drawn anew: background, status line, the list's
+// window filling what lies between the title row and the status line. The title row comes
+// back with the next tick.
+void LayOutAgain(const ScreenStart& start, FileBrowser& browser) {
+  const TerminalSize size = WantedSize(start);
+  Screen& screen = Toolkit::TheScreen();
+  if (screen.Width() == size.Cols && screen.Height() == size.Rows) return;
+  screen.Resize(size.Cols, size.Rows);
+  ScreenWriter::FillWholeScreen(ProgramBackground.Attr, ProgramBackground.Char);
+  WriteStatusLine(statusLook.Colour, statusLook.Mono);
+  browser.Relayout(1, 2, size.Cols, StatusRow() - 1);
 }
 
 // The view and order as the browser has them, for the state file: the order only once the
@@ -55,6 +99,8 @@ class ViewKeeper {
 };
 
 ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
+  const TerminalSize size = WantedSize(start);
+  Toolkit::TheScreen().Resize(size.Cols, size.Rows);
   ScreenWriter::ClearScreen();
   MarqueeText = MarqueeAdvert;
   KeyboardInput::InstallIdleRoutine(&MarqueeTick);
@@ -75,9 +121,11 @@ ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
   ViewKeeper keeper(start, browser);
   if (!start.StatePath.empty()) browser.SetOnChoice([&keeper] { keeper.Chosen(); });
   browser.SetCaption(ProgramCaption);
-  browser.PlaceWindow(1, 2, 80, 23, FrameStyle::Double);
-  browser.SetMoveArea(1, 2, 80, 23);
+  const int width = Toolkit::TheScreen().Width(), listEnd = StatusRow() - 1;
+  browser.PlaceWindow(1, 2, width, listEnd, FrameStyle::Double);
+  browser.SetMoveArea(1, 2, width, listEnd);
   browser.SetSourceOpener(&OpenArchive);
+  browser.SetOnResize([&] { LayOutAgain(start, browser); });
 
   for (;;) {
     browser.Browse();
@@ -88,11 +136,15 @@ ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
     // An entry deleted or replaced since the list was read is said to be so, and not read as
     // whatever its name leads to now; the list stays as it was until Ctrl+R.
     if (!archive && key != KeyEsc && !StillAsListed(CurrentFileEntry)) continue;
+    // The commands' windows and dialogs are placed for the design's screen: in the middle of
+    // a larger one.
+    std::optional<ScreenWriter::DesignAreaInForce> centred(std::in_place);
     if (key == 'C' || key == 'c') {
       const std::optional<ProgramEnd> end =
           archive ? ConvertMemberKey(*archive, browser.SourceFolder(), CurrentFileEntry, browser)
                   : ConvertKey(CurrentFileEntry, browser);
       if (end) return *end;
+      centred.reset();
       WriteStatusLine(StatusAfterConvertColour, StatusAfterConvertMono);
       // Re-read so a converted file shows, in name order whatever order was chosen before.
       browser.LoadDirectory(AllFiles, AttrAll);
@@ -103,6 +155,7 @@ ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
       // On a file of the folder only; an archive's members are patched from the command line.
       if (archive || (CurrentFileEntry.Attr & AttrDirectory) != 0) continue;
       const std::optional<std::string> written = PatchKey(CurrentFileEntry, browser, databases);
+      centred.reset();
       // The dialog took the list off the screen: read again, the new file highlighted.
       browser.LoadDirectory(AllFiles, AttrAll);
       browser.SortList(SortOrder{SortKey::Name, false});
@@ -110,6 +163,7 @@ ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
       WriteStatusLine(StatusColour, StatusMono);
       if (!browser.GoToName(written ? *written : CurrentFileEntry.Name)) browser.GoToFirst();
     } else if (key == KeyEsc) {
+      centred.reset();
       break;
     } else if (key == KeyFunction(3)) {
       // On a file or an archive's member only: on a directory, a folder of an archive or the

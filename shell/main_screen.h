@@ -31,7 +31,9 @@ ProgramEnd RunProgram();
 // How the screen starts beyond the design, and where what the user chooses is kept.
 struct ScreenStart {
   std::optional<bool> LongNames;  // --view: the view to start in, whatever was kept
-  ViewState Kept;                 // the view and order of the last run
+  // --size 80x25: the design's screen in the middle of a larger terminal, not filling it.
+  bool DesignSize = false;
+  ViewState Kept;  // the view and order of the last run
   // Not empty: each view or order the user chooses is written here (WriteViewState), and the
   // last reason it could not be goes to SaveError.
   std::string StatePath;

@@ -5,6 +5,7 @@
 #include "ui/cp437.h"
 #include "ui/keyboard_input.h"
 #include "ui/screen_writer.h"
+#include "ui/toolkit.h"
 
 namespace vornis {
 
@@ -21,8 +22,13 @@ void MarqueeTick() {
   glyphs.clear();
   for (const char c : MarqueeText.view().substr(0, MarqueeLength))
     glyphs.push_back(Cp437Glyph(static_cast<std::uint8_t>(c)));
+  // The whole top row of the screen, however wide, whatever part of it a dialog counts in: the
+  // text again after itself where the row is wider than it, so that it still moves as one.
+  const int width = Toolkit::TheScreen().Width();
+  for (std::size_t i = 0; !glyphs.empty() && glyphs.size() < static_cast<std::size_t>(width); ++i)
+    glyphs.push_back(glyphs[i]);
   ScreenWriter::UseScreenCoordinates(true);
-  ScreenWriter::WriteTextAt(1, 1, MarqueeAttr, glyphs);
+  ScreenWriter::PutAbsolute(1, 1, MarqueeAttr, glyphs);
   // Written before it is rotated, so the first tick shows the text as stored.
   if (!MarqueeText.empty()) {
     const std::string& t = MarqueeText.str();

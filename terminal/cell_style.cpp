@@ -67,7 +67,7 @@ ShownCell ShowCell(const Screen& screen, int x, int y) {
   char32_t ch = cell.Ch;
   const int w = Width(ch);
   if (w == 2) {
-    if (x < ScreenWidth && screen.At(x + 1, y).Ch == WideTail) return {ch, 2, cell.Attr};
+    if (x < screen.Width() && screen.At(x + 1, y).Ch == WideTail) return {ch, 2, cell.Attr};
     return {U' ', 1, cell.Attr};
   }
   return {ch, 1, cell.Attr};

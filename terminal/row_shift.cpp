@@ -4,8 +4,7 @@
 
 namespace vornis {
 
-bool MovedLeftByOne(std::span<const ShownCell, ScreenWidth> before,
-                    std::span<const ShownCell, ScreenWidth> after) {
+bool MovedLeftByOne(std::span<const ShownCell> before, std::span<const ShownCell> after) {
   const auto narrow = [](const ShownCell& c) { return c.Columns == 1; };
   if (!std::all_of(before.begin(), before.end(), narrow) ||
       !std::all_of(after.begin(), after.end(), narrow))

@@ -9,11 +9,10 @@
 
 namespace vornis {
 
-// True when after is before moved left by one cell with one new cell at the end: cells 2 to 80
-// of before are cells 1 to 79 of after. Every cell of both rows must be one column wide (a wide
-// character does not move by one cell) and the new cell printable ASCII, so it is sent as its
-// own byte; an unchanged row is no move.
-bool MovedLeftByOne(std::span<const ShownCell, ScreenWidth> before,
-                    std::span<const ShownCell, ScreenWidth> after);
+// True when after is before moved left by one cell with one new cell at the end: cells 2 to the
+// last of before are cells 1 to the last but one of after. Every cell of both rows must be one
+// column wide (a wide character does not move by one cell) and the new cell printable ASCII, so it
+// is sent as its own byte; an unchanged row is no move.
+bool MovedLeftByOne(std::span<const ShownCell> before, std::span<const ShownCell> after);
 
 }  // namespace vornis

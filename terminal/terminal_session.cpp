@@ -63,8 +63,9 @@ bool SameRow(const Screen& a, const Screen& b, int y) {
   // need.
   const Cell* const ra = &a.At(1, y);
   const Cell* const rb = &b.At(1, y);
-  if (std::memcmp(ra, rb, ScreenWidth * sizeof(Cell)) == 0) return true;
-  for (int x = 0; x < ScreenWidth; ++x)
+  const int width = a.Width();
+  if (std::memcmp(ra, rb, static_cast<std::size_t>(width) * sizeof(Cell)) == 0) return true;
+  for (int x = 0; x < width; ++x)
     if (ra[x] != rb[x]) return false;
   return true;
 }
@@ -79,16 +80,17 @@ bool PrintableAscii(char32_t ch) {
 bool RawMovedLeftByOne(const Screen& now, const Screen& before, int y) {
   const Cell* const was = &before.At(1, y);
   const Cell* const is = &now.At(1, y);
-  for (int x = 0; x < ScreenWidth; ++x)
+  const int width = now.Width();
+  for (int x = 0; x < width; ++x)
     if (!PrintableAscii(was[x].Ch)) return false;
-  if (!PrintableAscii(is[ScreenWidth - 1].Ch)) return false;
-  for (int x = 0; x + 1 < ScreenWidth; ++x)
+  if (!PrintableAscii(is[width - 1].Ch)) return false;
+  for (int x = 0; x + 1 < width; ++x)
     if (is[x] != was[x + 1]) return false;
   return true;
 }
 
 void CopyRow(Screen& to, const Screen& from, int y) {
-  std::memcpy(&to.At(1, y), &from.At(1, y), ScreenWidth * sizeof(Cell));
+  std::memcpy(&to.At(1, y), &from.At(1, y), static_cast<std::size_t>(from.Width()) * sizeof(Cell));
 }
 
 // A name from the environment, fit to be quoted in a message.
@@ -361,37 +363,61 @@ void TerminalSession::CheckSize() {
     if (rows_ <= 0) rows_ = caps_.Lines > 0 ? caps_.Lines : 24;
     if (cols_ <= 0) cols_ = caps_.Columns > 0 ? caps_.Columns : 80;
   }
-  tooSmall_ = rows_ < ScreenHeight || cols_ < ScreenWidth;
-  originX_ = tooSmall_ ? 0 : (cols_ - ScreenWidth) / 2;
-  originY_ = tooSmall_ ? 0 : (rows_ - ScreenHeight) / 2;
   painter_.SetSize(rows_, cols_);
+  PlaceScreen();
+}
+
+void TerminalSession::PlaceScreen() {
+  tooSmall_ = rows_ < DesignHeight || cols_ < DesignWidth;
+  originX_ = tooSmall_ ? 0 : (cols_ - width_) / 2;
+  originY_ = tooSmall_ ? 0 : (rows_ - height_) / 2;
+  cropped_ = !tooSmall_ && (width_ > cols_ || height_ > rows_);
   fresh_ = false;
+}
+
+void TerminalSession::AdoptSize(const Screen& screen) {
+  width_ = screen.Width();
+  height_ = screen.Height();
+  last_ = Screen(width_, height_);
+  lastSource_ = nullptr;
+  const auto w = static_cast<std::size_t>(width_), h = static_cast<std::size_t>(height_);
+  shown_.assign(w * h, ShownCell{});
+  rowWork_.assign(h, std::vector<ShownCell>(w));
+  changedRows_.assign(h, 0);
+  PlaceScreen();
 }
 
 void TerminalSession::Present(const Screen& screen) {
   if (!open_) return;
   if (TakeContinueNotice()) Resume();
-  const bool resized = TakeResizeNotice();
-  if (resized) CheckSize();
+  bool resized = TakeResizeNotice();
+  if (resized) {
+    CheckSize();
+    resizePending_ = true;
+  }
+  if (screen.Width() != width_ || screen.Height() != height_) {
+    AdoptSize(screen);
+    resized = true;
+  }
   // Presenting an unchanged screen is common (every key wait, every pass of a copy): only the
   // rows the toolkit wrote since this screen was presented here are compared with what was
   // presented (a screen presented here for the first time counts as written everywhere), and
   // only those that differ are looked at again, and copied.
-  std::uint32_t written = screen.TakeWrittenRows();
-  if (&screen != lastSource_) written = ~std::uint32_t{0};
+  const bool all = &screen != lastSource_;
   lastSource_ = &screen;
   const bool cursorSame = screen.CursorX == last_.CursorX && screen.CursorY == last_.CursorY &&
                           screen.CursorVisible == last_.CursorVisible;
   RowFlags& changed = changedRows_;
   bool any = false;
-  for (int y = 1; y <= ScreenHeight; ++y) {
-    const bool maybe = (written >> (y - 1)) & 1u;
+  for (int y = 1; y <= height_; ++y) {
+    const bool maybe = all || screen.RowWritten(y);
     changed[static_cast<std::size_t>(y - 1)] = maybe && !SameRow(screen, last_, y);
     any = any || changed[static_cast<std::size_t>(y - 1)];
   }
+  screen.ForgetWrites();
   if (!resized && fresh_ && !tooSmall_ && !any && cursorSame) return;
   Draw(screen, &changed);
-  for (int y = 1; y <= ScreenHeight; ++y)
+  for (int y = 1; y <= height_; ++y)
     if (changed[static_cast<std::size_t>(y - 1)]) CopyRow(last_, screen, y);
   last_.CursorX = screen.CursorX;
   last_.CursorY = screen.CursorY;
@@ -412,13 +438,13 @@ void TerminalSession::ClearTerminal() {
     painter_.MoveTo(0, 0);
     painter_.Raw(caps_.Ed);
   } else {
-    shown_.fill(ShownCell{WideTail, -1, 0});
+    std::fill(shown_.begin(), shown_.end(), ShownCell{WideTail, -1, 0});
     return;
   }
   // Cleared cells are blanks in the look in force where the terminal erases in its background
   // colour (bce) and where there are no colours; elsewhere their colours are the terminal's
   // own, so every cell is drawn.
-  shown_.fill(BlankAfterErase());
+  std::fill(shown_.begin(), shown_.end(), BlankAfterErase());
 }
 
 void TerminalSession::Draw(const Screen& screen, const RowFlags* before) {
@@ -450,20 +476,20 @@ void TerminalSession::Draw(const Screen& screen, const RowFlags* before) {
   }
   // The rows that changed, as they are to be shown.
   Rows& rows = rowWork_;
-  std::array<bool, ScreenHeight> changed{};
+  RowFlags changed(static_cast<std::size_t>(height_), 0);
   int count = 0;
   const auto show = [&](int y) {
-    for (int x = 1; x <= ScreenWidth; ++x)
+    for (int x = 1; x <= width_; ++x)
       rows[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)] =
           ShowCell(screen, x, y);
     changed[static_cast<std::size_t>(y - 1)] = true;
   };
-  for (int y = 1; y <= ScreenHeight; ++y) {
+  for (int y = 1; y <= height_; ++y) {
     if (!whole && !(*before)[static_cast<std::size_t>(y - 1)]) continue;
     // The title scroll's tick, told from the cells themselves: it goes out at once as a
     // delete-character, and the row then shows what it must.
-    if (!whole && RawMovedLeftByOne(screen, last_, y)) {
-      const Cell& added = screen.At(ScreenWidth, y);
+    if (!whole && !cropped_ && RawMovedLeftByOne(screen, last_, y)) {
+      const Cell& added = screen.At(width_, y);
       if (SendLeftShift(y, ShownCell{added.Ch, 1, added.Attr})) continue;
     }
     show(y);
@@ -472,7 +498,7 @@ void TerminalSession::Draw(const Screen& screen, const RowFlags* before) {
   // Lines that moved up or down together (a list scrolled by a row) go as the terminal's own
   // line moves; the rows they pass through are then compared with what they show again.
   int movedFrom = 1, movedTo = 0;
-  if (!whole && count >= 3 && painter_.CanScroll()) {
+  if (!whole && !cropped_ && count >= 3 && painter_.CanScroll()) {
     if (const std::optional<ScrollPlan> plan = PlanScroll(rows, changed)) {
       ScrollRows(*plan);
       movedFrom = plan->First;
@@ -481,13 +507,13 @@ void TerminalSession::Draw(const Screen& screen, const RowFlags* before) {
         if (!changed[static_cast<std::size_t>(y - 1)]) show(y);
     }
   }
-  for (int y = 1; y <= ScreenHeight; ++y) {
+  for (int y = 1; y <= height_; ++y) {
     if (!changed[static_cast<std::size_t>(y - 1)]) continue;
     const auto& row = rows[static_cast<std::size_t>(y - 1)];
-    const std::span<ShownCell, ScreenWidth> was(
-        &shown_[static_cast<std::size_t>((y - 1) * ScreenWidth)], ScreenWidth);
+    const std::span<ShownCell> was(&shown_[static_cast<std::size_t>((y - 1) * width_)],
+                                   static_cast<std::size_t>(width_));
     const bool moved = y >= movedFrom && y <= movedTo;
-    if (!whole && !moved && MovedLeftByOne(was, row)) SendLeftShift(y, row.back());
+    if (!whole && !moved && !cropped_ && MovedLeftByOne(was, row)) SendLeftShift(y, row.back());
     PaintRow(y, row);
   }
   if (spot.Shown) {
@@ -500,11 +526,13 @@ void TerminalSession::Draw(const Screen& screen, const RowFlags* before) {
   Flush();
 }
 
-void TerminalSession::PaintRow(int y, std::span<const ShownCell, ScreenWidth> row) {
+void TerminalSession::PaintRow(int y, std::span<const ShownCell> row) {
   const int trow = originY_ + y - 1;
-  ShownCell* const was = &shown_[static_cast<std::size_t>((y - 1) * ScreenWidth)];
+  // A row the terminal has no room for (a screen larger than it) is not shown.
+  if (trow < 0 || trow >= rows_) return;
+  ShownCell* const was = &shown_[static_cast<std::size_t>((y - 1) * width_)];
   const auto at = [](int x) { return static_cast<std::size_t>(x - 1); };
-  for (int x = 1; x <= ScreenWidth; ++x) {
+  for (int x = 1; x <= width_; ++x) {
     const ShownCell& cell = row[at(x)];
     ShownCell& shown = was[at(x)];
     if (cell == shown) continue;
@@ -514,11 +542,12 @@ void TerminalSession::PaintRow(int y, std::span<const ShownCell, ScreenWidth> ro
       continue;
     }
     const int tcol = originX_ + x - 1;
+    if (tcol < 0 || tcol + cell.Columns > cols_) continue;  // beyond the terminal's edge
     const TermLook& look = looks_[cell.Attr];
     // The cells from the cursor up to this one, already right and in the look in force, may
     // take fewer bytes written again than a move over them.
-    if (painter_.Row() == trow && painter_.Col() >= originX_ && painter_.Col() < tcol &&
-        painter_.LookKnown()) {
+    if (!cropped_ && painter_.Row() == trow && painter_.Col() >= originX_ &&
+        painter_.Col() < tcol && painter_.LookKnown()) {
       const std::size_t move = painter_.MoveCost(trow, tcol);
       std::size_t fill = 0;
       bool cheaper = true;
@@ -535,11 +564,11 @@ void TerminalSession::PaintRow(int y, std::span<const ShownCell, ScreenWidth> ro
     // A run of blanks in one look may go out as an erase (ech), and a move past it if more of
     // the row is to change; the terminal's bottom right cell with the rest, since nothing is
     // written there.
-    if (cell.Ch == U' ' && cell.Columns == 1 && painter_.CanErase(look)) {
+    if (!cropped_ && cell.Ch == U' ' && cell.Columns == 1 && painter_.CanErase(look)) {
       int n = 1;
-      while (x + n <= ScreenWidth && row[at(x + n)] == cell) ++n;
+      while (x + n <= width_ && row[at(x + n)] == cell) ++n;
       bool more = false;
-      for (int c = x + n; c <= ScreenWidth && !more; ++c) more = row[at(c)] != was[at(c)];
+      for (int c = x + n; c <= width_ && !more; ++c) more = row[at(c)] != was[at(c)];
       if (painter_.EraseCost(n) + (more ? 5 : 0) < static_cast<std::size_t>(n)) {
         painter_.MoveTo(trow, tcol);
         painter_.SetLook(look);
@@ -560,29 +589,31 @@ void TerminalSession::PaintRow(int y, std::span<const ShownCell, ScreenWidth> ro
       painter_.Put(cell.Ch, cell.Columns);
     }
     shown = cell;
-    if (cell.Columns == 2 && x < ScreenWidth) was[at(x + 1)] = row[at(x + 1)];
+    if (cell.Columns == 2 && x < width_) was[at(x + 1)] = row[at(x + 1)];
   }
 }
 
 std::optional<TerminalSession::ScrollPlan> TerminalSession::PlanScroll(
-    const Rows& rows, const std::array<bool, ScreenHeight>& changed) const {
+    const Rows& rows, const RowFlags& changed) const {
   const auto index = [](int y) { return static_cast<std::size_t>(y - 1); };
-  const auto shownRow = [&](int y) { return &shown_[index(y) * ScreenWidth]; };
+  const auto width = static_cast<std::size_t>(width_);
+  const int height = height_;
+  const auto shownRow = [&](int y) { return &shown_[index(y) * width]; };
   const auto newRow = [&](int y) {
     return changed[index(y)] ? rows[index(y)].data() : shownRow(y);
   };
-  const auto differ = [](const ShownCell* a, const ShownCell* b) {
+  const auto differ = [width](const ShownCell* a, const ShownCell* b) {
     int n = 0;
-    for (std::size_t x = 0; x < ScreenWidth; ++x) n += a[x] != b[x];
+    for (std::size_t x = 0; x < width; ++x) n += a[x] != b[x];
     return n;
   };
   const ShownCell blank = BlankAfterErase();
   // Cells each row would need drawn as it stands, and as one of the blank lines a move brings in.
-  std::array<int, ScreenHeight> stay{}, fresh{};
-  for (int y = 1; y <= ScreenHeight; ++y) {
+  std::vector<int> stay(index(height + 1)), fresh(index(height + 1));
+  for (int y = 1; y <= height; ++y) {
     stay[index(y)] = changed[index(y)] ? differ(newRow(y), shownRow(y)) : 0;
     int n = 0;
-    for (std::size_t x = 0; x < ScreenWidth; ++x) n += newRow(y)[x] != blank;
+    for (std::size_t x = 0; x < width; ++x) n += newRow(y)[x] != blank;
     fresh[index(y)] = n;
   }
   // A move costs about as many bytes as this many cells (two cursor moves, a delete and an
@@ -592,16 +623,16 @@ std::optional<TerminalSession::ScrollPlan> TerminalSession::PlanScroll(
   std::optional<ScrollPlan> best;
   for (const int k : {1, -1, 2, -2, 3, -3}) {
     // What row y gains from showing the line k rows below it (above it for k < 0).
-    std::array<int, ScreenHeight> gain{};
-    for (int y = 1; y <= ScreenHeight; ++y) {
+    std::vector<int> gain(index(height + 1), 0);
+    for (int y = 1; y <= height; ++y) {
       const int from = y + k;
-      if (from >= 1 && from <= ScreenHeight)
+      if (from >= 1 && from <= height)
         gain[index(y)] = stay[index(y)] - differ(newRow(y), shownRow(from));
     }
     // Rows a..b take the lines k below them; the k rows the move leaves come in blank.
-    for (int a = std::max(1, 1 - k); a <= std::min(ScreenHeight, ScreenHeight - k); ++a) {
+    for (int a = std::max(1, 1 - k); a <= std::min(height, height - k); ++a) {
       int sum = 0;
-      for (int b = a; b <= std::min(ScreenHeight, ScreenHeight - k); ++b) {
+      for (int b = a; b <= std::min(height, height - k); ++b) {
         sum += gain[index(b)];
         int left = 0;
         const int from = k > 0 ? b + 1 : a + k;
@@ -628,18 +659,18 @@ ShownCell TerminalSession::BlankAfterErase() const {
 void TerminalSession::ScrollRows(const ScrollPlan& plan) {
   painter_.SetLook(normal_);  // the lines brought in take the colours in force
   painter_.ScrollLines(originY_ + plan.First - 1, originY_ + plan.Last - 1, plan.By);
-  const auto row = [&](int y) { return shown_.begin() + (y - 1) * ScreenWidth; };
+  const auto row = [&](int y) { return shown_.begin() + (y - 1) * width_; };
   const ShownCell blank = BlankAfterErase();
   if (plan.By > 0) {
     for (int y = plan.First; y <= plan.Last - plan.By; ++y)
-      std::copy(row(y + plan.By), row(y + plan.By) + ScreenWidth, row(y));
+      std::copy(row(y + plan.By), row(y + plan.By) + width_, row(y));
     for (int y = plan.Last - plan.By + 1; y <= plan.Last; ++y)
-      std::fill(row(y), row(y) + ScreenWidth, blank);
+      std::fill(row(y), row(y) + width_, blank);
   } else {
     for (int y = plan.Last; y >= plan.First - plan.By; --y)
-      std::copy(row(y + plan.By), row(y + plan.By) + ScreenWidth, row(y));
+      std::copy(row(y + plan.By), row(y + plan.By) + width_, row(y));
     for (int y = plan.First; y < plan.First - plan.By; ++y)
-      std::fill(row(y), row(y) + ScreenWidth, blank);
+      std::fill(row(y), row(y) + width_, blank);
   }
 }
 
@@ -647,7 +678,7 @@ bool TerminalSession::SendLeftShift(int y, const ShownCell& added) {
   if (deleteChar_.empty()) return false;
   const int row = originY_ + y - 1;
   const int left = originX_;
-  const int right = originX_ + ScreenWidth - 1;
+  const int right = originX_ + width_ - 1;
   // Writing the terminal's bottom right cell may scroll it; the cells go out one by one there.
   if (row == rows_ - 1 && right == cols_ - 1) return false;
   painter_.MoveTo(row, left);
@@ -658,16 +689,19 @@ bool TerminalSession::SendLeftShift(int y, const ShownCell& added) {
   painter_.MoveTo(row, right);
   painter_.SetLook(looks_[added.Attr]);
   painter_.Put(added.Ch, 1);  // printable ASCII (MovedLeftByOne)
-  ShownCell* shown = &shown_[static_cast<std::size_t>((y - 1) * ScreenWidth)];
-  std::move(shown + 1, shown + ScreenWidth, shown);
-  shown[ScreenWidth - 1] = added;
+  ShownCell* shown = &shown_[static_cast<std::size_t>((y - 1) * width_)];
+  std::move(shown + 1, shown + width_, shown);
+  shown[width_ - 1] = added;
   return true;
 }
 
 TerminalSession::CursorSpot TerminalSession::CursorFor(const Screen& screen) const {
-  if (screen.CursorVisible && Screen::Contains(screen.CursorX, screen.CursorY))
-    return {originY_ + screen.CursorY - 1, originX_ + screen.CursorX - 1, true};
-  return {originY_ + ScreenHeight - 1, originX_ + ScreenWidth - 1, false};
+  const int y = originY_ + screen.CursorY - 1, x = originX_ + screen.CursorX - 1;
+  if (screen.CursorVisible && screen.Contains(screen.CursorX, screen.CursorY) && y >= 0 &&
+      y < rows_ && x >= 0 && x < cols_)
+    return {y, x, true};
+  // Hidden: in the bottom right corner of the screen, or of the terminal where that is nearer.
+  return {std::min(originY_ + height_, rows_) - 1, std::min(originX_ + width_, cols_) - 1, false};
 }
 
 void TerminalSession::ShowCursor(bool shown) {
@@ -686,6 +720,7 @@ void TerminalSession::NoteQuiet() {
 
 bool TerminalSession::WaitForKey(int timeoutMs) {
   if (!open_) return false;
+  if (resizePending_) return true;
   std::int64_t nowUs = NowUs();
   // A test for a key a moment after the line was found quiet, with nothing decoded or
   // unfinished: the answer is known (a resize meanwhile is drawn by the next present or wait).
@@ -703,7 +738,10 @@ bool TerminalSession::WaitForKey(int timeoutMs) {
     if (TakeResizeNotice()) {
       CheckSize();
       Redraw();
+      resizePending_ = true;
     }
+    // The size changed: told as a key, so the program can lay its screen out again.
+    if (resizePending_) return true;
     DropBlindKeys();
     if (decoder_.HasKey()) return true;
 
@@ -744,9 +782,11 @@ bool TerminalSession::WaitForKey(int timeoutMs) {
       if (TakeContinueNotice()) {
         Resume();
       } else if (TakeResizeNotice()) {
-        // Draw the new size at once rather than at the next key.
+        // Draw the new size at once rather than at the next key, and tell it as one.
         CheckSize();
         Redraw();
+        resizePending_ = true;
+        return true;
       }
     }
   }
@@ -799,6 +839,7 @@ void TerminalSession::DropBlindKeys() {
 }
 
 KeyCode TerminalSession::TakeKey() {
+  if (std::exchange(resizePending_, false)) return KeyResize;
   DropBlindKeys();
   const KeyCode key = decoder_.TakeKey();
   if (key == KeyMouse) {
@@ -809,7 +850,7 @@ KeyCode TerminalSession::TakeKey() {
     mouse_ = decoder_.LastMouse();
     mouse_.X -= originX_;
     mouse_.Y -= originY_;
-    if (tooSmall_ || !Screen::Contains(mouse_.X, mouse_.Y)) return KeyNone;
+    if (tooSmall_ || !last_.Contains(mouse_.X, mouse_.Y)) return KeyNone;
     return key;
   }
   if (key != KeySuspend) return key;

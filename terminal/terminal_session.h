@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <termios.h>
 
@@ -47,6 +48,7 @@ class TerminalSession final : public Console {
   const MouseEvent& LastMouse() const override { return mouse_; }
   void FlushInput() override;
   bool CanShowColour() const override { return depth_ != ColourDepth::Monochrome; }
+  TerminalSize Size() const override { return {cols_, rows_}; }
 
   // Gives the terminal back: normal modes, cursor visible, main screen. Safe to call twice.
   void Close();
@@ -70,16 +72,21 @@ class TerminalSession final : public Console {
   bool QuietAt(std::int64_t nowUs) const;
   void NoteQuiet();
   void CheckSize();
+  // Where the screen stands on the terminal: centred, or, when it is larger (a screen laid out
+  // for a larger terminal, until the program lays it out again), its middle part.
+  void PlaceScreen();
+  // Takes the size of a screen presented at another size than the last.
+  void AdoptSize(const Screen& screen);
   void Redraw();  // everything again, from the last presented screen
   // Brings the terminal to screen; changed says which rows differ from what was presented
   // last, null when the terminal must be drawn whole.
-  using RowFlags = std::array<bool, ScreenHeight>;
+  using RowFlags = std::vector<char>;
   void Draw(const Screen& screen, const RowFlags* changed);
   // The normal look, the clear and every cell of shown_ as the clear left it.
   void ClearTerminal();
   // What a cell the terminal erased (a clear, a line moved in) shows, in the normal look.
   ShownCell BlankAfterErase() const;
-  using Rows = std::array<std::array<ShownCell, ScreenWidth>, ScreenHeight>;
+  using Rows = std::vector<std::vector<ShownCell>>;
   // Screen rows First..Last (1-based) whose lines move By rows (up when positive), so that
   // fewer cells are left to draw.
   struct ScrollPlan {
@@ -89,12 +96,11 @@ class TerminalSession final : public Console {
   };
   // The move that leaves the fewest cells to draw, when it saves more than it costs; rows holds
   // the changed rows (changed) as they are to be shown.
-  std::optional<ScrollPlan> PlanScroll(const Rows& rows,
-                                       const std::array<bool, ScreenHeight>& changed) const;
+  std::optional<ScrollPlan> PlanScroll(const Rows& rows, const RowFlags& changed) const;
   // Sends the move and keeps shown_ in step.
   void ScrollRows(const ScrollPlan& plan);
   // The cells of row y (1-based) that differ from what the terminal shows.
-  void PaintRow(int y, std::span<const ShownCell, ScreenWidth> row);
+  void PaintRow(int y, std::span<const ShownCell> row);
   // Row y of the screen moved left by one cell and added one (MovedLeftByOne): sends that as
   // the terminal's delete-character and the new cell. False, with nothing sent, where the
   // terminal has no delete-character.
@@ -139,17 +145,24 @@ class TerminalSession final : public Console {
 
   int rows_ = 0;
   int cols_ = 0;
-  int originX_ = 0;  // where column 1, row 1 of the screen is on the terminal (0-based)
+  int width_ = DesignWidth;  // the size of the screen presented
+  int height_ = DesignHeight;
+  // Where column 1, row 1 of the screen is on the terminal (0-based); negative where the
+  // screen is larger than the terminal and only its middle part is shown (cropped_).
+  int originX_ = 0;
   int originY_ = 0;
   bool tooSmall_ = false;
-  bool fresh_ = false;  // the terminal shows what shown_ says
+  bool cropped_ = false;
+  bool resizePending_ = false;  // a size change the next key wait reports (KeyResize)
+  bool fresh_ = false;          // the terminal shows what shown_ says
   std::optional<bool> cursorShown_;
   Screen last_;
   const Screen* lastSource_ = nullptr;  // the screen presented last, whose written rows count
-  std::array<ShownCell, ScreenWidth * ScreenHeight> shown_{};
+  std::vector<ShownCell> shown_ =
+      std::vector<ShownCell>(static_cast<std::size_t>(DesignWidth * DesignHeight));
   // Room for one present's work, kept from present to present.
-  Rows rowWork_;
-  RowFlags changedRows_{};
+  Rows rowWork_ = Rows(DesignHeight, std::vector<ShownCell>(DesignWidth));
+  RowFlags changedRows_ = RowFlags(DesignHeight, 0);
 };
 
 }  // namespace vornis

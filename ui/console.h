@@ -10,6 +10,13 @@
 
 namespace vornis {
 
+// The terminal's size in cells.
+struct TerminalSize {
+  int Cols = DesignWidth;
+  int Rows = DesignHeight;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -28,6 +35,9 @@ class Console {
   virtual void FlushInput() = 0;
   // True when the terminal can show colour (the basis of the display test).
   virtual bool CanShowColour() const = 0;
+  // The terminal's size now; the design's for a console that has no other. When it changes,
+  // the key wait reports KeyResize.
+  virtual TerminalSize Size() const { return {}; }
 };
 
 }  // namespace vornis

@@ -27,11 +27,12 @@ void ShowHelp(std::string_view title, std::span<const HelpLine> lines) {
   int inner = static_cast<int>(keys + what) + 4;
   inner = std::max(
       {inner, static_cast<int>(ClosePrompt.size()) + 2, static_cast<int>(title.size()) + 8});
-  const int width = std::min(inner + 2, ScreenWidth);
-  const int rows = std::min(static_cast<int>(lines.size()), ScreenHeight - TopRow + 1 - 5);
+  const Rect area = ScreenWriter::ScreenArea();
+  const int width = std::min(inner + 2, area.Width());
+  const int rows = std::min(static_cast<int>(lines.size()), area.Height() - TopRow + 1 - 5);
   const int height = rows + 5;  // frame, a blank row, the lines, a blank row, the prompt
-  const int x1 = std::max(1, (ScreenWidth - width) / 2 + 1);
-  const int y1 = std::max(TopRow, (ScreenHeight - height) / 2 + 1);
+  const int x1 = std::max(1, (area.Width() - width) / 2 + 1);
+  const int y1 = std::max(TopRow, (area.Height() - height) / 2 + 1);
 
   const SavedCursor cursor;
   ScreenWriter::HideCursor();
@@ -42,8 +43,7 @@ void ShowHelp(std::string_view title, std::span<const HelpLine> lines) {
   window.SetCloseIcon(true);
   window.SetColours(look.DialogFrame, look.DialogBody, look.DialogTitle, look.FieldHotKey);
   window.Draw();
-  const Rect area = ScreenWriter::WritingArea();
-  const bool screenPositions = area != window.Interior();
+  const bool screenPositions = ScreenWriter::WritingArea() != window.Interior();
   if (screenPositions) ScreenWriter::UseScreenCoordinates(false);
   const int whatX = static_cast<int>(keys) + 4;
   for (int i = 0; i < rows; ++i) {

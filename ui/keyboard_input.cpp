@@ -36,16 +36,17 @@ void InstallIdleRoutine(IdleRoutine routine) {
 namespace {
 
 // Whether a key taken is one for this reader.
-bool Wanted(KeyCode key, bool text) {
+bool Wanted(KeyCode key, bool text, bool resize) {
   if (key == KeyNone) return false;
   if (key == KeyPaste) return text;
+  if (key == KeyResize) return resize;
   if (key != KeyMouse) return true;
   const KeyboardState& tk = State();
   const MouseEvent& e = DisplayAdapter::TheConsole().LastMouse();
   return tk.MouseInput && tk.MouseArea.Contains(e.X, e.Y);
 }
 
-KeyCode Read(bool text) {
+KeyCode Read(bool text, bool resize) {
   KeyboardState& t = State();
   Console& console = DisplayAdapter::TheConsole();
   for (;;) {
@@ -54,7 +55,7 @@ KeyCode Read(bool text) {
       const KeyCode key = t.KeysAside.front();
       t.KeysAside.pop_front();
       if (key == KeyCtrlC) throw CtrlBreakEnd();
-      if (Wanted(key, text)) return key;
+      if (Wanted(key, text, resize)) return key;
       continue;
     }
     // Keys already typed are taken without a frame each: the screen is presented once no
@@ -71,7 +72,7 @@ KeyCode Read(bool text) {
     if (ready) {
       const KeyCode key = console.TakeKey();
       if (key == KeyCtrlC) throw CtrlBreakEnd();
-      if (Wanted(key, text)) return key;
+      if (Wanted(key, text, resize)) return key;
     }
   }
 }
@@ -79,11 +80,15 @@ KeyCode Read(bool text) {
 }  // namespace
 
 KeyCode ReadKey() {
-  return Read(false);
+  return Read(false, false);
 }
 
 KeyCode ReadTextKey() {
-  return Read(true);
+  return Read(true, false);
+}
+
+KeyCode ReadKeyOrResize() {
+  return Read(false, true);
 }
 
 const std::string& LastPaste() {

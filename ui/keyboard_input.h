@@ -33,6 +33,9 @@ namespace KeyboardInput {
 KeyCode ReadKey();
 // ReadKey for a place that takes text: a paste is KeyPaste, its text in LastPaste.
 KeyCode ReadTextKey();
+// As ReadKey, and KeyResize when the terminal changed its size: for the main screen's wait,
+// which lays the screen out again; every other wait leaves the screen as it is.
+KeyCode ReadKeyOrResize();
 const std::string& LastPaste();
 const MouseEvent& LastMouse();
 void InstallIdleRoutine(IdleRoutine routine);
@@ -65,7 +68,7 @@ struct KeyboardState {
   std::deque<KeyCode> KeysAside;
   // Mouse reports taken (SetMouseInputMode) and the cells they count in (LimitMouseArea).
   bool MouseInput = true;
-  Rect MouseArea{1, 1, ScreenWidth, ScreenHeight};
+  Rect MouseArea{1, 1, 1 << 15, 1 << 15};  // every cell, whatever the screen's size
 };
 
 // The run-time library's pause: presents the screen and waits up to ms milliseconds, ending

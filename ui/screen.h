@@ -1,17 +1,19 @@
 #pragma once
-// The in-memory 80 x 25 text screen. Every toolkit operation writes here; a console presents
-// it. Positions are (column, row) counted from 1.
+// The in-memory text screen: 80 x 25 cells as designed, or as large as the terminal it is
+// presented on (never smaller). Every toolkit operation writes here; a console presents it.
+// Positions are (column, row) counted from 1.
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/utf8.h"  // AppendUtf8, which the screen's users write its text with
 
 namespace vornis {
 
-constexpr int ScreenWidth = 80;
-constexpr int ScreenHeight = 25;
+// The design's screen, and the least the program draws on.
+constexpr int DesignWidth = 80;
+constexpr int DesignHeight = 25;
 
 // Marks the right half of a character two columns wide; the left half holds the character.
 constexpr char32_t WideTail = 0x110000;
@@ -25,40 +27,46 @@ struct Cell {
 
 class Screen {
  public:
-  Screen() { Clear(0x07); }
-  // A copy counts as written everywhere (TakeWrittenRows).
+  Screen() : Screen(DesignWidth, DesignHeight) {}
+  Screen(int width, int height) { Resize(width, height); }
+  // A copy counts as written everywhere (RowWritten).
   Screen(const Screen& other)
       : CursorX(other.CursorX),
         CursorY(other.CursorY),
         CursorVisible(other.CursorVisible),
-        cells_(other.cells_) {}
+        width_(other.width_),
+        height_(other.height_),
+        cells_(other.cells_),
+        written_(static_cast<std::size_t>(other.height_), 1) {}
   Screen& operator=(const Screen& other) {
+    width_ = other.width_;
+    height_ = other.height_;
     cells_ = other.cells_;
     CursorX = other.CursorX;
     CursorY = other.CursorY;
     CursorVisible = other.CursorVisible;
-    written_ = AllRows;
+    written_.assign(static_cast<std::size_t>(height_), 1);
     return *this;
   }
 
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // A new size, at least the design's: every cell blank in 0x07, the cursor kept inside.
+  void Resize(int width, int height);
+
   // Any access that could write a cell counts as a write to its row.
   Cell& At(int x, int y) {
-    written_ |= RowBit(y);
+    written_[static_cast<std::size_t>(y - 1)] = 1;
     return cells_[Index(x, y)];
   }
   const Cell& At(int x, int y) const { return cells_[Index(x, y)]; }
-  // The rows (bit y - 1 for row y) that may have been written since the last call, or since
-  // the screen was made or copied into: all of them then. For the console that presents the
-  // screen, which then compares only those rows with what it presented; a screen is presented
-  // on one console.
-  std::uint32_t TakeWrittenRows() const {
-    const std::uint32_t rows = written_;
-    written_ = 0;
-    return rows;
-  }
-  static bool Contains(int x, int y) {
-    return x >= 1 && x <= ScreenWidth && y >= 1 && y <= ScreenHeight;
-  }
+  // Whether row y may have been written since the last ForgetWrites, or since the screen was
+  // made, resized or copied into: all of them then. For the console that presents the screen,
+  // which then compares only those rows with what it presented; a screen is presented on one
+  // console.
+  bool RowWritten(int y) const { return written_[static_cast<std::size_t>(y - 1)] != 0; }
+  void ForgetWrites() const { written_.assign(written_.size(), 0); }
+  bool Contains(int x, int y) const { return x >= 1 && x <= width_ && y >= 1 && y <= height_; }
 
   void Clear(std::uint8_t attr);
 
@@ -74,18 +82,18 @@ class Screen {
   std::string Dump() const;
 
   friend bool operator==(const Screen& a, const Screen& b) {
-    return a.cells_ == b.cells_ && a.CursorX == b.CursorX && a.CursorY == b.CursorY &&
-           a.CursorVisible == b.CursorVisible;
+    return a.width_ == b.width_ && a.cells_ == b.cells_ && a.CursorX == b.CursorX &&
+           a.CursorY == b.CursorY && a.CursorVisible == b.CursorVisible;
   }
 
  private:
-  static constexpr std::uint32_t AllRows = (1u << ScreenHeight) - 1;
-  static std::uint32_t RowBit(int y) { return 1u << static_cast<unsigned>((y - 1) & 31); }
-  static std::size_t Index(int x, int y) {
-    return static_cast<std::size_t>((y - 1) * ScreenWidth + (x - 1));
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>((y - 1) * width_ + (x - 1));
   }
-  std::array<Cell, ScreenWidth * ScreenHeight> cells_{};
-  mutable std::uint32_t written_ = AllRows;
+  int width_ = DesignWidth;
+  int height_ = DesignHeight;
+  std::vector<Cell> cells_;
+  mutable std::vector<char> written_;
 };
 
 }  // namespace vornis

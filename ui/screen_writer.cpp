@@ -14,12 +14,10 @@ WriterState& State() {
   return Installed<WriterState>::Get();
 }
 
-const Rect WholeScreen{1, 1, ScreenWidth, ScreenHeight};
-
 // The area positions count from and cut at.
 Rect ActiveArea() {
   const WriterState& t = State();
-  if (t.ScreenCoordinates || t.WritingAreas.empty()) return WholeScreen;
+  if (t.ScreenCoordinates || t.WritingAreas.empty()) return t.ScreenArea.value_or(WholeScreen());
   return t.WritingAreas.back();
 }
 
@@ -28,9 +26,9 @@ Rect ActiveArea() {
 // on the screen around it, becomes a blank, so the row's columns stay exact.
 void Put(int x, int y, std::uint8_t attr, std::u32string_view text, int minX, int maxX) {
   Screen& s = DisplayAdapter::TheScreen();
-  if (y < 1 || y > ScreenHeight) return;
+  if (y < 1 || y > s.Height()) return;
   minX = std::max(minX, 1);
-  maxX = std::min(maxX, ScreenWidth);
+  maxX = std::min(maxX, s.Width());
   const int n = static_cast<int>(text.size());
   const int first = std::max(x, minX);
   const int last = std::min(x + n - 1, maxX);
@@ -46,7 +44,7 @@ void Put(int x, int y, std::uint8_t attr, std::u32string_view text, int minX, in
     c.Ch = ch;
     if (attr != 0) c.Attr = attr;
   }
-  if (last < ScreenWidth && s.At(last + 1, y).Ch == WideTail) s.At(last + 1, y).Ch = U' ';
+  if (last < s.Width() && s.At(last + 1, y).Ch == WideTail) s.At(last + 1, y).Ch = U' ';
 }
 
 Rect Translate(int x, int y, int& ax, int& ay) {
@@ -91,8 +89,8 @@ void FillWholeScreen(std::uint8_t attr, std::uint8_t cp437Char) {
   DisplayAdapter::TheScreen().Clear(attr);
   const char32_t g = Cp437Glyph(cp437Char);
   Screen& s = DisplayAdapter::TheScreen();
-  for (int y = 1; y <= ScreenHeight; ++y)
-    for (int x = 1; x <= ScreenWidth; ++x) s.At(x, y).Ch = g;
+  for (int y = 1; y <= s.Height(); ++y)
+    for (int x = 1; x <= s.Width(); ++x) s.At(x, y).Ch = g;
 }
 
 FrameChars FrameCharsOf(FrameStyle style) {
@@ -182,8 +180,8 @@ void MoveCursor(int x, int y) {
   int ax, ay;
   Translate(x, y, ax, ay);
   Screen& s = DisplayAdapter::TheScreen();
-  s.CursorX = std::clamp(ax, 1, ScreenWidth);
-  s.CursorY = std::clamp(ay, 1, ScreenHeight);
+  s.CursorX = std::clamp(ax, 1, s.Width());
+  s.CursorY = std::clamp(ay, 1, s.Height());
 }
 
 void CursorToOrigin() {
@@ -198,7 +196,7 @@ void ClearScreen() {
     for (int x = a.X1; x <= a.X2; ++x) s.At(x, y) = Cell{U' ', 0x07};
   // A wide character straddling the area's edge loses its outer half too.
   for (int y = a.Y1; y <= a.Y2; ++y)
-    if (a.X2 < ScreenWidth && s.At(a.X2 + 1, y).Ch == WideTail) s.At(a.X2 + 1, y).Ch = U' ';
+    if (a.X2 < s.Width() && s.At(a.X2 + 1, y).Ch == WideTail) s.At(a.X2 + 1, y).Ch = U' ';
   s.CursorX = a.X1;
   s.CursorY = a.Y1;
 }
@@ -226,11 +224,35 @@ bool WindowShown() {
 }
 
 void DrawFrameAbsolute(const Rect& outer, FrameStyle style, std::uint8_t attr) {
-  FrameIn(outer, style, attr, 1, ScreenWidth, 1, ScreenHeight);
+  const Screen& s = DisplayAdapter::TheScreen();
+  FrameIn(outer, style, attr, 1, s.Width(), 1, s.Height());
 }
 
 void PutAbsolute(int x, int y, std::uint8_t attr, std::u32string_view text, int maxX) {
   Put(x, y, attr, text, 1, maxX);
+}
+
+Rect WholeScreen() {
+  const Screen& s = DisplayAdapter::TheScreen();
+  return {1, 1, s.Width(), s.Height()};
+}
+
+Rect ScreenArea() {
+  return State().ScreenArea.value_or(WholeScreen());
+}
+
+Rect DesignArea() {
+  const Screen& s = DisplayAdapter::TheScreen();
+  const int x1 = (s.Width() - DesignWidth) / 2 + 1, y1 = (s.Height() - DesignHeight) / 2 + 1;
+  return {x1, y1, x1 + DesignWidth - 1, y1 + DesignHeight - 1};
+}
+
+DesignAreaInForce::DesignAreaInForce() : before_(State().ScreenArea) {
+  State().ScreenArea = DesignArea();
+}
+
+DesignAreaInForce::~DesignAreaInForce() {
+  State().ScreenArea = before_;
 }
 
 }  // namespace vornis::ScreenWriter

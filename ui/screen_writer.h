@@ -10,7 +10,9 @@
 // from an image) and glyph strings (std::u32string, as DisplayName makes of a file name, where a
 // character two columns wide is followed by WideTail).
 
+#include <climits>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +40,8 @@ struct WriterState {
   std::vector<Rect> WritingAreas;
   // UseScreenCoordinates(true) in force.
   bool ScreenCoordinates = false;
+  // Set: screen positions count in this part of the screen (DesignAreaInForce), not the whole.
+  std::optional<Rect> ScreenArea;
 };
 
 namespace ScreenWriter {
@@ -103,7 +107,30 @@ PlacedTitle PlaceTitle(const Rect& outer, std::u32string_view title);
 void DrawFrameAbsolute(const Rect& outer, FrameStyle style, std::uint8_t attr);
 // Writes text in screen positions, cut at column maxX: the toolkit's own use. attr 0 keeps
 // the attributes.
-void PutAbsolute(int x, int y, std::uint8_t attr, std::u32string_view text, int maxX = ScreenWidth);
+void PutAbsolute(int x, int y, std::uint8_t attr, std::u32string_view text, int maxX = INT_MAX);
+
+// Every cell of the screen, whatever its size.
+Rect WholeScreen();
+// Where screen positions count from: DesignArea while a DesignAreaInForce lives, else the
+// whole screen.
+Rect ScreenArea();
+// The design's 80 x 25 screen, centred in the screen as it is now.
+Rect DesignArea();
+
+// While it lives, screen positions count from the top-left corner of DesignArea and screen
+// texts are centred in it, so that a dialog placed for the design's 80 x 25 screen stands in
+// the middle of a larger one; whatever covers the whole screen (FillWholeScreen) still does.
+// At exactly 80 x 25 nothing changes.
+class DesignAreaInForce {
+ public:
+  DesignAreaInForce();
+  ~DesignAreaInForce();
+  DesignAreaInForce(const DesignAreaInForce&) = delete;
+  DesignAreaInForce& operator=(const DesignAreaInForce&) = delete;
+
+ private:
+  std::optional<Rect> before_;
+};
 
 }  // namespace ScreenWriter
 }  // namespace vornis

@@ -21,8 +21,11 @@ ToolkitWindow::~ToolkitWindow() {
 }
 
 void ToolkitWindow::SetFrame(int x1, int y1, int x2, int y2, FrameStyle style) {
-  outer_ = {std::max(1, x1), std::max(1, y1), std::min(ScreenWidth, x2),
-            std::min(ScreenHeight, y2)};
+  // Screen positions, counted in the part of the screen they count in (DesignAreaInForce).
+  const Rect area = ScreenWriter::ScreenArea();
+  const Rect whole = ScreenWriter::WholeScreen();
+  outer_ = {std::max(1, area.X1 + x1 - 1), std::max(1, area.Y1 + y1 - 1),
+            std::min(whole.X2, area.X1 + x2 - 1), std::min(whole.Y2, area.Y1 + y2 - 1)};
   style_ = style;
 }
 
@@ -98,7 +101,15 @@ void ToolkitWindow::Remove() {
   Screen& s = DisplayAdapter::TheScreen();
   std::size_t i = 0;
   for (int y = outer_.Y1; y <= outer_.Y2; ++y)
-    for (int x = outer_.X1; x <= outer_.X2; ++x) s.At(x, y) = saved_[i++];
+    for (int x = outer_.X1; x <= outer_.X2; ++x, ++i)
+      if (i < saved_.size() && s.Contains(x, y)) s.At(x, y) = saved_[i];
+  saved_.clear();
+}
+
+void ToolkitWindow::Forget() {
+  if (!shown_) return;
+  shown_ = false;
+  ScreenWriter::RemoveWritingArea(Interior());
   saved_.clear();
 }
 

@@ -38,6 +38,9 @@ class ToolkitWindow {
   void DrawFrameOnly();
   // Puts the saved cells back and gives the writing area to the window below.
   void Remove();
+  // Takes the window off without putting anything back: the screen under it was drawn anew
+  // (laid out at another size).
+  void Forget();
   bool IsShown() const { return shown_; }
 
   Rect Outer() const { return outer_; }
@@ -48,7 +51,7 @@ class ToolkitWindow {
   std::uint8_t InteriorColour() const { return interiorAttr_; }
 
  private:
-  Rect outer_{1, 1, ScreenWidth, ScreenHeight};
+  Rect outer_{1, 1, DesignWidth, DesignHeight};
   FrameStyle style_ = FrameStyle::Single;
   std::u32string title_;
   bool closeIcon_ = false;

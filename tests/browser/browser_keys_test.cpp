@@ -273,8 +273,8 @@ TEST_F(BrowserKeys, HostileAndLongNamesAreDrawnSafelyAndShortenedInTheMiddle) {
   // By name: the hostile one (ESC sorts before "."), "..", the long ones.
   EXPECT_FALSE(BrowseUntilDone(b));
   const Screen& s = Toolkit::TheScreen();
-  for (int y = 1; y <= ScreenHeight; ++y)
-    for (int x = 1; x <= ScreenWidth; ++x) {
+  for (int y = 1; y <= DesignHeight; ++y)
+    for (int x = 1; x <= DesignWidth; ++x) {
       const char32_t ch = s.At(x, y).Ch;
       ASSERT_FALSE(ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) << x << "," << y;
     }
@@ -316,7 +316,7 @@ TEST_F(BrowserKeys, WindowKeysStayInsideTheMoveArea) {
   auto rowsOutsideUnchanged = [&] {
     const Screen& s = Toolkit::TheScreen();
     for (int y : {1, 24, 25})
-      for (int x = 1; x <= ScreenWidth; ++x)
+      for (int x = 1; x <= DesignWidth; ++x)
         if (!(s.At(x, y) == before.At(x, y))) return false;
     return true;
   };

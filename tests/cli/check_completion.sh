@@ -55,13 +55,13 @@ expect() {
 
 expect 'vornis ' 'audit convert fix info join patch rename roms split zip'
 expect 'vornis zip --r' '--rename'
-expect 'vornis -' '--dat --help --no-dat --no-mouse --version --view= -V -h (nospace)'
+expect 'vornis -' '--dat --help --no-dat --no-mouse --size= --version --view= -V -h (nospace)'
 expect 'vornis --view=' 'columns long'
 expect 'vornis info -' '--dat --help --json --no-dat --recursive -h -r'
 expect 'vornis rename -' '--dat --dry-run --help --recursive -h -n -r'
 expect 'vornis info --json ' 'a.smc roms'
-expect 'vornis convert --' '--force --help --output-dir= --recursive --to= (nospace)'
-expect 'vornis convert -' '--force --help --output-dir= --recursive --to= -f -h -o -r -t (nospace)'
+expect 'vornis convert --' '--force --help --output-dir= --quiet --recursive --to= --verbose (nospace)'
+expect 'vornis convert -' '--force --help --output-dir= --quiet --recursive --to= --verbose -f -h -o -q -r -t -v (nospace)'
 expect 'vornis convert --f' '--force'
 # An option that takes its value after "=" leaves the cursor on the "=".
 expect 'vornis convert --t' '--to= (nospace)'

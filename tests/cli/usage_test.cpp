@@ -16,7 +16,7 @@ TEST(CliUsage, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_TRUE(run.Out.starts_with("Usage: vornis [--no-mouse] [DIR]\n")) << run.Out;
     EXPECT_NE(
         run.Out.find("convert --to smc|swc|fig|gd3|ufo|mgd|rom|sfc [--force]\n"
-                     "                      [--output-dir DIR] [-r] FILE..."),
+                     "                      [--output-dir DIR] [-r] [--quiet|--verbose] FILE..."),
         std::string::npos);
     EXPECT_EQ(run.Err, "");
   }

@@ -88,8 +88,8 @@ TEST_F(RunConversionTest, TheBarMarksTheCellOfEachBlockInTheDialogsColours) {
       }
     }
     EXPECT_EQ(marked, c.marked);
-    for (int y = 1; y <= ScreenHeight; ++y) {
-      for (int x = 1; x <= ScreenWidth; ++x) {
+    for (int y = 1; y <= DesignHeight; ++y) {
+      for (int x = 1; x <= DesignWidth; ++x) {
         EXPECT_EQ(after.At(x, y).Attr, before.At(x, y).Attr) << x << "," << y;
         if (y != 12 || x < 20 || x > 52) {
           EXPECT_EQ(after.At(x, y), before.At(x, y)) << x << "," << y;

@@ -66,6 +66,7 @@ class E2eMarquee : public Scenario, public testing::WithParamInterface<MarqueeCa
 TEST_P(E2eMarquee, RowOneIsTheAdvertTurnedLeftAndNothingElseMoves) {
   SessionOptions options = VornisIn(dir);
   options.Term = GetParam().Term;
+  options.Args = {"--size", "80x25"};  // the design's screen, centred once the terminal grows
   Start(options);
   ASSERT_EQ(CellAt(s->Screen(), 1, 1).Width, 1);
   const double perTick = RunTicks({}, 30);

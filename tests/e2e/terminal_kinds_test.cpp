@@ -76,8 +76,11 @@ bool Blank(const TerminalScreen& t, int col, int row) {
   return t.At(col, row).Glyph() == U' ';
 }
 
+// With --size 80x25 the design's screen stays as it is, centred in a larger terminal.
 TEST_F(E2eResize, CentresInALargerTerminalAndSurvivesASmallerOne) {
-  Start();
+  SessionOptions options = VornisIn(dir);
+  options.Args = {"--size", "80x25"};
+  Start(options);
   const std::string before = Snapshot(s->Screen(), 2, 25);
   const std::string bottom = Snapshot(s->Screen(), 23, 25);  // below the list
   const std::string highlighted = Highlighted(s->Screen(), Labels);

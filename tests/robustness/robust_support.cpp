@@ -26,8 +26,8 @@ std::string CaseName(const char* what) {
 }
 
 std::string UnsafeCell(const Screen& screen) {
-  for (int y = 1; y <= ScreenHeight; ++y) {
-    for (int x = 1; x <= ScreenWidth; ++x) {
+  for (int y = 1; y <= DesignHeight; ++y) {
+    for (int x = 1; x <= DesignWidth; ++x) {
       const char32_t c = screen.At(x, y).Ch;
       const bool unsafe = c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
                           (c >= 0x2066 && c <= 0x2069);

@@ -40,9 +40,9 @@ void PrintTo(const Cell& cell, std::ostream* os) {
 namespace test {
 
 std::string RulerDump(const Screen& screen) {
-  std::string out = "    " + ColumnRuler(ScreenWidth) + "\n";
-  char label[8];
-  for (int y = 1; y <= ScreenHeight; ++y) {
+  std::string out = "    " + ColumnRuler(screen.Width()) + "\n";
+  char label[16];
+  for (int y = 1; y <= screen.Height(); ++y) {
     std::snprintf(label, sizeof label, "%3d|", y);
     out += label + screen.RowText(y) + "|\n";
   }
@@ -57,8 +57,12 @@ std::string Region(const Screen& screen, int x1, int y1, int x2, int y2) {
 
 ::testing::AssertionResult SameScreen(const Screen& expected, const Screen& actual) {
   std::string what;
-  for (int y = 1; y <= ScreenHeight && what.empty(); ++y)
-    for (int x = 1; x <= ScreenWidth && what.empty(); ++x)
+  if (expected.Width() != actual.Width() || expected.Height() != actual.Height())
+    what = "the sizes differ: expected " + std::to_string(expected.Width()) + " x " +
+           std::to_string(expected.Height()) + ", got " + std::to_string(actual.Width()) + " x " +
+           std::to_string(actual.Height());
+  for (int y = 1; y <= expected.Height() && what.empty(); ++y)
+    for (int x = 1; x <= expected.Width() && what.empty(); ++x)
       if (!(expected.At(x, y) == actual.At(x, y)))
         what = "first difference at cell " + std::to_string(x) + "," + std::to_string(y) +
                ": expected " + CellText(expected.At(x, y)) + ", got " + CellText(actual.At(x, y));

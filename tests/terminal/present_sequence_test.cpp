@@ -71,7 +71,7 @@ class Dice {
 // A list row as the browser draws one: a frame, names in columns, one of them highlighted.
 void DrawListRow(Screen& s, int y, int first, int highlighted) {
   s.At(1, y) = Cell{U'\u2551', 0x1B};
-  s.At(ScreenWidth, y) = Cell{U'\u2551', 0x1B};
+  s.At(DesignWidth, y) = Cell{U'\u2551', 0x1B};
   for (int col = 0; col < 5; ++col) {
     const int entry = first + col;
     const std::string name =
@@ -108,20 +108,20 @@ void Change(Screen& s, Dice& dice, int& top, int& highlighted) {
     }
     case 3: {
       // A run of blanks (a cleared field) in some colour.
-      const int y = dice.Below(ScreenHeight) + 1;
-      const int x = dice.Below(ScreenWidth) + 1;
+      const int y = dice.Below(DesignHeight) + 1;
+      const int x = dice.Below(DesignWidth) + 1;
       const std::uint8_t attr = static_cast<std::uint8_t>(dice.Below(256));
-      for (int i = x; i <= std::min(ScreenWidth, x + dice.Below(40)); ++i)
+      for (int i = x; i <= std::min(DesignWidth, x + dice.Below(40)); ++i)
         s.At(i, y) = Cell{U' ', attr};
       break;
     }
     case 4: {
       // Text with wide characters and box glyphs among it.
-      const int y = dice.Below(ScreenHeight) + 1;
+      const int y = dice.Below(DesignHeight) + 1;
       const std::uint8_t attr = static_cast<std::uint8_t>(dice.Below(256));
-      for (int x = dice.Below(60) + 1; x <= ScreenWidth; ++x) {
+      for (int x = dice.Below(60) + 1; x <= DesignWidth; ++x) {
         const int pick = dice.Below(6);
-        if (pick == 0 && x < ScreenWidth) {
+        if (pick == 0 && x < DesignWidth) {
           s.At(x, y) = Cell{U'\u4e2d', attr};
           s.At(++x, y) = Cell{WideTail, attr};
         } else {
@@ -134,15 +134,15 @@ void Change(Screen& s, Dice& dice, int& top, int& highlighted) {
     }
     case 5:
       // The bottom right cell and its neighbour.
-      s.At(ScreenWidth, ScreenHeight) = Cell{static_cast<char32_t>('A' + dice.Below(26)),
+      s.At(DesignWidth, DesignHeight) = Cell{static_cast<char32_t>('A' + dice.Below(26)),
                                              static_cast<std::uint8_t>(dice.Below(256))};
-      s.At(ScreenWidth - 1, ScreenHeight) = Cell{U'-', static_cast<std::uint8_t>(dice.Below(256))};
+      s.At(DesignWidth - 1, DesignHeight) = Cell{U'-', static_cast<std::uint8_t>(dice.Below(256))};
       break;
     default:
       // The cursor moved, or was hidden or shown.
       s.CursorVisible = dice.Below(2) == 0;
-      s.CursorX = dice.Below(ScreenWidth) + 1;
-      s.CursorY = dice.Below(ScreenHeight) + 1;
+      s.CursorX = dice.Below(DesignWidth) + 1;
+      s.CursorY = dice.Below(DesignHeight) + 1;
       break;
   }
 }

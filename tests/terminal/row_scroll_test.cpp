@@ -19,7 +19,7 @@ using test::PtyTerminal;
 using test::TermCell;
 using test::TerminalScreen;
 
-using Row = std::array<ShownCell, ScreenWidth>;
+using Row = std::array<ShownCell, DesignWidth>;
 
 Row RowOf(std::u32string_view text, std::uint8_t attr = 0x0F) {
   Row row;
@@ -87,8 +87,8 @@ class RowScroll : public testing::TestWithParam<ScrollCase> {};
 // background, a framed list in other colours, the status line.
 Screen MainLike() {
   Screen screen;
-  for (int y = 2; y <= ScreenHeight; ++y)
-    for (int x = 1; x <= ScreenWidth; ++x) screen.At(x, y) = Cell{U'\u2592', 0x0F};
+  for (int y = 2; y <= DesignHeight; ++y)
+    for (int x = 1; x <= DesignWidth; ++x) screen.At(x, y) = Cell{U'\u2592', 0x0F};
   for (int y = 3; y <= 20; ++y)
     for (int x = 5; x <= 70; ++x) screen.At(x, y) = Cell{U' ', 0x1E};
   for (int x = 12; x <= 66; ++x) screen.At(x, 24) = Cell{U'S', 0x13};
@@ -114,7 +114,7 @@ TEST_P(RowScroll, EveryTickShowsWhatAWholeRedrawShows) {
   bool afterPlainTick = false;
   for (int tick = 0; tick < 200; ++tick) {
     SCOPED_TRACE(::testing::Message() << "tick " << tick);
-    for (int x = 1; x <= ScreenWidth; ++x)
+    for (int x = 1; x <= DesignWidth; ++x)
       screen.At(x, 1) =
           Cell{static_cast<char32_t>(advert[static_cast<std::size_t>(tick + x - 1) % 80]), 0x0F};
     // Now and then a key draws elsewhere in the same frame, and a continue redraws everything.
@@ -157,8 +157,8 @@ TEST(RowScrollCorner, TheBottomRightCellIsNeverWrittenByTheDeletePath) {
     Screen screen = MainLike();
     std::size_t before = 0;
     for (int tick = 0; tick < 5; ++tick) {
-      for (int x = 1; x <= ScreenWidth; ++x)
-        screen.At(x, ScreenHeight) = Cell{
+      for (int x = 1; x <= DesignWidth; ++x)
+        screen.At(x, DesignHeight) = Cell{
             static_cast<char32_t>(text[static_cast<std::size_t>(tick + x) % text.size()]), 0x0F};
       if (tick == 1) before = pty.Output().size();
       session->Present(screen);

@@ -32,7 +32,7 @@ std::unique_ptr<TerminalSession> OpenOn(PtyTerminal& pty, const char* term = "xt
 
 void Put(Screen& screen, int x, int y, std::u32string_view text, std::uint8_t attr) {
   for (char32_t ch : text) {
-    if (x > ScreenWidth) break;
+    if (x > DesignWidth) break;
     screen.At(x++, y) = Cell{ch, attr};
   }
 }
@@ -60,8 +60,8 @@ int Colour(const VTermColor& c, bool foreground) {
 // console means it to show, in its colours.
 void ExpectShows(const PtyTerminal& pty, const Screen& screen, int top, int left,
                  ColourDepth depth) {
-  for (int y = 1; y <= ScreenHeight; ++y) {
-    for (int x = 1; x <= ScreenWidth; ++x) {
+  for (int y = 1; y <= DesignHeight; ++y) {
+    for (int x = 1; x <= DesignWidth; ++x) {
       const ShownCell want = ShowCell(screen, x, y);
       const VTermScreenCell got = pty.CellAt(top + y - 1, left + x - 1);
       SCOPED_TRACE(::testing::Message() << "column " << x << ", row " << y);
@@ -332,6 +332,9 @@ TEST(TerminalSession, CentresInALargeTerminalAndWaitsOutASmallOne) {
   session->Present(screen);
   pty.Pump();
   EXPECT_EQ(pty.RowText(0).substr(0, std::string_view(TooSmallNotice).size()), TooSmallNotice);
+  // The new size is told as a key, so the program can lay its screen out again.
+  EXPECT_EQ(NextKey(*session), KeyResize);
+  EXPECT_EQ((session->Size()), (TerminalSize{60, 20}));
   // Keys typed blind behind the notice do nothing; only the ways out come through.
   pty.SendRaw("C\rx\x1b[B\x03");
   EXPECT_EQ(NextKey(*session), KeyCtrlC);
@@ -344,6 +347,7 @@ TEST(TerminalSession, CentresInALargeTerminalAndWaitsOutASmallOne) {
   session->Present(screen);
   pty.Pump();
   ExpectShows(pty, screen, 0, 0, ColourDepth::Sixteen);
+  EXPECT_EQ(NextKey(*session), KeyResize);
   pty.PressChar(U'C');  // once it fits, keys act again
   EXPECT_EQ(NextKey(*session), 'C');
 }

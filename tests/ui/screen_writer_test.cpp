@@ -33,8 +33,8 @@ TEST(ScreenWriter, FillWholeScreenCoversEveryCellEvenWithAWindowShown) {
   w.SetFrame(10, 5, 30, 10, FrameStyle::Single);
   w.Draw();
   ScreenWriter::FillWholeScreen(0x0F, 0xB1);
-  for (int y = 1; y <= ScreenHeight; ++y)
-    for (int x = 1; x <= ScreenWidth; ++x) {
+  for (int y = 1; y <= DesignHeight; ++y)
+    for (int x = 1; x <= DesignWidth; ++x) {
       ASSERT_EQ(S().At(x, y).Ch, Cp437Glyph(0xB1));
       ASSERT_EQ(S().At(x, y).Attr, 0x0F);
     }

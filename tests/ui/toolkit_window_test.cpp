@@ -17,8 +17,8 @@ const Screen& S() {
 // A screen where every cell differs, so a restore that misses one shows.
 void PaintPattern() {
   Screen& s = Toolkit::TheScreen();
-  for (int y = 1; y <= ScreenHeight; ++y)
-    for (int x = 1; x <= ScreenWidth; ++x)
+  for (int y = 1; y <= DesignHeight; ++y)
+    for (int x = 1; x <= DesignWidth; ++x)
       s.At(x, y) = Cell{static_cast<char32_t>(0x21 + (x * 7 + y) % 90),
                         static_cast<std::uint8_t>((x + y * 3) & 0xFF)};
 }
