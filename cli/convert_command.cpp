@@ -45,6 +45,10 @@ int RunConvertCommand(const CommandArgs& args) {
   options.Force = args.Has(ForceOption);
   options.OutputDir = args.Value(OutputDirOption);
   options.Recursive = args.Has(RecursiveOption);
+  if (args.Has(BatchQuietOption) && args.Has(BatchVerboseOption))
+    return args.UsageError("--quiet and --verbose together");
+  if (args.Has(BatchQuietOption)) options.Lines = Verbosity::Quiet;
+  if (args.Has(BatchVerboseOption)) options.Lines = Verbosity::Verbose;
   InstallCommandSignalHandlers();
   return RunConvert(args.Operands(), options);
 }

@@ -210,7 +210,8 @@ TEST(CliConvert, ABatchTellsEachFileInItsOrderAndWritesEveryCopyWhole) {
 
 // A folder of images in both layouts and other files, converted whole: the ones already in
 // the layout are passed over (named only with --verbose), the rest converted, and one last line
-// on standard error sums it up; nothing failed, so the exit status is 0.
+// on standard error sums it up; nothing failed, so the exit status is 0. --quiet keeps only
+// that line.
 TEST(CliConvert, AMixedFolderEndsWithOneSummaryAndSuccess) {
   struct Case {
     const char* option;
@@ -218,6 +219,11 @@ TEST(CliConvert, AMixedFolderEndsWithOneSummaryAndSuccess) {
   };
   const Case cases[] = {
       {nullptr, "set/A.SMC -> set/A.MGD\nset/C.SMC -> set/C.MGD\n"},
+      {"--quiet", ""},
+      {"-q", ""},
+      {"--verbose",
+       "set/A.SMC -> set/A.MGD\nset/B.MGD: already MGD\nset/C.SMC -> set/C.MGD\n"
+       "set/d.sfc: already MGD\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option ? c.option : "no option");
