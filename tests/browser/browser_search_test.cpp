@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/name_search.h"
 #include "tests/browser/browser_fixture.h"
 #include "ui/look_settings.h"
 #include "ui/screen.h"
@@ -239,6 +240,22 @@ TEST_F(BrowserSearchText, TheTextStopsAtTheLongestNameAndTheRestIsIgnored) {
   tk.Console.PushTogether({KeyText(0xE9), KeyBackspace, KeyEnter});
   EXPECT_FALSE(BrowseUntilDone(again));
   EXPECT_EQ(again.CurrentEntry().Name, name);  // the last match of 254 letters typed
+}
+
+// The text holds up to 255 bytes, as long as the longest name: a character that would take it
+// past them is refused whole.
+TEST(SearchTextLength, UpTo255BytesAndNoCharacterCut) {
+  SearchText text;
+  for (int i = 0; i < 254; ++i) ASSERT_TRUE(text.Add(U'a'));
+  EXPECT_FALSE(text.Add(U'\u00E9'));  // two bytes: one too many
+  EXPECT_TRUE(text.Add(U'a'));
+  EXPECT_EQ(text.Bytes().size(), MaxSearchBytes);
+  EXPECT_FALSE(text.Add(U'a'));
+  EXPECT_EQ(text.Bytes().size(), 255u);
+  EXPECT_TRUE(text.Backspace());
+  EXPECT_FALSE(text.AddPasted("\u00E9\u00E9"));
+  EXPECT_TRUE(text.AddPasted("ab"));
+  EXPECT_EQ(text.Bytes(), std::string(254, 'a') + "a");
 }
 
 }  // namespace

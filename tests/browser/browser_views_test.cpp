@@ -106,6 +106,7 @@ TEST_F(BrowserViews, F1ShowsTheKeysOfThePlaceItWasPressedAndAnyKeyClosesIt) {
   // C closes the window and does nothing else: neither converts, nor is text, nor cancels.
   const Case cases[] = {
       {"the list", {KeyF1, 'C'}, "Keys: File List", "Ctrl+R"},
+      {"the list, the details window", {KeyF1, 'C'}, "Keys: File List", "the details window"},
       {"a search", {'/', 'z', KeyF1, 'C', KeyBackspace, KeyEsc}, "Keys: Search", "Ctrl+N, Ctrl+P"},
       {"the sort dialog", {'S', KeyF1, 'C', KeyEsc}, "Keys: Dialog", "Letter"},
   };
@@ -192,6 +193,23 @@ TEST_F(BrowserViews, TheWheelScrollsThreeRowsAndTheHighlightWithIt) {
   tk.Console.PushMouse({MouseAction::WheelUp, 1, 40, 24});  // outside the window: nothing
   EXPECT_FALSE(BrowseUntilDone(fb));
   EXPECT_EQ(Trimmed(Toolkit::TheScreen().Text(3, 17, ListTop)), " f1019");
+}
+
+// F2 after scrolling: the entry first in view stays first in view, in the long view and back.
+TEST_F(BrowserViews, F2KeepsTheFirstEntryInViewAfterScrolling) {
+  for (int i = 0; i < 120; ++i) MakeFile("f" + std::to_string(1000 + i));
+  FileBrowser fb;
+  SetUpBrowser(fb);  // 124 entries, 25 rows of 5, 18 in view
+  tk.Console.PushMouse({MouseAction::WheelDown, 1, 40, 10});
+  tk.Console.PushMouse({MouseAction::WheelDown, 1, 40, 10});
+  EXPECT_FALSE(BrowseUntilDone(fb));
+  ASSERT_EQ(Trimmed(Toolkit::TheScreen().Text(3, 17, ListTop)), " f1029");
+  tk.Console.Push(KeyF2);
+  EXPECT_FALSE(BrowseUntilDone(fb));
+  EXPECT_EQ(Toolkit::TheScreen().Text(3, 8, ListTop), "f1029 ");  // one entry a row
+  tk.Console.Push(KeyF2);
+  EXPECT_FALSE(BrowseUntilDone(fb));
+  EXPECT_EQ(Trimmed(Toolkit::TheScreen().Text(3, 17, ListTop)), " f1029");
 }
 
 }  // namespace
