@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,87 @@ TEST(DetailsWindow, WhatIsNotAnImageAndWhatADatabaseCannotDo) {
             "      Status: CRC-32 only                                       \n");
   EXPECT_EQ(test::Region(s, 9, 15, 72, 15),
             "    Not Read: cut.dat:1: the file ends…rom block begun at line 1\n");
+}
+
+// The rows the databases give, for what the window reads: a headered image matched chip by
+// chip (its parts counted from after the header), matched with its header, and no database.
+TEST(DetailsWindow, TheDatabaseRowsOfAHeaderedImage) {
+  test::TempDir dir;
+  test::ToolkitFixture tk;
+  const mkimage::ImageRecipe image = mkimage::RealImage(CartMapping::LoROM, 4, true);
+  ASSERT_TRUE(mkimage::WriteImage("GAME.SMC", image));
+  const std::vector<std::uint8_t> bytes = mkimage::ImageBytes(image);
+  const std::size_t half = (bytes.size() - 512) / 2;
+  std::vector<test::DatRomText> chips;
+  for (std::size_t i = 0; i < 2; ++i) {
+    ImageHasher hasher;
+    hasher.Feed(std::span(bytes).subspan(512 + i * half, half));
+    const Hashes h = hasher.Finish().Image;
+    chips.push_back(
+        {h.Size, Crc32Text(h.Crc32), Sha1Text(h.Sha1), static_cast<std::int64_t>(i * half)});
+  }
+  ImageHasher whole;
+  whole.Feed(bytes);
+  const Hashes w = whole.Finish().Image;
+  ASSERT_TRUE(dir.AddFile("chips.xml", test::SoftwareListDat({{"Chips (USA)", chips, "chips"}})));
+  ASSERT_TRUE(dir.AddFile(
+      "whole.dat",
+      test::LogiqxDat({{"Whole (USA)", {{w.Size, Crc32Text(w.Crc32), Sha1Text(w.Sha1)}}}})));
+  const struct {
+    const char* what;
+    DatabaseOptions options;
+    std::string database, status;  // the rows' texts; no status: no such row
+  } cases[] = {
+      {"chip by chip", {false, {"chips.xml"}}, "Chips (USA)", "verified (size, CRC-32, SHA-1)"},
+      {"with its header",
+       {false, {"whole.dat"}},
+       "Whole (USA)",
+       "verified (size, CRC-32, …), copier header included"},
+      {"no database", {true, {}}, "none read", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DatabaseSet dbs(c.options);
+    const Screen s = DetailsScreen(tk.Console, EntryFor("GAME.SMC", image.Size), dbs);
+    const std::string all = s.Dump();
+    EXPECT_NE(all.find("    Database: " + c.database), std::string::npos) << all;
+    if (!c.status.empty())
+      EXPECT_NE(all.find("      Status: " + c.status), std::string::npos) << all;
+    else
+      EXPECT_EQ(all.find("      Status: "), std::string::npos) << all;
+  }
+}
+
+// A large image read whole: the share read so far goes once the rows are there.
+TEST(DetailsWindow, NoProgressIsLeftOnceTheImageIsRead) {
+  test::TempDir dir;
+  test::ToolkitFixture tk;
+  const mkimage::ImageRecipe image = mkimage::ImageOfMbit(32, false);
+  ASSERT_TRUE(mkimage::WriteImage("BIG.SFC", image));
+  bool shown = false;
+  DatabaseSet none(DatabaseOptions{true, {}});
+  Screen during;
+  bool typed = false;
+  tk.Console.OnWait = [&] {
+    const Screen& now = Toolkit::TheScreen();
+    shown = shown || now.Dump().find("Reading: ") != std::string::npos;
+    if (!typed && now.Text(9, 72, 9).find("SHA-1") != std::string::npos) {
+      during = now;
+      typed = true;
+      tk.Console.Push('x');
+    }
+  };
+  // Nor is 100% ever shown: by then the read is over and its rows come in the same frame.
+  bool whole = false;
+  tk.Console.OnPresent = [&] {
+    whole = whole || tk.Console.Presented().Dump().find("Reading: 100%") != std::string::npos;
+  };
+  EXPECT_FALSE(ShowDetails(EntryFor("BIG.SFC", image.Size), none));
+  tk.Console.OnPresent = nullptr;
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(typed);
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(during.Dump().find("Reading"), std::string::npos) << during.Dump();
 }
 
 // Ctrl+C while a large image is read ends the program; the share read so far shows meanwhile.
