@@ -125,6 +125,7 @@ std::optional<std::string> ApplyChecked(PlainImage& image, const PatchInput& pat
   const std::uint32_t headeredCrc =
       Crc32Combine(Crc32Of(header), plainCrc, static_cast<std::int64_t>(image.Bytes.size()));
   const bool plainFits = plainCrc == stated.SourceCrc;
+  bool reverse = false;
   const bool headeredFits = headeredCrc == stated.SourceCrc;
   const std::string another = patch.Name + ": made for another image: source CRC-32 " +
                               Crc32Hex(stated.SourceCrc) + ", this image " + Crc32Hex(plainCrc);
@@ -139,6 +140,11 @@ std::optional<std::string> ApplyChecked(PlainImage& image, const PatchInput& pat
     }
   } else if (plainFits) {
     step.Why = "the image's CRC-32 is the patch's source";
+  } else if (step.Kind == PatchKind::Ups && plainCrc == stated.TargetCrc) {
+    // A UPS runs both ways: on its target it gives its source back.
+    reverse = true;
+    std::swap(stated.SourceCrc, stated.TargetCrc);
+    step.Why = "the image's CRC-32 is the patch's target, so it is undone, back to its source";
   } else if (headeredFits) {
     step.Headered = true;
     step.Why = "the image's CRC-32 with a copier header in front is the patch's source";
@@ -159,8 +165,9 @@ std::optional<std::string> ApplyChecked(PlainImage& image, const PatchInput& pat
                                                    ? std::span<const std::uint8_t>(withHeader)
                                                    : std::span<const std::uint8_t>(image.Bytes);
   std::vector<std::uint8_t> target;
-  const auto fault = step.Kind == PatchKind::Bps ? ApplyBps(patch.Bytes, source, target)
-                                                 : ApplyUps(patch.Bytes, source, target);
+  const auto fault = step.Kind == PatchKind::Bps
+                         ? ApplyBps(patch.Bytes, source, target)
+                         : ApplyUps(patch.Bytes, source, target, nullptr, reverse);
   if (fault) return FaultText(patch.Name, *fault);
   step.TargetCrcStated = true;
   step.TargetCrc = Crc32Of(target);

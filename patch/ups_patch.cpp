@@ -47,7 +47,8 @@ std::optional<PatchFault> ReadUps(std::span<const std::uint8_t> patch, UpsFacts&
 
 std::optional<PatchFault> ApplyUps(std::span<const std::uint8_t> patch,
                                    std::span<const std::uint8_t> source,
-                                   std::vector<std::uint8_t>& target, UpsFacts* counted) {
+                                   std::vector<std::uint8_t>& target, UpsFacts* counted,
+                                   bool reverse) {
   UpsFacts facts;
   if (auto fault = ReadUps(patch, facts)) return fault;
   PatchCursor cursor(patch, MagicSize, patch.size() - FooterSize);
@@ -55,12 +56,12 @@ std::optional<PatchFault> ApplyUps(std::span<const std::uint8_t> patch,
   // The hunks cover the larger of the two files, so the same patch also leads back.
   const std::int64_t span =
       std::max({facts.SourceSize, facts.TargetSize, static_cast<std::int64_t>(source.size())});
+  const std::int64_t outSize = reverse ? facts.SourceSize : facts.TargetSize;
   std::vector<std::uint8_t> out;
-  ReserveLarge(out, static_cast<std::size_t>(facts.TargetSize));
-  out.resize(static_cast<std::size_t>(facts.TargetSize), 0);
+  ReserveLarge(out, static_cast<std::size_t>(outSize));
+  out.resize(static_cast<std::size_t>(outSize), 0);
   std::copy_n(source.begin(),
-              std::min<std::size_t>(source.size(), static_cast<std::size_t>(facts.TargetSize)),
-              out.begin());
+              std::min<std::size_t>(source.size(), static_cast<std::size_t>(outSize)), out.begin());
   const auto sourceAt = [&](std::int64_t pos) -> std::uint8_t {
     return pos < static_cast<std::int64_t>(source.size()) ? source[static_cast<std::size_t>(pos)]
                                                           : 0;
@@ -83,7 +84,7 @@ std::optional<PatchFault> ApplyUps(std::span<const std::uint8_t> patch,
         break;
       }
       if (pos >= span) return At(hunkAt, "a hunk writes past the end of the image");
-      if (pos < facts.TargetSize)
+      if (pos < outSize)
         out[static_cast<std::size_t>(pos)] = static_cast<std::uint8_t>(sourceAt(pos) ^ x);
       ++pos;
     }

@@ -29,9 +29,11 @@ std::optional<PatchFault> ReadUps(std::span<const std::uint8_t> patch, UpsFacts&
 
 // Makes the target from source: every skip and every XOR byte checked against the patch's
 // end, the larger of the two sizes and MaxPatchTarget before it is used. CRC-32s are the
-// caller's to compare.
+// caller's to compare. With reverse, source is the patch's target and the result its source:
+// the XOR runs the same either way, so a UPS also undoes itself.
 std::optional<PatchFault> ApplyUps(std::span<const std::uint8_t> patch,
                                    std::span<const std::uint8_t> source,
-                                   std::vector<std::uint8_t>& target, UpsFacts* counted = nullptr);
+                                   std::vector<std::uint8_t>& target, UpsFacts* counted = nullptr,
+                                   bool reverse = false);
 
 }  // namespace vornis

@@ -56,6 +56,26 @@ TEST(IpsHeaderChoice, TheWeakerEvidenceInOrder) {
   }
 }
 
+// A UPS applied to its own target undoes itself, and says so.
+TEST(PatchImage, AUpsOnItsTargetGivesItsSourceBack) {
+  PlainImage image = ImageOf(false);
+  const Bytes source = image.Bytes;
+  Bytes target = source;
+  target[0x40000] ^= 0xFF;
+  target.resize(target.size() + 32768, 0xEE);
+  const Bytes ups = test::MakeUpsPatch(source, target);
+  image.Bytes = target;
+  image.SourceSize = static_cast<std::int64_t>(target.size());
+  const PatchInput input{"fix.ups", ups};
+  const PatchImageResult result = PatchImage(std::move(image), std::span(&input, 1), {});
+  ASSERT_FALSE(result.Refused) << *result.Refused;
+  EXPECT_EQ(result.Image.Bytes, source);
+  EXPECT_EQ(result.Steps[0].Why,
+            "as made for a headerless image: the image's CRC-32 is the patch's target, so it is "
+            "undone, back to its source");
+  EXPECT_TRUE(result.Steps[0].TargetCrcAgrees);
+}
+
 // Patches in order, each on the result of the one before; one that breaks stops the rest and
 // says which it was.
 TEST(PatchImage, PatchesInOrderAndTheOneThatBreaksNamed) {

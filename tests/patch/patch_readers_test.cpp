@@ -124,6 +124,10 @@ TEST(UpsReader, GrowsShrinksAndChecksItsOwnCrc) {
     EXPECT_TRUE(facts.PatchCrcAgrees);
     EXPECT_EQ(facts.SourceCrc, test::Crc(source));
     EXPECT_EQ(facts.TargetCrc, test::Crc(target));
+    // And back: the same hunks on the target give the source.
+    Bytes back;
+    ASSERT_FALSE(ApplyUps(patch, target, back, nullptr, true)) << t;
+    EXPECT_EQ(back, source) << t;
   }
 }
 
