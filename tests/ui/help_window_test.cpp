@@ -19,7 +19,7 @@ namespace {
 int ColumnOf(const Screen& s, int y, const std::string& text) {
   const std::u32string row = [&] {
     std::u32string r;
-    for (int x = 1; x <= ScreenWidth; ++x) r.push_back(s.At(x, y).Ch);
+    for (int x = 1; x <= s.Width(); ++x) r.push_back(s.At(x, y).Ch);
     return r;
   }();
   const std::size_t at = row.find(Cp437(text));
@@ -41,7 +41,7 @@ TEST(HelpWindow, KeysThenWhatTheyDoInColumnsAndTheScreenComesBack) {
     ShowHelp("Keys: Test", lines);
 
     int rows = 0;
-    for (int y = 1; y <= ScreenHeight; ++y) {
+    for (int y = 1; y <= shown.Height(); ++y) {
       for (const HelpLine& l : lines) {
         const int key = ColumnOf(shown, y, std::string(l.Keys));
         if (key == 0 || ColumnOf(shown, y, std::string(l.What)) == 0) continue;
