@@ -170,23 +170,28 @@ TerminalSession::TerminalSession(int inFd, int outFd, KeyDecoder decoder, Termin
       painter_(caps_),
       decoder_(std::move(decoder)) {}
 
+namespace {
+
+// Why the terminal cannot be opened before anything is changed, empty when it can; the modes
+// it has are read into inModes and outModes.
+std::string RefusalToOpen(int inFd, int outFd, const char* termType, termios& inModes,
+                          termios& outModes) {
+  if (active) return "the terminal is already in use";
+  if (!termType || !*termType) return "TERM is not set, so the terminal's type is unknown";
+  if (std::string error = UseUtf8Locale(); !error.empty()) return error;
+  if (::tcgetattr(inFd, &inModes) != 0 || ::tcgetattr(outFd, &outModes) != 0)
+    return "standard input and output must be a terminal";
+  return {};
+}
+
+}  // namespace
+
 std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, const char* termType,
                                                        std::string& error, bool mouse) {
-  if (active) {
-    error = "the terminal is already in use";
-    return nullptr;
-  }
-  if (!termType || !*termType) {
-    error = "TERM is not set, so the terminal's type is unknown";
-    return nullptr;
-  }
-  if (error = UseUtf8Locale(); !error.empty()) return nullptr;
   termios inModes{};
   termios outModes{};
-  if (::tcgetattr(inFd, &inModes) != 0 || ::tcgetattr(outFd, &outModes) != 0) {
-    error = "standard input and output must be a terminal";
+  if (error = RefusalToOpen(inFd, outFd, termType, inModes, outModes); !error.empty())
     return nullptr;
-  }
   // Ours before anything changes: the modes are saved and their restore armed first.
   ArmAsyncRestore(inFd, inModes, outFd, outModes, {});
   InstallSignalHandlers(&AsyncRestoreTerminal);
@@ -219,77 +224,86 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
     return giveUp("not enough memory to set up the terminal");
   }
   TerminalSession& s = *session;
-  const TerminfoCaps& caps = s.caps_;
   s.terminfo_ = entry;
   s.inModes_ = inModes;
   s.outModes_ = outModes;
+  s.ChooseLooks();
+  s.ChooseModeStrings(mouse);
+  s.TakeTerminal();
+  return session;
+}
 
+void TerminalSession::ChooseLooks() {
   const char* noColour = std::getenv("NO_COLOR");
-  if (s.painter_.CanColour() && caps.Colours >= 8 && caps.Pairs > 0 && !(noColour && *noColour))
-    s.depth_ = caps.Colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
+  if (painter_.CanColour() && caps_.Colours >= 8 && caps_.Pairs > 0 && !(noColour && *noColour))
+    depth_ = caps_.Colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
   for (int attr = 0; attr < 256; ++attr) {
-    const CellStyle style = StyleOf(static_cast<std::uint8_t>(attr), s.depth_);
-    TermLook& look = s.looks_[static_cast<std::size_t>(attr)];
+    const CellStyle style = StyleOf(static_cast<std::uint8_t>(attr), depth_);
+    TermLook& look = looks_[static_cast<std::size_t>(attr)];
     look = {style.Bold, style.Reverse, style.Underline, -1, -1};
-    if (s.depth_ != ColourDepth::Monochrome) {
+    if (depth_ != ColourDepth::Monochrome) {
       look.Fg = style.Fg;
       look.Bg = style.Bg;
     }
   }
-  s.normal_ = s.looks_[0x07];
+  normal_ = looks_[0x07];
+}
 
+void TerminalSession::ChooseModeStrings(bool mouse) {
+  const TerminfoCaps& caps = caps_;
   // Pasted text comes bracketed, so the decoder can drop it whole. Terminals whose terminfo does
   // not list the marks still speak the standard form if they speak ANSI cursor addressing;
   // others ignore a private mode they do not know.
-  s.pasteOn_ = caps.Be;
-  s.pasteOff_ = caps.Bd;
-  if (s.pasteOn_.empty() && caps.Cup.starts_with("\x1b[")) {
-    s.pasteOn_ = "\x1b[?2004h";
-    s.pasteOff_ = "\x1b[?2004l";
+  pasteOn_ = caps.Be;
+  pasteOff_ = caps.Bd;
+  if (pasteOn_.empty() && caps.Cup.starts_with("\x1b[")) {
+    pasteOn_ = "\x1b[?2004h";
+    pasteOff_ = "\x1b[?2004l";
   }
   // Clicks and the wheel as SGR reports (1006), for presses (1000) and drags (1002), which the
   // decoder reads whatever their coordinates; a terminal without them ignores the modes.
   if (mouse && caps.Cup.starts_with("\x1b[")) {
-    s.mouseOn_ = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-    s.mouseOff_ = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+    mouseOn_ = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+    mouseOff_ = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
   }
   // A row that moved left by one (the title scroll, on every tick) is sent as delete-character
   // and the new cell. Not on a terminal that needs a delete mode, nor on one where moving the
   // cursor with colours set is unsafe, since the cursor moves with the new cell's colours set.
-  s.deleteChar_ = caps.Dch1;
-  if (s.deleteChar_.empty() && !caps.Dch.empty())
-    s.deleteChar_ = Unpadded(tiparm(caps.Dch.c_str(), 1));
-  if (!caps.Smdc.empty() || !caps.MoveInStandout) s.deleteChar_.clear();
+  deleteChar_ = caps.Dch1;
+  if (deleteChar_.empty() && !caps.Dch.empty()) deleteChar_ = Unpadded(tiparm(caps.Dch.c_str(), 1));
+  if (!caps.Smdc.empty() || !caps.MoveInStandout) deleteChar_.clear();
   // Without an alternate screen, the program's screen would stay under the shell's prompt: it is
   // cleared instead when the terminal is given back, cursor in the top left corner.
-  if (caps.Smcup.empty()) s.clearOnGiveBack_ = caps.Clear;
+  if (caps.Smcup.empty()) clearOnGiveBack_ = caps.Clear;
+}
 
-  s.CheckSize();
+void TerminalSession::TakeTerminal() {
+  const TerminfoCaps& caps = caps_;
+  CheckSize();
   // What curses sends when it takes a terminal: the alternate screen, the whole screen as the
   // scrolling region, normal video, no insert mode, automatic margins, eight-bit input
   // (meta), keypad transmit; then bracketed paste and mouse reporting.
-  s.openBytes_ = caps.Smcup;
-  if (!caps.Csr.empty()) s.openBytes_ += Unpadded(tiparm(caps.Csr.c_str(), 0, s.rows_ - 1));
-  s.openBytes_ += caps.Sgr0 + caps.Rmir + (caps.AutoMargins ? caps.Smam : std::string()) +
-                  caps.Smm + caps.Smkx + s.pasteOn_ + s.mouseOn_;
+  openBytes_ = caps.Smcup;
+  if (!caps.Csr.empty()) openBytes_ += Unpadded(tiparm(caps.Csr.c_str(), 0, rows_ - 1));
+  openBytes_ += caps.Sgr0 + caps.Rmir + (caps.AutoMargins ? caps.Smam : std::string()) + caps.Smm +
+                caps.Smkx + pasteOn_ + mouseOn_;
 
-  s.rawModes_ = RawModes(outModes);
-  ::tcsetattr(outFd, TCSADRAIN, &s.rawModes_);
-  if (inFd != outFd) {
-    const termios rawIn = RawModes(inModes);
-    ::tcsetattr(inFd, TCSADRAIN, &rawIn);
+  rawModes_ = RawModes(outModes_);
+  ::tcsetattr(outFd_, TCSADRAIN, &rawModes_);
+  if (inFd_ != outFd_) {
+    const termios rawIn = RawModes(inModes_);
+    ::tcsetattr(inFd_, TCSADRAIN, &rawIn);
   }
-  s.open_ = true;
-  ArmAsyncRestore(inFd, inModes, outFd, outModes,
-                  caps.Sgr0 + caps.Cnorm + caps.Rmkx + s.mouseOff_ + s.pasteOff_ + caps.Rmcup +
-                      s.clearOnGiveBack_);
+  open_ = true;
+  ArmAsyncRestore(
+      inFd_, inModes_, outFd_, outModes_,
+      caps.Sgr0 + caps.Cnorm + caps.Rmkx + mouseOff_ + pasteOff_ + caps.Rmcup + clearOnGiveBack_);
   InstallJobControlHandlers();
-  active = session.get();
-  s.painter_.Raw(s.openBytes_);
-  s.painter_.CursorAt(-1, -1);  // csr may home it
-  if (!caps.Sgr0.empty()) s.painter_.LookNormal();
-  s.Flush();
-  return session;
+  active = this;
+  painter_.Raw(openBytes_);
+  painter_.CursorAt(-1, -1);  // csr may home it
+  if (!caps.Sgr0.empty()) painter_.LookNormal();
+  Flush();
 }
 
 TerminalSession::~TerminalSession() {

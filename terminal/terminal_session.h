@@ -55,6 +55,12 @@ class TerminalSession final : public Console {
 
  private:
   TerminalSession(int inFd, int outFd, KeyDecoder decoder, TerminfoCaps caps);
+  // The steps of Open once the terminal's entry is read: the colour depth and the look of
+  // every attribute; the strings that turn paste marks, mouse reports and the row shift on and
+  // off; then the modes set, the restore armed and the opening bytes sent.
+  void ChooseLooks();
+  void ChooseModeStrings(bool mouse);
+  void TakeTerminal();
 
   // Ctrl+Z: stops the process with the terminal given back; takes it again on return.
   void Suspend();
