@@ -11,6 +11,7 @@
 #include "cli/patch_inputs.h"
 #include "cli/printable.h"
 #include "db/match.h"
+#include "image_stream/match_bytes.h"
 #include "patch/make_patch.h"
 #include "patch/patch_files.h"
 #include "patch/patch_folder.h"
@@ -42,9 +43,7 @@ KnownAs KnownIn(DatabaseSet& databases, bool& read) {
     for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
     read = true;
     if (all.empty()) return std::nullopt;
-    ImageHasher hasher(HashPlanFor(all, static_cast<std::int64_t>(plain.size()), 0));
-    hasher.Feed(plain);
-    const auto match = MatchImage(all, hasher.Finish());
+    const auto match = MatchImageBytes(all, plain);
     if (!match) return std::nullopt;
     // Only ever shown: escaped as every name from outside.
     return PrintableName(match->Name);

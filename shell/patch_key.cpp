@@ -16,6 +16,7 @@
 #include "forms/input_form.h"
 #include "forms/message_box.h"
 #include "forms/radio_group.h"
+#include "image_stream/match_bytes.h"
 #include "patch/patch_files.h"
 #include "patch/patch_folder.h"
 #include "patch/patch_image.h"
@@ -134,9 +135,7 @@ KnownAs KnownIn(DatabaseSet& databases) {
     const std::vector<Database>& all = databases.Databases();
     databases.TakeErrors();  // the details window says what could not be read
     if (all.empty()) return std::nullopt;
-    ImageHasher hasher(HashPlanFor(all, static_cast<std::int64_t>(plain.size()), 0));
-    hasher.Feed(plain);
-    const auto match = MatchImage(all, hasher.Finish());
+    const auto match = MatchImageBytes(all, plain);
     if (!match) return std::nullopt;
     return match->Name;
   };
