@@ -29,8 +29,12 @@ void ShowHelp(std::string_view title, std::span<const HelpLine> lines) {
       {inner, static_cast<int>(ClosePrompt.size()) + 2, static_cast<int>(title.size()) + 8});
   const Rect area = ScreenWriter::ScreenArea();
   const int width = std::min(inner + 2, area.Width());
-  const int rows = std::min(static_cast<int>(lines.size()), area.Height() - TopRow + 1 - 5);
-  const int height = rows + 5;  // frame, a blank row, the lines, a blank row, the prompt
+  // Frame, a blank row, the lines, a blank row, the prompt; without the blank rows where the
+  // lines would not all fit with them.
+  const int room = area.Height() - TopRow + 1;
+  const int gap = static_cast<int>(lines.size()) + 5 <= room ? 1 : 0;
+  const int rows = std::min(static_cast<int>(lines.size()), room - 3 - 2 * gap);
+  const int height = rows + 3 + 2 * gap;
   const int x1 = std::max(1, (area.Width() - width) / 2 + 1);
   const int y1 = std::max(TopRow, (area.Height() - height) / 2 + 1);
 
@@ -48,8 +52,8 @@ void ShowHelp(std::string_view title, std::span<const HelpLine> lines) {
   const int whatX = static_cast<int>(keys) + 4;
   for (int i = 0; i < rows; ++i) {
     const HelpLine& l = lines[static_cast<std::size_t>(i)];
-    ScreenWriter::WriteTextAt(2, i + 2, look.FieldHotKey, l.Keys);
-    ScreenWriter::WriteTextAt(whatX, i + 2, look.DialogBody, l.What);
+    ScreenWriter::WriteTextAt(2, i + 1 + gap, look.FieldHotKey, l.Keys);
+    ScreenWriter::WriteTextAt(whatX, i + 1 + gap, look.DialogBody, l.What);
   }
   ScreenWriter::WriteCentred(height - 2, look.FieldFocused, ClosePrompt);
 

@@ -1,6 +1,8 @@
 // The long-name view, the help window and the mouse in the file browser.
 #include <gtest/gtest.h>
 
+#include "ui/key_table.h"
+
 #include <string>
 #include <vector>
 
@@ -128,6 +130,30 @@ TEST_F(BrowserViews, F1ShowsTheKeysOfThePlaceItWasPressedAndAnyKeyClosesIt) {
     EXPECT_EQ(shown.RowText(1), before.RowText(1)) << "row 1 stays the title line's";
     EXPECT_EQ(b.CurrentEntry().Name, "sub");
     EXPECT_TRUE(test::SameScreen(before, Toolkit::TheScreen()));
+  }
+}
+
+// Every key of the table has its line in the 80 x 25 screen's F1 window, the ones that act
+// anywhere too, however many the list has gathered.
+TEST_F(BrowserViews, F1ListsEveryKeyOfTheListInTheDesignsScreen) {
+  Screen shown;
+  tk.Console.Push({KeyF1, 'C'});
+  tk.Console.OnWait = [&] {
+    for (int y = 2; y <= 25; ++y)
+      if (Toolkit::TheScreen().RowText(y).find("Press any key") != std::string::npos)
+        shown = Toolkit::TheScreen();
+  };
+  EXPECT_FALSE(BrowseUntilDone(b));
+  tk.Console.OnWait = nullptr;
+  const std::vector<HelpLine> lines = HelpLinesFor(KeyPlace::List);
+  for (const HelpLine& line : lines) {
+    bool found = false;
+    for (int y = 1; y <= 25 && !found; ++y) {
+      const std::string row = shown.RowText(y);
+      found = row.find(std::string(line.Keys)) != std::string::npos &&
+              row.find(std::string(line.What)) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << line.Keys << "\n" << shown.Dump();
   }
 }
 

@@ -203,6 +203,28 @@ TEST_F(E2eLargeTerminal, DialogsStandInTheMiddle) {
       << Explain(*s, "the main screen again");
 }
 
+// A terminal made smaller while a dialog is open shows the middle of the screen, where the
+// dialog stands, until the dialog ends; then the main screen is laid out for it.
+TEST_F(E2eLargeTerminal, ASmallerTerminalDuringADialogShowsItsMiddle) {
+  StartIn(200, 60);
+  s->Press(Key::End);
+  s->Type("c");
+  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) {
+    return TextAt(t, 10, 5, 1, Origin{60, 17}) == "╔";
+  })) << Explain(*s, "the dialog in the middle");
+  s->Resize(100, 30);
+  // The screen's middle 100 x 30: the design's area from (60 - 50, 17 - 15).
+  const Origin shown{10, 2};
+  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) {
+    return t.Cols() == 100 && TextAt(t, 10, 5, 1, shown) == "╔" &&
+           TextAt(t, 70, 14, 1, shown) == "╝" &&
+           TextAt(t, 19, 24, 42, shown) == "Press TAB to switch fields, or ESC to quit";
+  })) << Explain(*s, "the dialog, the screen's middle shown");
+  s->Press(Key::Escape);
+  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) { return LaidOut(t, 100, 30); }))
+      << Explain(*s, "the main screen laid out for 100 x 30");
+}
+
 // During a copy the screen keeps its size, shown in the middle of the grown terminal; once
 // the copy is done, the main screen is laid out for the terminal as it is then.
 TEST_F(E2eLargeTerminal, AResizeDuringAConversionAndBackEndsAsDesigned) {
