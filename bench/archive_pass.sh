@@ -4,11 +4,13 @@
 # decompression, nothing written), and the peak memory of `info` over a zip of 100,000 members
 # beside `unzip -l` (which holds no more than the listing). Medians of five rounds, the cases
 # taken in turn within each round. Prints the section of the benchmark table.
-# And `info --json -r` over a folder of 4,000 per-game zips beside the hashing floor over the same
-# images as plain files (read, CRC-32, SHA-1: the zips add the inflating).
-#   bench/archive_pass.sh PROGRAM MKIMAGE DATA_DIR HASH_FLOOR
+# And `info --json -r` over a folder of 4,000 per-game zips beside the floor for them (read,
+# inflate, one CRC-32 that both checks the member and names the image, SHA-1:
+# bench/zip_hash_floor.c), and beside the hashing floor over the same images as plain files.
+#   bench/archive_pass.sh PROGRAM MKIMAGE DATA_DIR HASH_FLOOR ZIP_HASH_FLOOR
 set -euo pipefail
 program=$(realpath "$1") mkimage=$(realpath "$2") data=$(realpath "$3") hash_floor=$(realpath "$4")
+zip_floor=$(realpath "$5")
 command -v 7zz >/dev/null || { printf '\n## Archives in one pass\n\n7zz is not installed: skipped.\n'; exit 0; }
 dir=$data/solid-100
 if [ ! -e "$data/solid-100.7z" ]; then
@@ -56,19 +58,22 @@ for _ in 1 2 3 4 5; do
   floor+=("$(seconds sh -c '7zz x -so "$1" >/dev/null' sh "$data/solid-100.7z")")
 done
 o=$(printf '%s\n' "${ours[@]}" | median) f=$(printf '%s\n' "${floor[@]}" | median)
-zo=() zf=()
+zo=() zf=() pf=()
 for _ in 1 2 3 4 5; do
   zo+=("$(seconds "$program" info --no-dat --json -r "$data/zips-4000/zips")")
-  zf+=("$(seconds "$hash_floor" "$data"/zips-4000/plain/*.sfc)")
+  zf+=("$(seconds "$zip_floor" "$data"/zips-4000/zips/*.zip)")
+  pf+=("$(seconds "$hash_floor" "$data"/zips-4000/plain/*.sfc)")
 done
 zo=$(printf '%s\n' "${zo[@]}" | median) zf=$(printf '%s\n' "${zf[@]}" | median)
+pf=$(printf '%s\n' "${pf[@]}" | median)
 m=$(peak "$program" info --no-dat "$data/many-100000.zip")
 u=$(peak unzip -l "$data/many-100000.zip")
 l=$(peak "$program" info --no-dat "$data/many-100000.zip" "$data/many-100000.zip")
 printf '\n## Archives in one pass\n\n'
 printf '| case | Vornis | reference | ratio | goal |\n|---|---|---|---|---|\n'
 awk -v o="$o" -v f="$f" 'BEGIN { r = o / f; printf "| info, a solid 7z of 100 x 1 MiB images, s | %.2f | %.2f (7zz x -so) | %.2f | <= 1.2: %s |\n", o, f, r, r <= 1.2 ? "met" : sprintf("missed, %.2f x the goal", r / 1.2) }'
-awk -v o="$zo" -v f="$zf" 'BEGIN { r = o / f; printf "| info --json -r, 4,000 per-game zips of 128 KiB images, s | %.2f | %.2f (hashing floor, plain files) | %.2f | <= 1.1: %s |\n", o, f, r, r <= 1.1 ? "met" : sprintf("missed, %.2f x the goal", r / 1.1) }'
+awk -v o="$zo" -v f="$zf" 'BEGIN { r = o / f; printf "| info --json -r, 4,000 per-game zips of 128 KiB images, s | %.2f | %.2f (the zips floor) | %.2f | <= 1.1: %s |\n", o, f, r, r <= 1.1 ? "met" : sprintf("missed, %.2f x the goal", r / 1.1) }'
+awk -v o="$zo" -v f="$pf" 'BEGIN { printf "| the same images as plain files, hashing floor, s | | %.2f | %.2f | (inflating is what the zips add) |\n", f, o / f }'
 printf '| info, a zip of 100,000 members, peak KiB | %s | %s (unzip -l) | %s | the listing + 16 MiB |\n' \
   "$m" "$u" "$(awk -v m="$m" -v u="$u" 'BEGIN { printf "%.1f", m / u }')"
 printf '| the same zip twice in one run, peak KiB | %s | | | no growth with the members reported |\n' "$l"

@@ -164,7 +164,7 @@ table=$build/bench-table.md
 # over a zip of 100,000 members.
 install_packages time 7zip python3 || true
 "$root/bench/archive_pass.sh" "$build/vornis" "$build/vornis-mkimage" "$data" \
-  "$build/bench/vornis-bench-hash-floor" >>"$table"
+  "$build/bench/vornis-bench-hash-floor" "$build/bench/vornis-bench-zip-hash-floor" >>"$table"
 
 if [ $full = no ]; then
   cat "$table"
