@@ -3,6 +3,7 @@
 // read told in a box while the browser stays up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,6 +166,38 @@ TEST_F(ArchiveBrowser, CConvertsTheMemberIntoACopyBesideTheArchive) {
   EXPECT_FALSE(std::filesystem::exists("set"));
   // Still inside the archive, at the top of the list again.
   EXPECT_NE(Caption(r.screen).find("games.zip#set/*"), std::string::npos) << Caption(r.screen);
+}
+
+// A 7z as 7-Zip writes it by default keeps its members in one solid block: each is opened in
+// turn (the last first, then one before it) and converted from its own bytes. Before, every
+// member after the first was "damaged".
+TEST_F(ArchiveBrowser, EveryMemberOfASolidSevenZipOpensAndConverts) {
+  if (std::system("command -v 7zz >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "7zz (Debian package 7zip) is not installed";
+  std::vector<Bytes> images;
+  std::string names;
+  ASSERT_TRUE(std::filesystem::create_directory("src"));
+  for (int i = 1; i <= 4; ++i) {
+    mkimage::ImageRecipe r = mkimage::RealImage(CartMapping::HiROM, 4, false);
+    r.Name = "SOLID GAME " + std::to_string(i);
+    images.push_back(mkimage::ImageBytes(r));
+    const std::string name = "G" + std::to_string(i) + ".SFC";
+    ASSERT_TRUE(mkimage::WriteFile("src/" + name, images.back()));
+    names += " " + name;
+  }
+  ASSERT_EQ(std::system(("cd src && 7zz a -bd ../solid.7z" + names + " >/dev/null").c_str()), 0);
+  for (const int i : {4, 3}) {
+    SCOPED_TRACE(i);
+    test::ToolkitFixture run;
+    const std::string name = "G" + std::to_string(i);
+    for (const KeyCode k : On("solid", KeyEnter)) run.Console.Push(k);
+    for (const KeyCode k : On(name, 'C')) run.Console.Push(k);
+    run.Console.Push(KeyAlt('O'));
+    test::RunProgramOn(run.Console);
+    const Bytes copy = test::ReadBytes(name + ".SMC");
+    ASSERT_EQ(copy.size(), images[static_cast<std::size_t>(i - 1)].size() + 512);
+    EXPECT_EQ(Bytes(copy.begin() + 512, copy.end()), images[static_cast<std::size_t>(i - 1)]);
+  }
 }
 
 TEST_F(ArchiveBrowser, AMemberThatCannotBeReadIsToldByNameAndTheBrowserGoesOn) {
