@@ -96,14 +96,6 @@ int MakeOne(const PatchOptions& options) {
 
 }  // namespace
 
-std::string PatchedName(const std::string& image) {
-  const std::size_t slash = image.rfind('/');
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t dot = image.rfind('.');
-  if (dot == std::string::npos || dot <= start) dot = image.size();
-  return image.substr(0, dot) + " (patched)" + image.substr(dot);
-}
-
 int RunPatch(const PatchOptions& options, DatabaseSet& databases) {
   if (options.Make != MakePatchKind::None) return MakeOne(options);
   const std::string& imageName = options.Files.front();

@@ -20,10 +20,6 @@ struct PatchOptions {
   std::vector<std::string> Files;
 };
 
-// The name a patched copy of image gets: its base (up to the last dot of its last component)
-// with " (patched)" and the extension, in the image's folder.
-std::string PatchedName(const std::string& image);
-
 // The exit status: 0 written, 1 refused or failed (said on standard error).
 int RunPatch(const PatchOptions& options, DatabaseSet& databases);
 

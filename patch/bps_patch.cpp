@@ -30,11 +30,11 @@ std::optional<PatchFault> ReadHeader(std::span<const std::uint8_t> patch, BpsFac
   facts.SourceSize = static_cast<std::int64_t>(source);
   facts.TargetSize = static_cast<std::int64_t>(target);
   facts.MetadataSize = static_cast<std::int64_t>(metadata);
-  const std::size_t footer = patch.size() - FooterSize;
-  facts.SourceCrc = LittleEndian32(patch, footer);
-  facts.TargetCrc = LittleEndian32(patch, footer + 4);
-  facts.PatchCrc = LittleEndian32(patch, footer + 8);
-  facts.PatchCrcAgrees = Crc32Of(patch.first(footer + 8)) == facts.PatchCrc;
+  const StatedCrcs crcs = ReadStatedCrcs(patch);
+  facts.SourceCrc = crcs.Source;
+  facts.TargetCrc = crcs.Target;
+  facts.PatchCrc = crcs.Patch;
+  facts.PatchCrcAgrees = crcs.PatchAgrees;
   return std::nullopt;
 }
 

@@ -15,6 +15,14 @@
 
 namespace vornis {
 
+std::string PatchedName(const std::string& image) {
+  const std::size_t slash = image.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = image.rfind('.');
+  if (dot == std::string::npos || dot <= start) dot = image.size();
+  return image.substr(0, dot) + " (patched)" + image.substr(dot);
+}
+
 ReadWhole ReadWholeFile(const std::string& path, std::int64_t limit) {
   ReadWhole read;
   OpenedPath opened = OpenPath(path, OpenAs::Reading);

@@ -20,6 +20,10 @@ struct ReadWhole {
   std::string Error;      // empty when read; else why not, in words
 };
 
+// The name a patched copy of image gets: its base (up to the last dot of its last component)
+// with " (patched)" and the extension, in the image's folder.
+std::string PatchedName(const std::string& image);
+
 // Reads the regular file at path whole, refusing anything else (a FIFO, a device, a folder) and
 // a file over limit bytes without reading it.
 ReadWhole ReadWholeFile(const std::string& path, std::int64_t limit);

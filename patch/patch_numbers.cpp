@@ -70,6 +70,16 @@ std::uint32_t LittleEndian32(std::span<const std::uint8_t> bytes, std::size_t at
          static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
+StatedCrcs ReadStatedCrcs(std::span<const std::uint8_t> patch) {
+  const std::size_t footer = patch.size() - 12;
+  StatedCrcs crcs;
+  crcs.Source = LittleEndian32(patch, footer);
+  crcs.Target = LittleEndian32(patch, footer + 4);
+  crcs.Patch = LittleEndian32(patch, footer + 8);
+  crcs.PatchAgrees = Crc32Of(patch.first(footer + 8)) == crcs.Patch;
+  return crcs;
+}
+
 std::string Crc32Hex(std::uint32_t crc) {
   char text[9];
   std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(crc));

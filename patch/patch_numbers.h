@@ -46,6 +46,17 @@ class PatchCursor {
 // The 32-bit little-endian value at at; bytes must hold at least at + 4 bytes.
 std::uint32_t LittleEndian32(std::span<const std::uint8_t> bytes, std::size_t at);
 
+// The CRC-32s a BPS or a UPS ends with, little-endian: its source's, its target's, and its own
+// over every byte before the last four, with whether its bytes hash to that.
+struct StatedCrcs {
+  std::uint32_t Source = 0;
+  std::uint32_t Target = 0;
+  std::uint32_t Patch = 0;
+  bool PatchAgrees = false;
+};
+// patch must hold at least 12 bytes.
+StatedCrcs ReadStatedCrcs(std::span<const std::uint8_t> patch);
+
 // 8 upper-case hex digits, as patch tools print CRC-32s.
 std::string Crc32Hex(std::uint32_t crc);
 

@@ -67,6 +67,18 @@ std::optional<PatchFault> CountUpsHunks(std::span<const std::uint8_t> patch, std
   return std::nullopt;
 }
 
+// What a BPS and a UPS state alike.
+template <typename Facts>
+void TakeStated(const Facts& facts, PatchSummary& summary) {
+  summary.StatesSource = true;
+  summary.SourceSize = facts.SourceSize;
+  summary.TargetSize = facts.TargetSize;
+  summary.SourceCrc = facts.SourceCrc;
+  summary.TargetCrc = facts.TargetCrc;
+  summary.PatchCrc = facts.PatchCrc;
+  summary.PatchCrcAgrees = facts.PatchCrcAgrees;
+}
+
 }  // namespace
 
 std::optional<PatchFault> SummarizePatch(std::span<const std::uint8_t> patch,
@@ -83,25 +95,13 @@ std::optional<PatchFault> SummarizePatch(std::span<const std::uint8_t> patch,
     case PatchKind::Bps: {
       BpsFacts facts;
       if (auto fault = ReadBps(patch, facts)) return fault;
-      summary.StatesSource = true;
-      summary.SourceSize = facts.SourceSize;
-      summary.TargetSize = facts.TargetSize;
-      summary.SourceCrc = facts.SourceCrc;
-      summary.TargetCrc = facts.TargetCrc;
-      summary.PatchCrc = facts.PatchCrc;
-      summary.PatchCrcAgrees = facts.PatchCrcAgrees;
+      TakeStated(facts, summary);
       return CountBpsActions(patch, facts.TargetSize, summary.Records);
     }
     case PatchKind::Ups: {
       UpsFacts facts;
       if (auto fault = ReadUps(patch, facts)) return fault;
-      summary.StatesSource = true;
-      summary.SourceSize = facts.SourceSize;
-      summary.TargetSize = facts.TargetSize;
-      summary.SourceCrc = facts.SourceCrc;
-      summary.TargetCrc = facts.TargetCrc;
-      summary.PatchCrc = facts.PatchCrc;
-      summary.PatchCrcAgrees = facts.PatchCrcAgrees;
+      TakeStated(facts, summary);
       return CountUpsHunks(patch, summary.Records);
     }
     case PatchKind::Unknown:

@@ -24,11 +24,11 @@ std::optional<PatchFault> ReadHeader(std::span<const std::uint8_t> patch, UpsFac
   if (auto fault = cursor.Number(cap, "the target size", target)) return fault;
   facts.SourceSize = static_cast<std::int64_t>(source);
   facts.TargetSize = static_cast<std::int64_t>(target);
-  const std::size_t footer = patch.size() - FooterSize;
-  facts.SourceCrc = LittleEndian32(patch, footer);
-  facts.TargetCrc = LittleEndian32(patch, footer + 4);
-  facts.PatchCrc = LittleEndian32(patch, footer + 8);
-  facts.PatchCrcAgrees = Crc32Of(patch.first(footer + 8)) == facts.PatchCrc;
+  const StatedCrcs crcs = ReadStatedCrcs(patch);
+  facts.SourceCrc = crcs.Source;
+  facts.TargetCrc = crcs.Target;
+  facts.PatchCrc = crcs.Patch;
+  facts.PatchCrcAgrees = crcs.PatchAgrees;
   return std::nullopt;
 }
 

@@ -124,12 +124,6 @@ std::optional<PatchFileEntry> ChoosePatch(const FileEntry& entry,
   return patches[static_cast<std::size_t>(list.SelectedLine() - 1)];
 }
 
-std::string PatchedNameOf(const std::string& name) {
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) dot = name.size();
-  return name.substr(0, dot) + " (patched)" + name.substr(dot);
-}
-
 KnownAs KnownIn(DatabaseSet& databases) {
   return [&databases](std::span<const std::uint8_t> plain) -> std::optional<std::string> {
     const std::vector<Database>& all = databases.Databases();
@@ -185,7 +179,7 @@ std::optional<std::string> PatchKey(const FileEntry& entry, FileBrowser& browser
   const std::optional<PatchFileEntry> chosen = ChoosePatch(entry, patches);
   if (!chosen) return std::nullopt;
 
-  const std::string out = PatchedNameOf(entry.Name);
+  const std::string out = PatchedName(entry.Name);
   const ReplaceAnswer answer = AskBeforeReplacing(out);
   if (answer == ReplaceAnswer::Cancel) return std::nullopt;
 
