@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "archive/member_name.h"
+#include "archive/member_reader.h"
 #include "archive/member_walk.h"
 #include "archive_image/member_image.h"
 #include "cli/member_facts.h"
@@ -29,6 +32,34 @@ FileReport MemberShell(const std::string& archive, const std::string& path, std:
   return r;
 }
 
+// The SHA-1s of the ranges a chip-by-chip match still needs (db/match.h), from the member read
+// again: the pass takes only their CRC-32s, so a member is read with one SHA-1 unless its
+// chips' CRC-32s all agree with a software list's. False when it cannot be read again.
+bool ConfirmMemberRanges(const std::string& archive, const FileIdentity& identity,
+                         const ArchiveMember& m, std::int64_t imageStart,
+                         const std::vector<Database>& databases, ImageHashes& hashes) {
+  const std::vector<ByteRange> ranges = RangesToConfirm(databases, hashes);
+  if (ranges.empty()) return true;
+  MemberReader reader;
+  if (!reader.Open(archive, identity, m)) return false;
+  std::vector<std::unique_ptr<Sha1Stream>> sums;
+  for (std::size_t i = 0; i < ranges.size(); ++i) sums.push_back(std::make_unique<Sha1Stream>());
+  std::vector<std::uint8_t> buffer(1 << 16);
+  std::int64_t pos = -imageStart;  // of the buffer's first byte, in the image
+  for (long n; (n = reader.Read(buffer.data(), buffer.size())) != 0; pos += n) {
+    if (n < 0) return false;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      const std::int64_t from = std::max(pos, ranges[i].Offset);
+      const std::int64_t to = std::min(pos + n, ranges[i].Offset + ranges[i].Size);
+      if (from < to)
+        sums[i]->Add(std::span(buffer).subspan(static_cast<std::size_t>(from - pos),
+                                               static_cast<std::size_t>(to - from)));
+    }
+  }
+  for (std::size_t i = 0; i < ranges.size(); ++i) hashes.SetRangeSha1(ranges[i], sums[i]->Digest());
+  return true;
+}
+
 // The member the walk stands at: probed, then hashed from the same pass, the probe's bytes
 // replayed from memory.
 FileReport MemberReport(const std::string& archive, MemberWalk& walk, const ArchiveMember& m,
@@ -45,37 +76,46 @@ FileReport MemberReport(const std::string& archive, MemberWalk& walk, const Arch
     NotAnImage(r);
     // Hashed whole all the same where the databases hold an entry it could be.
     if (databases == nullptr || m.TooLarge() || m.Size <= 0 ||
-        !MayMatch(databases->Databases(), m.Size, 0))
+        !MayMatch(databases->Numbers(), m.Size, 0))
       return r;
     CartInfoRecord whole;
     whole.Identity.Size = m.Size;
     ImageFacts facts;
     stream.Rewind();
-    const std::string error =
-        ReadMemberFacts(stream, whole, facts, HashPlanFor(databases->Databases(), m.Size, 0));
-    if (!error.empty()) {
+    HashPlan plan = HashPlanFor(databases->Numbers(), m.Size, 0);
+    plan.RangeSha1 = false;
+    const std::string error = ReadMemberFacts(stream, whole, facts, plan);
+    if (!error.empty() ||
+        !ConfirmMemberRanges(archive, walk.Identity(), m, 0, databases->Numbers(), facts.Hashes)) {
       r.Kind = FileKind::Unreadable;
-      r.Error = error;
+      r.Error = error.empty() ? ArchiveChangedReason : error;
       return r;
     }
     r.Facts = std::move(facts);
     r.Hashed = true;
-    r.DatabasesRead = !databases->Databases().empty();
-    r.Match = MatchImage(databases->Databases(), r.Facts.Hashes);
+    r.DatabasesRead = !databases->Numbers().empty();
+    r.Match = databases->Match(r.Facts.Hashes);
     return r;
   }
   r.Info = *probe.Image;
   HashPlan plan;
   if (databases != nullptr)
-    plan = HashPlanFor(databases->Databases(), r.Info.Identity.Size - r.Info.HeaderSize,
+    plan = HashPlanFor(databases->Numbers(), r.Info.Identity.Size - r.Info.HeaderSize,
                        r.Info.HeaderSize);
+  plan.RangeSha1 = false;  // taken afterwards, only where a match needs them
   stream.Rewind();
   r.Error = ReadMemberFacts(stream, r.Info, r.Facts, plan);
   if (!r.Error.empty()) return r;
   r.Kind = FileKind::Image;
   if (databases != nullptr) {
-    r.DatabasesRead = !databases->Databases().empty();
-    r.Match = MatchImage(databases->Databases(), r.Facts.Hashes);
+    r.DatabasesRead = !databases->Numbers().empty();
+    if (!ConfirmMemberRanges(archive, walk.Identity(), m, r.Info.HeaderSize, databases->Numbers(),
+                             r.Facts.Hashes)) {
+      r.Kind = FileKind::Unreadable;
+      r.Error = ArchiveChangedReason;
+      return r;
+    }
+    r.Match = databases->Match(r.Facts.Hashes);
   }
   return r;
 }

@@ -76,7 +76,7 @@ bool ScanTail(int fd, std::int64_t size, std::int64_t have, std::span<std::uint8
 bool IdentifyWhole(int fd, std::int64_t size, DatabaseSet* databases,
                    std::span<std::uint8_t> buffer, FileReport& r) {
   if (databases == nullptr || size <= 0 || size > MaxMemberSize) return true;
-  const std::vector<Database>& dbs = databases->Databases();
+  const std::vector<Database>& dbs = databases->Numbers();
   if (!MayMatch(dbs, size, 0)) return true;
   CartInfoRecord whole;
   whole.Identity.Size = size;
@@ -94,7 +94,7 @@ bool IdentifyWhole(int fd, std::int64_t size, DatabaseSet* databases,
   r.Facts = std::move(facts);
   r.Hashed = true;
   r.DatabasesRead = !dbs.empty();
-  r.Match = MatchImage(dbs, r.Facts.Hashes);
+  r.Match = databases->Match(r.Facts.Hashes);
   return true;
 }
 
@@ -203,7 +203,7 @@ class FileReading {
     r_.Info = *image_;
     HashPlan plan;
     if (databases_ != nullptr)
-      plan = HashPlanFor(databases_->Databases(), r_.Info.Identity.Size - r_.Info.HeaderSize,
+      plan = HashPlanFor(databases_->Numbers(), r_.Info.Identity.Size - r_.Info.HeaderSize,
                          r_.Info.HeaderSize);
     plan.RangeSha1 = false;  // the file can be read again for the few ranges a match needs
     SeenBytes seen;
@@ -223,14 +223,14 @@ class FileReading {
   void MatchAndClose() {
     r_.Kind = FileKind::Image;
     if (databases_ != nullptr) {
-      r_.DatabasesRead = !databases_->Databases().empty();
-      if (!ConfirmRangesAt(fd_.Get(), r_.Info.HeaderSize, databases_->Databases(),
+      r_.DatabasesRead = !databases_->Numbers().empty();
+      if (!ConfirmRangesAt(fd_.Get(), r_.Info.HeaderSize, databases_->Numbers(),
                            r_.Facts.Hashes)) {
         r_.Kind = FileKind::Unreadable;
         r_.Error = "changed while it was read";
         return;
       }
-      r_.Match = MatchImage(databases_->Databases(), r_.Facts.Hashes);
+      r_.Match = databases_->Match(r_.Facts.Hashes);
     }
     // Linux closes the descriptor even when close is interrupted.
     if (const int err = fd_.Close(); err != 0) {

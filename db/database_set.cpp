@@ -9,13 +9,19 @@
 #include <cstring>
 #include <utility>
 
+#include "db/database_index.h"
 #include "db/read_database.h"
 
 namespace vornis {
 namespace {
 
-// The folder's files, by name; false when it is not a folder or cannot be read.
-bool FolderFiles(const std::string& folder, std::vector<std::string>& files, int& error) {
+// The files an index keeps the numbers of: those of this run and of the runs before it.
+constexpr std::size_t MaxIndexedFiles = 64;
+
+// The folder's files, by name (only those wanted, when given: each name is looked at only when
+// it is); false when it is not a folder or cannot be read.
+bool FolderFiles(const std::string& folder, std::vector<std::string>& files, int& error,
+                 bool (*wanted)(std::string_view name) = nullptr) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
     error = errno;
@@ -23,7 +29,7 @@ bool FolderFiles(const std::string& folder, std::vector<std::string>& files, int
   }
   std::vector<std::string> names;
   while (const dirent* e = ::readdir(dir)) {
-    if (e->d_name[0] == '.') continue;
+    if (e->d_name[0] == '.' || (wanted != nullptr && !wanted(e->d_name))) continue;
     names.emplace_back(e->d_name);
   }
   ::closedir(dir);
@@ -75,32 +81,120 @@ std::vector<std::string> DatabaseFiles(const DatabaseOptions& options,
       DefaultDatabaseFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!folder.empty() && !FolderFiles(folder, files, error) && error != ENOENT)
     errors.push_back(DatabaseError{folder, 0, std::strerror(error)});
-  std::vector<std::string> lists;
-  if (FolderFiles(SoftwareListFolder, lists, error))
-    for (const std::string& path : lists) {
-      const std::string name = path.substr(path.find_last_of('/') + 1);
-      if (name.starts_with("snes") && name.ends_with(".xml")) files.push_back(path);
-    }
+  // The lists' folder holds some 700 lists of other systems: their names are never looked at.
+  FolderFiles(SoftwareListFolder, files, error, [](std::string_view name) {
+    return name.starts_with("snes") && name.ends_with(".xml");
+  });
   return files;
+}
+
+std::string DefaultIndexPath() {
+  return DatabaseIndexPath(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+}
+
+void DatabaseSet::TellSkipped(Database& db) {
+  // The entries passed over are told, and the rest of the database is used.
+  for (DatabaseError& skipped : db.Skipped) errors_.push_back(std::move(skipped));
+  if (db.SkippedCount > MaxSkippedKept)
+    errors_.push_back(DatabaseError{
+        db.Path, 0, std::to_string(db.SkippedCount - MaxSkippedKept) + " more entries passed over",
+        true});
+  db.Skipped.clear();
+}
+
+const std::vector<Database>& DatabaseSet::Numbers() {
+  if (loaded_) return databases_;
+  if (numbered_) return numbers_;
+  numbered_ = true;
+  std::vector<IndexEntry> index = LoadDatabaseIndex(indexPath_);
+  std::vector<IndexEntry> fresh;
+  bool changed = false;
+  for (const std::string& path : DatabaseFiles(options_, errors_)) {
+    Source source{path, false, {}};
+    struct stat st {};
+    const bool looked = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const IndexKey key = looked ? IndexKeyOf(st) : IndexKey{};
+    const auto known = std::find_if(index.begin(), index.end(),
+                                    [&](const IndexEntry& e) { return looked && e.Key == key; });
+    if (known != index.end()) {
+      source.Indexed = true;
+      for (Database db : known->Numbers) {
+        db.Path = path + db.Path;
+        for (DatabaseError& note : db.Skipped) note.Path = path + note.Path;
+        TellSkipped(db);
+        numbers_.push_back(std::move(db));
+      }
+      fresh.push_back(std::move(*known));
+      index.erase(known);
+    } else {
+      const std::size_t before = errors_.size();
+      source.Full = ReadDatabases(path, errors_);
+      IndexEntry entry{key, {}};
+      for (Database& db : source.Full) {
+        entry.Numbers.push_back(NumbersOf(db, path));
+        TellSkipped(db);
+        numbers_.push_back(NumbersOf(db, path));
+        numbers_.back().Path = db.Path;
+        numbers_.back().Skipped.clear();
+      }
+      // Only a file read without a fault is kept: one that could not be read is read (and
+      // told) again next time.
+      bool fault = false;
+      for (std::size_t i = before; i < errors_.size(); ++i) fault = fault || !errors_[i].Note;
+      if (looked && !fault) {
+        fresh.push_back(std::move(entry));
+        changed = true;
+      }
+    }
+    sources_.push_back(std::move(source));
+  }
+  for (const DatabaseError& error : errors_)
+    if (!error.Note) all_.push_back(error);
+  if (changed) {
+    // The files of this run first, then those of earlier runs, up to a bound.
+    for (IndexEntry& e : index)
+      if (fresh.size() < MaxIndexedFiles) fresh.push_back(std::move(e));
+    SaveDatabaseIndex(indexPath_, fresh);
+  }
+  return numbers_;
+}
+
+std::optional<DatabaseMatch> DatabaseSet::Match(const ImageHashes& hashes) {
+  if (!MayMatchBySize(Numbers(), hashes)) return std::nullopt;
+  return MatchImage(Databases(), hashes);
 }
 
 const std::vector<Database>& DatabaseSet::Databases() {
   if (loaded_) return databases_;
   loaded_ = true;
-  for (const std::string& path : DatabaseFiles(options_, errors_)) {
-    for (Database& db : ReadDatabases(path, errors_)) {
-      // The entries passed over are told, and the rest of the database is used.
-      for (DatabaseError& skipped : db.Skipped) errors_.push_back(std::move(skipped));
-      if (db.SkippedCount > MaxSkippedKept)
-        errors_.push_back(DatabaseError{
-            db.Path, 0,
-            std::to_string(db.SkippedCount - MaxSkippedKept) + " more entries passed over", true});
+  if (!numbered_) {
+    for (const std::string& path : DatabaseFiles(options_, errors_))
+      for (Database& db : ReadDatabases(path, errors_)) {
+        TellSkipped(db);
+        databases_.push_back(std::move(db));
+      }
+    for (const DatabaseError& error : errors_)
+      if (!error.Note) all_.push_back(error);
+    return databases_;
+  }
+  // After the numbers: the files they came from the index for are read now, their notes told
+  // already; the others were read then.
+  for (Source& source : sources_) {
+    if (source.Indexed) {
+      std::vector<DatabaseError> faults;
+      source.Full = ReadDatabases(source.Path, faults);
+      for (DatabaseError& fault : faults)
+        if (!fault.Note) {
+          all_.push_back(fault);
+          errors_.push_back(std::move(fault));
+        }
+    }
+    for (Database& db : source.Full) {
       db.Skipped.clear();
       databases_.push_back(std::move(db));
     }
+    source.Full.clear();
   }
-  for (const DatabaseError& error : errors_)
-    if (!error.Note) all_.push_back(error);
   return databases_;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "db/match.h"
 
 namespace vornis {
 
@@ -31,12 +32,23 @@ std::string DefaultDatabaseFolder(const char* xdgDataHome, const char* home);
 std::vector<std::string> DatabaseFiles(const DatabaseOptions& options,
                                        std::vector<DatabaseError>& errors);
 
+// The index file for this run's environment ($XDG_CACHE_HOME, $HOME).
+std::string DefaultIndexPath();
+
 class DatabaseSet {
  public:
   explicit DatabaseSet(DatabaseOptions options = {}) : options_(std::move(options)) {}
 
   // Reads every database the first time it is called; the same ones after.
   const std::vector<Database>& Databases();
+  // What the databases match by, without their names: from the index of database numbers
+  // (db/database_index.h) for every file it holds unchanged, the others read whole (and then
+  // kept for Databases()). Enough to plan the hashes and to tell whether an image matches.
+  const std::vector<Database>& Numbers();
+  // The image's match: the databases read whole only when their numbers say there is one.
+  std::optional<DatabaseMatch> Match(const ImageHashes& hashes);
+  // Where the index is kept; empty: none (the tests' sets, a home without a cache folder).
+  void UseIndex(std::string path) { indexPath_ = std::move(path); }
   // Whether any database was read (the first call to Databases() has been made).
   bool Loaded() const { return loaded_; }
   // The faults found in reading that have not been taken yet, and the notes (entries passed
@@ -48,8 +60,20 @@ class DatabaseSet {
   const std::vector<DatabaseError>& Errors() const { return all_; }
 
  private:
+  // One file of the databases, as it was read or found in the index.
+  struct Source {
+    std::string Path;
+    bool Indexed = false;        // its numbers came from the index
+    std::vector<Database> Full;  // read whole (kept until Databases() takes them)
+  };
+  void TellSkipped(Database& db);
+  void FindSources();
+
   DatabaseOptions options_;
-  bool loaded_ = false;
+  std::string indexPath_ = DefaultIndexPath();
+  bool loaded_ = false, numbered_ = false;
+  std::vector<Source> sources_;
+  std::vector<Database> numbers_;
   std::vector<Database> databases_;
   std::vector<DatabaseError> errors_;
   std::vector<DatabaseError> all_;

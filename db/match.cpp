@@ -40,13 +40,15 @@ bool CrcsAgree(const DatChipSet& set, const ImageHashes& hashes) {
 
 // Every entry of db that h matches, first in the file first; chip sets too when ranges holds
 // the image's parts.
-void FindIn(const Database& db, const Hashes& h, const ImageHashes* ranges,
-            std::vector<Found>& out) {
+// bySize: size and CRC-32 alone decide (the databases' numbers hold no SHA-1 to compare; the
+// whole databases decide after).
+void FindIn(const Database& db, const Hashes& h, const ImageHashes* ranges, std::vector<Found>& out,
+            bool bySize = false) {
   const std::size_t first = out.size();
   for (const std::int64_t size : {h.Size, UnknownSize})
     for (const std::uint32_t i : db.Find(size, h.Crc32)) {
       const DatRom& rom = db.Roms[i];
-      if (Agrees(rom.Sha1, h))
+      if (bySize || Agrees(rom.Sha1, h))
         out.push_back(Found{&db, rom.Game, rom.Sha1.has_value(), rom.BadDump, size < 0});
     }
   if (ranges != nullptr) {
@@ -58,7 +60,7 @@ void FindIn(const Database& db, const Hashes& h, const ImageHashes* ranges,
         bool known = false;
         const Hashes* part = RangeHash(*ranges, chip.Range, known);
         // A SHA-1 the database gives and the reader did not take cannot vouch: no match.
-        all = !chip.Sha1 || (known && *chip.Sha1 == part->Sha1);
+        all = bySize || !chip.Sha1 || (known && *chip.Sha1 == part->Sha1);
         verified = verified && chip.Sha1.has_value();
       }
       if (all) out.push_back(Found{&db, set.Game, verified, set.BadDump, false});
@@ -151,17 +153,24 @@ std::vector<DatabaseMatch> MatchEach(const std::vector<Database>& databases,
   return out;
 }
 
-std::optional<DatabaseMatch> MatchImageIn(std::span<const Database> databases,
-                                          const ImageHashes& hashes, std::size_t firstIndex) {
-  std::vector<Found> image, whole;
+namespace {
+
+// Every entry hashes match: as the image, as the whole file, else without appended firmware.
+struct Candidates {
+  std::vector<Found> Image, Whole, Part;
+  const AppendedFirmware* Firmware = nullptr;
+  bool Empty() const { return Image.empty() && Whole.empty() && Part.empty(); }
+};
+
+Candidates CandidatesIn(std::span<const Database> databases, const ImageHashes& hashes,
+                        bool bySize = false) {
+  Candidates c;
   for (const Database& db : databases) {
-    FindIn(db, hashes.Image, &hashes, image);
-    if (hashes.HasWhole) FindIn(db, hashes.Whole, nullptr, whole);
+    FindIn(db, hashes.Image, &hashes, c.Image, bySize);
+    if (hashes.HasWhole) FindIn(db, hashes.Whole, nullptr, c.Whole, bySize);
   }
   // Only for an image that matches nothing as it is: the image without appended firmware.
-  std::vector<Found> part;
-  const AppendedFirmware* firmware = nullptr;
-  if (image.empty() && whole.empty())
+  if (c.Image.empty() && c.Whole.empty())
     for (const AppendedFirmware& f : AppendedFirmwares) {
       const auto range = WithoutFirmware(hashes.Image.Size, f);
       bool known = false;
@@ -169,16 +178,30 @@ std::optional<DatabaseMatch> MatchImageIn(std::span<const Database> databases,
       if (h == nullptr) continue;
       for (const Database& db : databases) {
         std::vector<Found> found;
-        FindIn(db, *h, nullptr, found);
+        FindIn(db, *h, nullptr, found, bySize);
         // A SHA-1 the entry gives and the reader did not take cannot vouch.
         for (const Found& x : found)
-          if (known || !x.Verified) part.push_back(x);
+          if (bySize || known || !x.Verified) c.Part.push_back(x);
       }
-      if (!part.empty()) {
-        firmware = &f;
+      if (!c.Part.empty()) {
+        c.Firmware = &f;
         break;
       }
     }
+  return c;
+}
+
+}  // namespace
+
+bool MayMatchBySize(const std::vector<Database>& databases, const ImageHashes& hashes) {
+  return !CandidatesIn(databases, hashes, true).Empty();
+}
+
+std::optional<DatabaseMatch> MatchImageIn(std::span<const Database> databases,
+                                          const ImageHashes& hashes, std::size_t firstIndex) {
+  Candidates c = CandidatesIn(databases, hashes);
+  const std::vector<Found>&image = c.Image, &whole = c.Whole, &part = c.Part;
+  const AppendedFirmware* firmware = c.Firmware;
   const bool asImage = !image.empty();
   if (!asImage && whole.empty() && part.empty()) return std::nullopt;
   const Found& f = asImage ? image.front() : !whole.empty() ? whole.front() : part.front();

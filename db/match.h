@@ -67,6 +67,9 @@ std::vector<ByteRange> RangesToConfirm(const std::vector<Database>& databases,
 // The winning match of hashes (made by a hasher of the plan above), or nothing.
 std::optional<DatabaseMatch> MatchImage(const std::vector<Database>& databases,
                                         const ImageHashes& hashes);
+// Whether an entry's size and CRC-32 agree (for a chip set, every chip's), the SHA-1s left
+// aside: what the numbers of the databases (db/database_index.h) can tell. False: no match.
+bool MayMatchBySize(const std::vector<Database>& databases, const ImageHashes& hashes);
 // The same among some of the databases, the first of them counted as firstIndex.
 std::optional<DatabaseMatch> MatchImageIn(std::span<const Database> databases,
                                           const ImageHashes& hashes, std::size_t firstIndex);

@@ -61,8 +61,9 @@ ParseArena::ParseArena(std::size_t capacity, std::size_t expected) {
   const auto address = reinterpret_cast<std::uintptr_t>(start);
   base_ = start + ((LargePage - address % LargePage) % LargePage);
   capacity_ = rounded;
-  ::madvise(base_, std::min(capacity_, (expected + LargePage - 1) / LargePage * LargePage),
-            MADV_HUGEPAGE);  // a hint: small pages where it is refused
+  // No large pages are asked for: where the kernel compacts memory to make them at the fault
+  // (the usual "madvise" defrag setting), one read in ten took three to four times as long as
+  // the others; small pages cost a few milliseconds more on the median and nothing more.
   VORNIS_POISON(base_, capacity_);
   mapStart_ = start;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Memory for reading one database: a single mapping the kernel may back with large pages, handed
-// out front to back and given back whole. A list of megabytes becomes a tree of hundreds of
-// thousands of small nodes; taken page by page from the heap, faulting them in costs more than
-// parsing them.
+// Memory for reading one database: a single mapping, handed out front to back and given back
+// whole. A list of megabytes becomes a tree of hundreds of thousands of small nodes, none of
+// which is freed on its own. Small pages only: large ones asked for at the fault stalled one
+// read in ten on the kernel's compaction.
 
 #include <cstddef>
 
@@ -11,10 +11,9 @@ namespace vornis {
 class ParseArena {
  public:
   // Reserves room for capacity bytes (address space only until used), of which about the
-  // first expected will be used: the large pages covering those are asked for as such, the
-  // rest is left in small pages. Holds nothing (Allocate then always returns nullptr, and the
-  // heap serves) when expected is too small to pay for a large page, so a small file never
-  // pays for zeroing one, or when the system refuses the mapping.
+  // first expected will be used. Holds nothing (Allocate then always returns nullptr, and the
+  // heap serves) when expected is below a megabyte, where the heap does as well, or when the
+  // system refuses the mapping.
   ParseArena(std::size_t capacity, std::size_t expected);
   ~ParseArena();
   ParseArena(const ParseArena&) = delete;

@@ -132,13 +132,18 @@ TEST(CliIdentify, TheChipsOfAHeaderedImageAreReadAfterTheHeader) {
     chips.back().Offset = static_cast<std::int64_t>(i * half);
   }
   ASSERT_TRUE(dir.AddFile("list.xml", test::SoftwareListDat({{"Chips (USA)", chips, "chips"}})));
+  // In a zip too, where the chips' SHA-1s are taken from the member read again, once their
+  // CRC-32s agree, rather than in a second SHA-1 of every member.
+  ASSERT_TRUE(test::MakeArchive(dir / "game.zip", test::ArchiveKind::Zip, {{"GAME.SMC", bytes}}));
   const test::ProgramOutput run =
-      test::RunVornis({"info", "--json", "--dat", "list.xml", "GAME.SMC"}, dir.Path());
+      test::RunVornis({"info", "--json", "--dat", "list.xml", "GAME.SMC", "game.zip"}, dir.Path());
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   const nlohmann::json all = nlohmann::json::parse(run.Out);
-  ASSERT_TRUE(all[0]["match"].is_object()) << run.Out;
-  EXPECT_EQ(all[0]["match"]["name"], "Chips (USA)");
-  EXPECT_EQ(all[0]["match"]["status"], "verified");
+  for (const std::size_t i : {0u, 1u}) {
+    ASSERT_TRUE(all[i]["match"].is_object()) << run.Out;
+    EXPECT_EQ(all[i]["match"]["name"], "Chips (USA)");
+    EXPECT_EQ(all[i]["match"]["status"], "verified");
+  }
 }
 
 TEST(CliIdentify, ABrokenDatabaseIsNamedWithItsLineAndTheRestGoOn) {

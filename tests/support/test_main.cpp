@@ -1,6 +1,7 @@
 // The tests' entry point: character widths need a UTF-8 locale, as the program sets at start.
-// The program keeps the view chosen in $XDG_STATE_HOME: every program a test starts keeps it
-// in a folder of this run's own, never in the home of whoever runs the tests.
+// The program keeps the view chosen in $XDG_STATE_HOME and the databases' numbers in
+// $XDG_CACHE_HOME: every program a test starts keeps them in a folder of this run's own, never
+// in the home of whoever runs the tests.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   char state[] = "/tmp/vornis-test-state-XXXXXX";
   const bool own = ::mkdtemp(state) != nullptr;
   ::setenv("XDG_STATE_HOME", own ? state : "/nonexistent/vornis-test-state", 1);
+  const std::string cache = own ? std::string(state) + "/cache" : "/nonexistent/vornis-test-cache";
+  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   std::error_code ec;
