@@ -146,6 +146,8 @@ TEST(CliWalk, TheKernelsFileSystemsArePassedOverUnopened) {
     EXPECT_EQ(files, 0);
   }
   // Named, such a file is read like any other.
+  struct stat st {};
+  if (::stat("/proc/sys/kernel/ostype", &st) != 0) return;
   const test::ProgramOutput named = RunVornis({"info", "/proc/sys/kernel/ostype"});
   EXPECT_EQ(named.Err, "vornis: /proc/sys/kernel/ostype: not a cartridge image\n");
 }
