@@ -58,6 +58,8 @@ class LinkRule : public ::testing::Test {
     ASSERT_EQ(::chown("HOME", test::Nobody, test::Nobody), 0);
     ASSERT_EQ(::mkdir("OUT", 0755), 0);
     ASSERT_EQ(::chown("OUT", test::Nobody, test::Nobody), 0);
+    // One record that writes one byte at 0.
+    ASSERT_TRUE(dir.AddFile("x.ips", std::string("PATCH\0\0\0\0\1A", 11) + "EOF"));
   }
   test::TempDir dir;
 };
@@ -85,6 +87,10 @@ TEST_F(LinkRule, AFolderLinkOfAnotherUsersIsRefusedByEveryCommand) {
       {{"rename", "--dat", "games.dat", "HOME/GAMES/P.SMC"},
        std::string("vornis: HOME/GAMES/P.SMC") + Refused},
       {{"rename", "--dat", "games.dat", "-r", "HOME"}, std::string("vornis: HOME/P.SMC") + Refused},
+      {{"patch", "--no-dat", "-o", "OUT/P.SMC", "HOME/GAMES/P.SMC", "x.ips"},
+       std::string("vornis: HOME/GAMES/P.SMC") + Refused},
+      {{"zip", "--output-dir", "OUT", "HOME/GAMES/P.SMC"},
+       std::string("vornis: HOME/GAMES/P.SMC") + Refused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args[0] + " " + c.Args.back());
@@ -97,6 +103,19 @@ TEST_F(LinkRule, AFolderLinkOfAnotherUsersIsRefusedByEveryCommand) {
     EXPECT_EQ(Names("OUT"), std::vector<std::string>{});
     EXPECT_EQ(Names("HOME"), (std::vector<std::string>{"GAMES", "P.SMC"}));
     EXPECT_EQ(Names("PRIVATE"), std::vector<std::string>{"P.SMC"});
+  }
+}
+
+// audit reads through the same opener: the refused link is named and counts nothing.
+TEST_F(LinkRule, AuditNamesTheLinkAndCountsNothingOfIt) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"audit", "--dat", "games.dat", "HOME/GAMES/P.SMC"},
+        std::vector<std::string>{"audit", "--dat", "games.dat", "-r", "HOME"}}) {
+    SCOPED_TRACE(args.back());
+    const test::ProgramOutput r = test::RunVornis(args);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out.find("1 of 1"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Err.find(Refused), std::string::npos) << r.Err;
   }
 }
 
