@@ -80,12 +80,12 @@ FileReport MemberReport(const std::string& archive, MemberWalk& walk, const Arch
       return r;
     CartInfoRecord whole;
     whole.Identity.Size = m.Size;
-    ImageFacts facts;
     stream.Rewind();
     HashPlan plan = HashPlanFor(databases->Numbers(), m.Size, 0);
     plan.RangeSha1 = false;
-    const std::string error = ReadMemberFacts(stream, whole, facts, plan);
-    if (!error.empty() ||
+    ImageFacts facts;
+    std::string error;
+    if (!TakeResult(ReadMemberFacts(stream, whole, plan), facts, error) ||
         !ConfirmMemberRanges(archive, walk.Identity(), m, 0, databases->Numbers(), facts.Hashes)) {
       r.Kind = FileKind::Unreadable;
       r.Error = error.empty() ? ArchiveChangedReason : error;
@@ -104,8 +104,7 @@ FileReport MemberReport(const std::string& archive, MemberWalk& walk, const Arch
                        r.Info.HeaderSize);
   plan.RangeSha1 = false;  // taken afterwards, only where a match needs them
   stream.Rewind();
-  r.Error = ReadMemberFacts(stream, r.Info, r.Facts, plan);
-  if (!r.Error.empty()) return r;
+  if (!TakeResult(ReadMemberFacts(stream, r.Info, plan), r.Facts, r.Error)) return r;
   r.Kind = FileKind::Image;
   if (databases != nullptr) {
     r.DatabasesRead = !databases->Numbers().empty();

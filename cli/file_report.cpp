@@ -83,10 +83,7 @@ bool IdentifyWhole(int fd, std::int64_t size, DatabaseSet* databases,
   HashPlan plan = HashPlanFor(dbs, size, 0);
   plan.RangeSha1 = false;
   ImageFacts facts;
-  if (std::string error = ReadFactsFrom(fd, whole, facts, plan, buffer, 0); !error.empty()) {
-    r.Error = std::move(error);
-    return false;
-  }
+  if (!TakeResult(ReadFactsFrom(fd, whole, plan, buffer, 0), facts, r.Error)) return false;
   if (!ConfirmRangesAt(fd, 0, dbs, facts.Hashes)) {
     r.Error = "changed while it was read";
     return false;
@@ -211,8 +208,8 @@ class FileReading {
       seen = [this](std::int64_t pos, std::span<const std::uint8_t> bytes) {
         scan_.Feed(pos, bytes);
       };
-    r_.Error = ReadFactsFrom(fd_.Get(), r_.Info, r_.Facts, plan, buffer_, have_, seen);
-    return r_.Error.empty();
+    return TakeResult(ReadFactsFrom(fd_.Get(), r_.Info, plan, buffer_, have_, seen), r_.Facts,
+                      r_.Error);
   }
 
   // Whether the pass met a zip's end record: the file is an archive behind other bytes.

@@ -6,23 +6,23 @@
 
 namespace vornis {
 
-std::string TakeFacts(ImageReadResult read, ImageFacts& facts) {
-  if (!read) return std::move(read.Error);
+Result<ImageFacts> FactsOf(ImageReadResult read) {
+  if (!read) return Result<ImageFacts>::Failure(Outcome::Failed, std::move(read.Error));
+  ImageFacts facts;
   static_cast<ImageRead&>(facts) = std::move(read.Made);
   facts.Crc32 = facts.Hashes.Image.Crc32;
-  return {};
+  return Result<ImageFacts>::Success(std::move(facts));
 }
 
-std::string ReadFactsFrom(int fd, const CartInfoRecord& info, ImageFacts& facts,
-                          const HashPlan& plan, std::span<std::uint8_t> buffer, std::size_t have,
-                          const SeenBytes& seen) {
-  return TakeFacts(ReadImageFile(fd, info, plan, {.Buffer = buffer, .Have = have, .Seen = seen}),
-                   facts);
+Result<ImageFacts> ReadFactsFrom(int fd, const CartInfoRecord& info, const HashPlan& plan,
+                                 std::span<std::uint8_t> buffer, std::size_t have,
+                                 const SeenBytes& seen) {
+  return FactsOf(ReadImageFile(fd, info, plan, {.Buffer = buffer, .Have = have, .Seen = seen}));
 }
 
-std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts,
-                           const HashPlan& plan) {
-  return TakeFacts(ReadImageAt(name, info, plan, {.PieceSize = ImageReadBufferSize}), facts);
+Result<ImageFacts> ReadImageFacts(const std::string& name, const CartInfoRecord& info,
+                                  const HashPlan& plan) {
+  return FactsOf(ReadImageAt(name, info, plan, {.PieceSize = ImageReadBufferSize}));
 }
 
 }  // namespace vornis

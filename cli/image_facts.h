@@ -28,8 +28,8 @@ struct ImageFacts : ImageRead {
   std::uint32_t Crc32 = 0;  // of the image without its copier header
 };
 
-// The facts of a read, or its reason in words (then facts are left as they were).
-std::string TakeFacts(ImageReadResult read, ImageFacts& facts);
+// The facts of a read, or its reason in words.
+Result<ImageFacts> FactsOf(ImageReadResult read);
 
 // Every byte of the file the pass reads, in order, with its position.
 using SeenBytes = std::function<void(std::int64_t pos, std::span<const std::uint8_t> bytes)>;
@@ -38,17 +38,16 @@ using SeenBytes = std::function<void(std::int64_t pos, std::span<const std::uint
 // file's size is info.Identity.Size), in one pass through buffer: the header's bytes, the
 // hashes (and whatever plan asks beyond the image) and the checksum together. The buffer may
 // already hold the file's first `have` bytes, which the pass takes before it reads on; every
-// byte of the file goes to seen as well, when it is given. The empty text on success, else the
-// reason in words; a file that ends before its size is refused rather than described wrongly.
-std::string ReadFactsFrom(int fd, const CartInfoRecord& info, ImageFacts& facts,
-                          const HashPlan& plan, std::span<std::uint8_t> buffer, std::size_t have,
-                          const SeenBytes& seen = {});
+// byte of the file goes to seen as well, when it is given. A file that ends before its size
+// is refused, with the reason in words, rather than described wrongly.
+Result<ImageFacts> ReadFactsFrom(int fd, const CartInfoRecord& info, const HashPlan& plan,
+                                 std::span<std::uint8_t> buffer, std::size_t have,
+                                 const SeenBytes& seen = {});
 
 // Reads the facts of the image at name, which the probe found to be info, hashing what plan
-// asks beyond the image in the same pass. The empty text on success, else the reason in words;
-// a file that is no longer the one the probe read (another file under the name, another size)
-// is refused rather than described wrongly.
-std::string ReadImageFacts(const std::string& name, const CartInfoRecord& info, ImageFacts& facts,
-                           const HashPlan& plan = {});
+// asks beyond the image in the same pass. A file that is no longer the one the probe read
+// (another file under the name, another size) is refused rather than described wrongly.
+Result<ImageFacts> ReadImageFacts(const std::string& name, const CartInfoRecord& info,
+                                  const HashPlan& plan = {});
 
 }  // namespace vornis

@@ -5,9 +5,9 @@
 
 namespace vornis {
 
-std::string ReadMemberFacts(ByteStream& stream, const CartInfoRecord& info, ImageFacts& facts,
-                            const HashPlan& plan) {
-  return TakeFacts(ReadImageStream(stream, info, plan, {}, ArchiveChangedReason), facts);
+Result<ImageFacts> ReadMemberFacts(ByteStream& stream, const CartInfoRecord& info,
+                                   const HashPlan& plan) {
+  return FactsOf(ReadImageStream(stream, info, plan, {}, ArchiveChangedReason));
 }
 
 }  // namespace vornis

@@ -10,10 +10,9 @@
 
 namespace vornis {
 
-// The empty text on success, else the reason in words. stream: the member's bytes from its
-// start, read to their end; a member that gives fewer or more bytes than info's size is "the
-// archive changed while it was read".
-std::string ReadMemberFacts(ByteStream& stream, const CartInfoRecord& info, ImageFacts& facts,
-                            const HashPlan& plan = {});
+// stream: the member's bytes from its start, read to their end; a member that gives fewer or
+// more bytes than info's size is "the archive changed while it was read".
+Result<ImageFacts> ReadMemberFacts(ByteStream& stream, const CartInfoRecord& info,
+                                   const HashPlan& plan = {});
 
 }  // namespace vornis

@@ -28,6 +28,18 @@ struct Result {
   static Result Failure(Happened what, std::string why) { return {what, {}, std::move(why)}; }
 };
 
+// Moves what the step made into `into`, or why it did not succeed into `error`; whether it
+// succeeded. For a caller that keeps both in a record of its own.
+template <class Value, class Happened>
+bool TakeResult(Result<Value, Happened>&& result, Value& into, std::string& error) {
+  if (!result.Ok()) {
+    error = std::move(result.Error);
+    return false;
+  }
+  into = std::move(result.Made);
+  return true;
+}
+
 // A step that makes nothing but may fail.
 struct Nothing {};
 using Status = Result<Nothing>;

@@ -43,10 +43,10 @@ TEST(ImageFacts, AStaleRecordIsRefusedAndAFreshOneRead) {
     const ProbeResult probe = ProbeImage(FileEntry{"GAME.SMC", AttrArchive, 0, recipe.Size, 1});
     ASSERT_TRUE(probe.IsImage());
     c.change();
-    ImageFacts facts;
-    EXPECT_EQ(ReadImageFacts("GAME.SMC", probe.Info, facts), c.reason);
+    const Result<ImageFacts> read = ReadImageFacts("GAME.SMC", probe.Info);
+    EXPECT_EQ(read.Error, c.reason);
     if (c.reason.empty()) {
-      EXPECT_TRUE(facts.ChecksumValid);
+      EXPECT_TRUE(read->ChecksumValid);
     }
   }
 }
