@@ -56,13 +56,12 @@ int Run(int argc, char** argv) {
 
   vornis::ProgramEnd end;
   {
-    std::string error;
-    auto console = vornis::OpenTerminalConsole(error, outcome.Mouse);
+    auto console = vornis::OpenTerminalConsole(outcome.Mouse);
     if (!console) {
-      std::fprintf(stderr, "vornis: %s\n", error.c_str());
+      std::fprintf(stderr, "vornis: %s\n", console.Error.c_str());
       return 1;
     }
-    vornis::Toolkit toolkit(*console);
+    vornis::Toolkit toolkit(*console.Made);
     vornis::DatabaseSet databases(outcome.Databases);
     end = vornis::RunProgram(databases, start);
   }  // the terminal is given back here, before the final text

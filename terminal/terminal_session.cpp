@@ -186,12 +186,13 @@ std::string RefusalToOpen(int inFd, int outFd, const char* termType, termios& in
 
 }  // namespace
 
-std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, const char* termType,
-                                                       std::string& error, bool mouse) {
+Result<std::unique_ptr<TerminalSession>> TerminalSession::Open(int inFd, int outFd,
+                                                               const char* termType, bool mouse) {
+  using Opened = Result<std::unique_ptr<TerminalSession>>;
   termios inModes{};
   termios outModes{};
-  if (error = RefusalToOpen(inFd, outFd, termType, inModes, outModes); !error.empty())
-    return nullptr;
+  if (std::string why = RefusalToOpen(inFd, outFd, termType, inModes, outModes); !why.empty())
+    return Opened::Failure(Outcome::Failed, std::move(why));
   // Ours before anything changes: the modes are saved and their restore armed first.
   ArmAsyncRestore(inFd, inModes, outFd, outModes, {});
   InstallSignalHandlers(&AsyncRestoreTerminal);
@@ -200,16 +201,15 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
   errno = 0;
   int status = 0;
   if (setupterm(termType, outFd, &status) != 0) {  // OK is 0, ERR -1
-    error = SetupFailure(errno, termType);
+    std::string why = SetupFailure(errno, termType);
     DisarmAsyncRestore();
-    return nullptr;
+    return Opened::Failure(Outcome::Failed, std::move(why));
   }
   TERMINAL* const entry = cur_term;
   auto giveUp = [&](std::string why) {
     del_curterm(entry);
     DisarmAsyncRestore();
-    error = std::move(why);
-    return nullptr;
+    return Opened::Failure(Outcome::Failed, std::move(why));
   };
 
   std::unique_ptr<TerminalSession> session;
@@ -230,7 +230,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int inFd, int outFd, cons
   s.ChooseLooks();
   s.ChooseModeStrings(mouse);
   s.TakeTerminal();
-  return session;
+  return Opened::Success(std::move(session));
 }
 
 void TerminalSession::ChooseLooks() {

@@ -17,6 +17,7 @@
 
 #include <termios.h>
 
+#include "common/result.h"
 #include "terminal/cell_style.h"
 #include "terminal/key_decoder.h"
 #include "terminal/painter.h"
@@ -33,12 +34,11 @@ inline constexpr const char* TooSmallNotice = "Vornis needs a terminal of at lea
 class TerminalSession final : public Console {
  public:
   // Takes the terminal (alternate screen, keypad on, echo off, raw input) and installs the
-  // restore hooks and signal handlers. Null with a reason in error on failure, before anything
-  // was sent to the terminal.
-  // With mouse, the terminal reports clicks and the wheel (SGR reporting) while the session has
-  // it.
-  static std::unique_ptr<TerminalSession> Open(int inFd, int outFd, const char* termType,
-                                               std::string& error, bool mouse = true);
+  // restore hooks and signal handlers. Failed, with the reason, before anything was sent to the
+  // terminal. With mouse, the terminal reports clicks and the wheel (SGR reporting) while the
+  // session has it.
+  static Result<std::unique_ptr<TerminalSession>> Open(int inFd, int outFd, const char* termType,
+                                                       bool mouse = true);
   ~TerminalSession() override;
 
   void Present(const Screen& screen) override;

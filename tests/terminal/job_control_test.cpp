@@ -39,8 +39,8 @@ TEST(JobControl, CtrlZGivesTheTerminalBackBeforeTheStop) {
     if (program == 0) {
       ::setpgid(0, 0);
       ::tcsetpgrp(pty.Slave(), ::getpid());
-      std::string error;
-      auto session = TerminalSession::Open(pty.Slave(), pty.Slave(), "xterm-256color", error);
+      auto opened = TerminalSession::Open(pty.Slave(), pty.Slave(), "xterm-256color");
+      auto session = std::move(opened.Made);
       if (!session) ::_exit(3);
       [[maybe_unused]] const ssize_t n = ::write(report[1], "o", 1);
       while (!session->WaitForKey(-1)) {

@@ -19,9 +19,9 @@ TEST(TerminalConsole, WithoutATerminalThereIsNoConsoleAndTheReasonSaysSo) {
   const UniqueFd null(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   ASSERT_TRUE(null);
   ASSERT_EQ(::dup2(null.Get(), STDIN_FILENO), STDIN_FILENO);
-  std::string error;
-  EXPECT_EQ(OpenTerminalConsole(error), nullptr);
-  EXPECT_EQ(error, "standard input and output must be a terminal");
+  const auto console = OpenTerminalConsole();
+  EXPECT_FALSE(console);
+  EXPECT_EQ(console.Error, "standard input and output must be a terminal");
 }
 
 }  // namespace

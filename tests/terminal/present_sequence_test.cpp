@@ -162,10 +162,10 @@ TEST_P(PresentSequence, EachPresentShowsWhatAWholeRedrawShows) {
   const SequenceCase& c = GetParam();
   if (c.NoColour) ::setenv("NO_COLOR", "1", 1);
   PtyTerminal pty(c.Rows, c.Cols);
-  std::string error;
-  auto session = TerminalSession::Open(pty.Slave(), pty.Slave(), c.Term, error);
+  auto opened = TerminalSession::Open(pty.Slave(), pty.Slave(), c.Term);
+  auto session = std::move(opened.Made);
   ::unsetenv("NO_COLOR");
-  ASSERT_TRUE(session) << error;
+  ASSERT_TRUE(session) << opened.Error;
 
   Screen screen;
   screen.Clear(0x17);

@@ -101,10 +101,10 @@ TEST_P(RowScroll, EveryTickShowsWhatAWholeRedrawShows) {
   const ScrollCase& c = GetParam();
   if (c.NoColour) ::setenv("NO_COLOR", "1", 1);
   PtyTerminal pty(c.Rows, c.Cols);
-  std::string error;
-  auto session = TerminalSession::Open(pty.Slave(), pty.Slave(), c.Term, error);
+  auto opened = TerminalSession::Open(pty.Slave(), pty.Slave(), c.Term);
+  auto session = std::move(opened.Made);
   ::unsetenv("NO_COLOR");
-  ASSERT_TRUE(session) << error;
+  ASSERT_TRUE(session) << opened.Error;
 
   const std::string advert =
       " Cartridge Corner BBS * 24 hrs * 14400 baud * call (555) 014-2205 * new users OK";
@@ -150,9 +150,9 @@ TEST(RowScrollCorner, TheBottomRightCellIsNeverWrittenByTheDeletePath) {
   for (const int rows : {25, 26}) {
     SCOPED_TRACE(rows);
     PtyTerminal pty(rows, 80);
-    std::string error;
-    auto session = TerminalSession::Open(pty.Slave(), pty.Slave(), "xterm-256color", error);
-    ASSERT_TRUE(session) << error;
+    auto opened = TerminalSession::Open(pty.Slave(), pty.Slave(), "xterm-256color");
+    auto session = std::move(opened.Made);
+    ASSERT_TRUE(session) << opened.Error;
     const std::string text = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!?";
     Screen screen = MainLike();
     std::size_t before = 0;

@@ -24,10 +24,9 @@ constexpr VTermKey Fn(int n) {
 }
 
 std::unique_ptr<TerminalSession> OpenOn(PtyTerminal& pty, const char* term = "xterm-256color") {
-  std::string error;
-  auto session = TerminalSession::Open(pty.Slave(), pty.Slave(), term, error);
-  EXPECT_TRUE(session) << error;
-  return session;
+  auto session = TerminalSession::Open(pty.Slave(), pty.Slave(), term);
+  EXPECT_TRUE(session) << session.Error;
+  return std::move(session.Made);
 }
 
 void Put(Screen& screen, int x, int y, std::u32string_view text, std::uint8_t attr) {
@@ -402,11 +401,12 @@ TEST(TerminalSession, NoColourSetButEmptyKeepsColour) {
 
 TEST(TerminalSession, UnknownTerminalTypeIsRefusedWithItsNameMadeSafe) {
   PtyTerminal pty(25, 80);
-  std::string error;
-  EXPECT_FALSE(TerminalSession::Open(pty.Slave(), pty.Slave(), "no-such-term\x1b[2J", error));
-  EXPECT_EQ(error, "the terminal type \"no-such-term?[2J\" is not known");
-  EXPECT_FALSE(TerminalSession::Open(pty.Slave(), pty.Slave(), "", error));
-  EXPECT_FALSE(error.empty());
+  const auto unknown = TerminalSession::Open(pty.Slave(), pty.Slave(), "no-such-term\x1b[2J");
+  EXPECT_FALSE(unknown);
+  EXPECT_EQ(unknown.Error, "the terminal type \"no-such-term?[2J\" is not known");
+  const auto none = TerminalSession::Open(pty.Slave(), pty.Slave(), "");
+  EXPECT_FALSE(none);
+  EXPECT_FALSE(none.Error.empty());
 }
 
 }  // namespace
