@@ -85,9 +85,9 @@ class ViewKeeper {
     if (browser_.ChosenOrder() != order_.value_or(DefaultOrder)) now.Order = browser_.ChosenOrder();
     order_ = now.Order;
     if (now == written_) return;
-    const std::string error = WriteViewState(start_.StatePath, now);
-    if (error.empty()) written_ = now;
-    if (start_.SaveError != nullptr) *start_.SaveError = error;
+    const Status written = WriteViewState(start_.StatePath, now);
+    if (written) written_ = now;
+    if (start_.SaveError != nullptr) *start_.SaveError = written.Error;
   }
   static constexpr SortOrder DefaultOrder{SortKey::Name, false};
 

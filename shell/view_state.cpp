@@ -140,12 +140,14 @@ StateRead ReadViewState(const std::string& path) {
   return read;
 }
 
-std::string WriteViewState(const std::string& path, const ViewState& state) {
-  if (path.empty()) return "no place to keep it (neither XDG_STATE_HOME nor HOME is set)";
-  if (const int err = MakeFolders(path); err != 0) return std::strerror(err);
+Status WriteViewState(const std::string& path, const ViewState& state) {
+  if (path.empty())
+    return FailedWith("no place to keep it (neither XDG_STATE_HOME nor HOME is set)");
+  if (const int err = MakeFolders(path); err != 0) return FailedWith(std::strerror(err));
   const std::size_t slash = path.rfind('/');
   WriteDirectory dir;
-  if (const int err = dir.Open(path.substr(0, slash)); err != 0) return std::strerror(err);
+  if (const int err = dir.Open(path.substr(0, slash)); err != 0)
+    return FailedWith(std::strerror(err));
   TempFileWriter writer;
   const std::string text = ViewStateText(state);
   int err = writer.Create(0600, dir);
@@ -155,9 +157,9 @@ std::string WriteViewState(const std::string& path, const ViewState& state) {
   if (err == 0) err = writer.Commit(path.substr(slash + 1));
   if (err != 0) {
     writer.Abandon();
-    return std::strerror(err);
+    return FailedWith(std::strerror(err));
   }
-  return {};
+  return Succeeded();
 }
 
 }  // namespace vornis

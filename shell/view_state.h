@@ -14,6 +14,7 @@
 #include <string>
 
 #include "browser/sort_order.h"
+#include "common/result.h"
 
 namespace vornis {
 
@@ -39,8 +40,8 @@ std::string PrintableStatePath(const std::string& path);
 StateRead ReadViewState(const std::string& path);
 
 // Writes state to path through a temporary file in its folder, making the folders (mode 0700)
-// where they are missing. Empty, or why it could not.
-std::string WriteViewState(const std::string& path, const ViewState& state);
+// where they are missing; Failed with the reason when it could not.
+Status WriteViewState(const std::string& path, const ViewState& state);
 
 // The text of the file, and the state a text holds (nothing when it is not one).
 std::string ViewStateText(const ViewState& state);

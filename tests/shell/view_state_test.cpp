@@ -79,7 +79,7 @@ TEST(ViewState, WritingMakesItsFoldersAndReplacesTheFileWhole) {
   test::TempDir dir;
   const std::string path = dir / "state/vornis/state";
   const ViewState first{true, SortOrder{SortKey::Size, true}};
-  ASSERT_EQ(WriteViewState(path, first), "");
+  ASSERT_EQ(WriteViewState(path, first).Error, "");
   EXPECT_EQ(ReadViewState(path).State, first);
   struct stat st {};
   ASSERT_EQ(::stat((dir / "state/vornis").c_str(), &st), 0);
@@ -87,7 +87,7 @@ TEST(ViewState, WritingMakesItsFoldersAndReplacesTheFileWhole) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0077, 0u);
   const ViewState second{false, std::nullopt};
-  ASSERT_EQ(WriteViewState(path, second), "");
+  ASSERT_EQ(WriteViewState(path, second).Error, "");
   EXPECT_EQ(ReadViewState(path).State, second);
   // Nothing beside it: the temporary file is gone.
   std::size_t entries = 0;
@@ -95,7 +95,7 @@ TEST(ViewState, WritingMakesItsFoldersAndReplacesTheFileWhole) {
   EXPECT_EQ(entries, 1u);
   // A place that cannot be made says why.
   ASSERT_TRUE(dir.AddFile("blocked", "a file, not a folder\n"));
-  EXPECT_NE(WriteViewState(dir / "blocked/vornis/state", first), "");
+  EXPECT_FALSE(WriteViewState(dir / "blocked/vornis/state", first));
 }
 
 TEST(ViewState, ThePathComesFromXdgStateHomeElseHome) {
