@@ -150,6 +150,7 @@ CartFeatures DescribeCart(const CartHeaderBytes& b) {
   if (f.HasExtendedHeader) {
     f.MakerCode = Printable(b, MakerCodeAt, 2);
     f.GameCode = Printable(b, GameCodeAt, 4);
+    f.ExpansionRamCode = b[ExpansionRamAt];
     const std::uint8_t code = std::min(b[ExpansionRamAt], MaxExpansionCode);
     f.ExpansionRamKbit = code == 0 ? 0 : std::int64_t{1} << (code + 3);
     f.LicenseeCode = f.MakerCode;

@@ -43,6 +43,7 @@ struct CartFeatures {
   std::string GameCode;
   // Its expansion RAM size in kilobits (code n: 2^(n+3), code 0: none); 0 without it.
   std::int64_t ExpansionRamKbit = 0;
+  std::uint8_t ExpansionRamCode = 0;  // as stated, for a code that is no size (NotASizeText)
 
   // The licensee's code as two characters: the old licensee byte in hexadecimal, or the
   // maker code when the extended header holds it.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "cart/copier_layout.h"
 #include "common/counted_string.h"
@@ -62,6 +63,12 @@ struct CartInfoRecord {
 // never matches a real file, and the copier header's size byte (ROM size x 16 mod 256) is 0
 // for every code from 11 up, capped or not.
 constexpr std::uint8_t MaxSizeCode = 27;
+
+// The largest size code a cartridge states (64 Mbit of ROM); a code above it is no size at all
+// (a byte of something else read as a header), and is shown as the code it is.
+constexpr std::uint8_t LargestRealSizeCode = 13;
+// "code 0x56 (not a size)" for such a code; empty for a code that is a size.
+std::string NotASizeText(std::uint8_t code);
 
 // Names of the cartridge types, indexed by RomType.
 extern const std::array<const char*, 3> RomTypeNames;

@@ -12,6 +12,9 @@ namespace {
 
 constexpr int SplitMarkColumn = 22;
 constexpr int ValueColumn = 15;
+// The size codes' places in the header's first bytes (cart/header_place.h).
+constexpr std::size_t RomSizeCodeByte = 0x17;
+constexpr std::size_t RamSizeCodeByte = 0x18;
 
 InfoLine Line(int row, std::string label, std::string value) {
   return InfoLine{row, 1, std::move(label), std::move(value), false};
@@ -59,11 +62,13 @@ std::vector<InfoLine> InfoProbeLines(const FileEntry& entry, bool isImage,
   lines.push_back(Line(5, "   Version #: ", Decimal(info.Version)));
   lines.push_back(
       Line(6, "    Maker ID: ", info.MakerName.str() + " (" + MakerCode(info.MakerId) + ")"));
-  const std::string romSize = Decimal(info.RomSizeMbit) + "Mbit";
+  // A code that is no size is shown as the code it is, and says nothing of a split.
+  const std::string notASize = NotASizeText(info.HeaderBytes[ExtendedHeaderSize + RomSizeCodeByte]);
+  const std::string romSize = notASize.empty() ? Decimal(info.RomSizeMbit) + "Mbit" : notASize;
   lines.push_back(Line(7, "    ROM Size: ", romSize));
-  // A size of 1000 Mbit or more (only nonsense codes give one) reaches column 22: the mark
-  // then follows it after one blank instead of covering it.
-  if (ShowsSplitMark(entry, info)) {
+  // A size of 1000 Mbit or more reaches column 22: the mark then follows it after one blank
+  // instead of covering it.
+  if (notASize.empty() && ShowsSplitMark(entry, info)) {
     const int end = ValueColumn + static_cast<int>(romSize.size());
     lines.push_back(
         InfoLine{7, end > SplitMarkColumn ? end + 1 : SplitMarkColumn, "", "(Split file?)", false});
@@ -72,8 +77,12 @@ std::vector<InfoLine> InfoProbeLines(const FileEntry& entry, bool isImage,
     lines.push_back(Line(8, "    ROM Type: ", RomTypeNames[info.RomType]));
   else
     lines.push_back(Line(8, "    ROM Type: UNKNOWN!", ""));
-  if (info.RomType != 0)
-    lines.push_back(Line(9, "    RAM Size: ", Decimal(info.RamSizeKbit) + "Kbit"));
+  if (info.RomType != 0) {
+    const std::string ramCode =
+        NotASizeText(info.HeaderBytes[ExtendedHeaderSize + RamSizeCodeByte]);
+    lines.push_back(
+        Line(9, "    RAM Size: ", ramCode.empty() ? Decimal(info.RamSizeKbit) + "Kbit" : ramCode));
+  }
   return lines;
 }
 

@@ -60,7 +60,9 @@ std::vector<std::string> FeatureLines(const CartFeatures& c) {
   if (c.HasExtendedHeader) {
     lines.push_back("  Maker Code: " + c.MakerCode);
     lines.push_back("   Game Code: " + c.GameCode);
-    lines.push_back("Expansion RAM: " + (c.ExpansionRamKbit == 0
+    const std::string notASize = NotASizeText(c.ExpansionRamCode);
+    lines.push_back("Expansion RAM: " + (!notASize.empty() ? notASize
+                                         : c.ExpansionRamKbit == 0
                                              ? "none"
                                              : std::to_string(c.ExpansionRamKbit) + "Kbit"));
   }
