@@ -451,7 +451,7 @@ void FileBrowser::Browse() {
       }
       s.DrawContents();
     } else if (key == 'C' || key == 'c' || key == KeyF10 || key == KeyEsc ||
-               key == KeyFunction(3) || key == 'P' || key == 'p') {
+               key == KeyFunction(3) || key == 'P' || key == 'p' || key == 'J' || key == 'j') {
       s.Ending = key;
       break;
     } else if (key == look.MoveKey || key == look.ResizeKey || key == look.ZoomKey) {

@@ -1,5 +1,7 @@
 #include "cart/part_names.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 
 namespace vornis {
@@ -83,6 +85,36 @@ std::optional<PartSetNames> PartSetOf(const std::string& partName) {
   }
   set.WholeName = stem + "." + ext;
   return set;
+}
+
+namespace {
+
+std::pair<std::string, std::string> SplitFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+std::vector<std::string> FindPartFiles(const std::string& partPath) {
+  const auto [folder, name] = SplitFolder(partPath);
+  const std::optional<PartSetNames> set = PartSetOf(name);
+  if (!set) return {partPath};
+  std::vector<std::string> found;
+  for (const std::string& part : set->Names) {
+    struct stat st {};
+    if (::lstat((folder + part).c_str(), &st) != 0) break;
+    found.push_back(folder + part);
+  }
+  return found;
+}
+
+std::optional<std::string> SetWholePath(const std::string& partPath) {
+  const auto [folder, name] = SplitFolder(partPath);
+  const std::optional<PartSetNames> set = PartSetOf(name);
+  if (!set) return std::nullopt;
+  return folder + set->WholeName;
 }
 
 }  // namespace vornis

@@ -30,4 +30,13 @@ struct PartSetNames {
 };
 std::optional<PartSetNames> PartSetOf(const std::string& partName);
 
+// The parts of the set a part's path belongs to, in order, as far as they are there (the first
+// name missing ends them): every path with the part's folder. Just the path for a name that
+// follows no rule.
+std::vector<std::string> FindPartFiles(const std::string& partPath);
+
+// The set's own name, with the part's folder (NAME from NAME.1, SFnnID.078 from SFnnIDA.078),
+// for the joined file to be named after; nothing for a name that follows no rule.
+std::optional<std::string> SetWholePath(const std::string& partPath);
+
 }  // namespace vornis

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cart/checksum.h"
+#include "cart/copier_convert.h"
 #include "cart/header_place.h"
 #include "cart/interleave.h"
 #include "cart/probe_source.h"
@@ -173,6 +174,12 @@ PartSetCheck CheckPartSet(const std::vector<PartInput>& parts) {
         "missing, out of order or of another set";
   }
   return c;
+}
+
+CopierHeader JoinedHeader(const PartSetCheck& check) {
+  CopierHeader header{};
+  WriteCopierHeader(check.Layout, ImageFactsOf(check.Joined, check.DataBytes), header);
+  return header;
 }
 
 }  // namespace vornis

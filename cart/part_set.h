@@ -34,4 +34,7 @@ struct PartSetCheck {
 // Checks parts, in this order, as one image.
 PartSetCheck CheckPartSet(const std::vector<PartInput>& parts);
 
+// The header the joined file gets: its layout's, for the whole image, no part following.
+CopierHeader JoinedHeader(const PartSetCheck& check);
+
 }  // namespace vornis

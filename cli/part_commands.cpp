@@ -74,6 +74,7 @@ bool Write(const std::string& shown, const std::string& path, bool force,
       PrintFileError(shown, "changed while it was read; nothing written");
       return false;
     case AssemblyOutcome::Failed:
+    case AssemblyOutcome::Interrupted:  // no progress asks it here
       break;
   }
   PrintFileError(path, std::string(std::strerror(r.Errno)) + "; nothing written");
@@ -259,32 +260,15 @@ bool Split(const std::string& path, const CopierTarget& target, std::int64_t par
 
 // --- join
 
-// The parts of the set the first part belongs to, by its name: every one there is, in order,
-// until the first name that is not there.
-std::vector<std::string> FindParts(const std::string& first) {
-  const auto [dir, name] = SplitPath(first);
-  const std::optional<PartSetNames> set = PartSetOf(name);
-  if (!set) return {first};
-  std::vector<std::string> found;
-  for (const std::string& part : set->Names) {
-    const std::string path = JoinPath(dir, part);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) break;
-    found.push_back(path);
-  }
-  return found;
-}
-
 // The joined image's name: the set's, with its layout's extension, beside the first part.
 std::string JoinedName(const std::string& first, CopierLayout layout) {
-  const auto [dir, name] = SplitPath(first);
-  const std::optional<PartSetNames> set = PartSetOf(name);
-  const std::string whole = set ? set->WholeName : name + ".joined";
-  return JoinPath(dir, TargetName(whole, LayoutRow(layout).Extensions[0]));
+  const std::string whole = SetWholePath(first).value_or(first + ".joined");
+  const auto [dir, name] = SplitPath(whole);
+  return JoinPath(dir, TargetName(name, LayoutRow(layout).Extensions[0]));
 }
 
 bool Join(std::vector<std::string> paths, const std::string& output, bool force) {
-  if (paths.size() == 1) paths = FindParts(paths[0]);
+  if (paths.size() == 1) paths = FindPartFiles(paths[0]);
   std::vector<OpenedPath> opened;
   std::vector<PartInput> parts;
   for (const std::string& p : paths) {
@@ -318,9 +302,7 @@ bool Join(std::vector<std::string> paths, const std::string& output, bool force)
       return false;
     }
   }
-  CopierImageFacts facts = ImageFactsOf(check.Joined, check.DataBytes);
-  CopierHeader header{};
-  WriteCopierHeader(check.Layout, facts, header);
+  const CopierHeader header = JoinedHeader(check);
   std::vector<FilePiece> pieces;
   pieces.push_back({-1, 0, 0, std::vector<std::uint8_t>(header.begin(), header.end())});
   for (std::size_t i = 0; i < parts.size(); ++i)

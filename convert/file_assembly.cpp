@@ -18,10 +18,25 @@ AssemblyResult Failed(int err) {
 }  // namespace
 
 AssemblyResult AssembleFile(const WriteDirectory& dir, const std::string& name, mode_t mode,
-                            bool replace, const std::vector<FilePiece>& pieces) {
+                            bool replace, const std::vector<FilePiece>& pieces,
+                            ConvertProgress* progress) {
   TempFileWriter out;
   if (const int err = out.Create(mode, dir)) return Failed(err);
   std::unique_ptr<std::uint8_t[]> buffer;
+  std::int64_t total = 0, written = 0;
+  for (const FilePiece& piece : pieces)
+    total += piece.Fd < 0 ? static_cast<std::int64_t>(piece.Bytes.size()) : piece.Length;
+  int marked = -1;
+  // The bar's cell for the bytes written so far; false when the progress says to stop.
+  auto told = [&](std::int64_t n) {
+    written += n;
+    if (progress == nullptr) return true;
+    const auto cell =
+        static_cast<int>(total > 0 ? written * LastProgressCell / total : LastProgressCell);
+    if (cell != marked) progress->Mark(marked = cell);
+    return progress->BetweenChunks();
+  };
+  if (progress != nullptr) progress->Begin();
   for (const FilePiece& piece : pieces) {
     if (piece.Fd < 0) {
       if (const int err = out.WriteAll(piece.Bytes.data(), piece.Bytes.size())) {
@@ -50,6 +65,10 @@ AssemblyResult AssembleFile(const WriteDirectory& dir, const std::string& name, 
         return Failed(err);
       }
       done += n;
+      if (!told(n)) {
+        out.Abandon();
+        return {AssemblyOutcome::Interrupted, 0};
+      }
     }
   }
   if (const int err = out.Finish()) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/convert_image.h"
 #include "convert/safe_writer.h"
 
 namespace vornis {
@@ -27,6 +28,7 @@ enum class AssemblyOutcome {
   TargetExists,  // replace was false and the name is taken: nothing written
   SourceShort,   // a file ended before its piece did (it changed): nothing written
   Failed,        // Errno: nothing written, any old file of the name untouched
+  Interrupted,   // the progress stopped it between two pieces of a megabyte: nothing written
 };
 
 struct AssemblyResult {
@@ -36,7 +38,10 @@ struct AssemblyResult {
 
 // Writes the pieces in order as name in dir (open for the whole call), mode narrowed by the
 // umask. replace: a file of that name may be replaced (never followed when it is a link).
+// progress, when given, is told the bar's cells (0..LastProgressCell) as the bytes go, and asked
+// between every megabyte whether to go on.
 AssemblyResult AssembleFile(const WriteDirectory& dir, const std::string& name, mode_t mode,
-                            bool replace, const std::vector<FilePiece>& pieces);
+                            bool replace, const std::vector<FilePiece>& pieces,
+                            ConvertProgress* progress = nullptr);
 
 }  // namespace vornis

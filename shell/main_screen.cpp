@@ -10,6 +10,7 @@
 #include "shell/convert_key.h"
 #include "shell/details_window.h"
 #include "shell/info_window.h"
+#include "shell/join_key.h"
 #include "shell/marquee.h"
 #include "shell/member_commands.h"
 #include "shell/patch_key.h"
@@ -162,6 +163,18 @@ ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
       browser.Redraw();
       WriteStatusLine(StatusColour, StatusMono);
       if (!browser.GoToName(written ? *written : CurrentFileEntry.Name)) browser.GoToFirst();
+    } else if (key == 'J' || key == 'j') {
+      // On a file of the folder only: a part of a copier's set.
+      if (archive || (CurrentFileEntry.Attr & AttrDirectory) != 0) continue;
+      const JoinKeyResult joined = JoinKey(CurrentFileEntry, browser);
+      if (joined.End) return *joined.End;
+      centred.reset();
+      browser.LoadDirectory(AllFiles, AttrAll);
+      browser.SortList(SortOrder{SortKey::Name, false});
+      browser.Redraw();
+      WriteStatusLine(StatusColour, StatusMono);
+      if (!browser.GoToName(joined.Written ? *joined.Written : CurrentFileEntry.Name))
+        browser.GoToFirst();
     } else if (key == KeyEsc) {
       centred.reset();
       break;

@@ -5,7 +5,7 @@
 namespace vornis {
 namespace {
 
-constexpr std::array<KeyRow, 34> Rows{{
+constexpr std::array<KeyRow, 36> Rows{{
     {KeyPlace::List, "Arrows, PgUp, PgDn", "move the highlight"},
     {KeyPlace::List, "Home, End", "first, last entry"},
     {KeyPlace::List, "Ctrl+PgUp, Ctrl+PgDn", "first, last entry"},
@@ -14,6 +14,7 @@ constexpr std::array<KeyRow, 34> Rows{{
     {KeyPlace::List, "F3", "the details window: hashes, database match"},
     {KeyPlace::List, "C", "convert the image to another layout"},
     {KeyPlace::List, "P", "apply a patch (IPS, BPS, UPS) to the image"},
+    {KeyPlace::List, "J", "join the parts of a copier's set (NAME.1, ...)"},
     {KeyPlace::List, "S", "sort the list"},
     {KeyPlace::List, "/", "find an entry by a piece of its name"},
     {KeyPlace::List, "F2", "long names, one a row, or the columns"},
@@ -36,6 +37,7 @@ constexpr std::array<KeyRow, 34> Rows{{
     {KeyPlace::Dialog, "Alt+letter", "the choice or button of its highlighted letter"},
     {KeyPlace::Dialog, "Enter", "press the focused button"},
     {KeyPlace::Dialog, "F10, Esc", "OK, cancel"},
+    {KeyPlace::Dialog, "Alt+M", "convert: the other copiers' layouts"},
     {KeyPlace::Dialog, "Click", "pick a choice, press a button"},
     {KeyPlace::Dialog, "F1", "this window"},
     {KeyPlace::Anywhere, "Ctrl+C", "quit at once, also during a conversion"},
