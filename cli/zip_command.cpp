@@ -26,7 +26,6 @@
 #include "common/path_open.h"
 #include "common/posix_io.h"
 #include "common/read_at.h"
-#include "convert/convert_image.h"
 #include "convert/safe_writer.h"
 
 namespace vornis {
@@ -114,10 +113,6 @@ std::string CheckWritten(const TempFileWriter& out, const std::vector<std::uint8
 }
 
 bool ZipOne(const std::string& given, const ZipOptions& options, DatabaseSet& databases) {
-  if (IsForeignLink(given)) {
-    PrintFileError(given, ForeignLinkReason);
-    return false;
-  }
   const FileReport report = ReportOn(given, options.Rename ? &databases : nullptr);
   for (const DatabaseError& error : databases.TakeErrors()) PrintDatabaseError(error);
   if (report.Kind != FileKind::Image) {
