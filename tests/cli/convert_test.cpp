@@ -1,5 +1,7 @@
 // `vornis convert`, through the real program: the copies byte for byte, and every refusal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -135,6 +137,27 @@ TEST(CliConvert, RefusalsWriteNothingAndTheBatchGoesOn) {
 
   EXPECT_EQ(Entries(), (std::vector<std::string>{"FOLDER", "GAME.SMC", "NOTES.TXT", "OK.MGD",
                                                  "OK.SMC", "PLAIN.MGD", "SELF.ROM"}));
+}
+
+// An input named through a link is an input all the same: no copy of the batch replaces the
+// link, even with --force.
+TEST(CliConvert, ACopyNeverReplacesAnotherInputNamedThroughALink) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.AddImage("GAME.MGD", Headerless));
+  ASSERT_TRUE(dir.AddDir("sub"));
+  ASSERT_TRUE(dir.AddImage("sub/REAL.SMC", Headered));
+  ASSERT_EQ(::symlink("sub/REAL.SMC", (dir / "GAME.SMC").c_str()), 0);
+  const test::ProgramOutput run =
+      RunVornis({"convert", "--to", "smc", "--force", "GAME.MGD", "GAME.SMC"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("vornis: GAME.MGD: the copy GAME.SMC would replace GAME.SMC, another "
+                         "file of this batch; nothing written\n"),
+            std::string::npos)
+      << run.Err;
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "GAME.SMC").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(ReadBytes(dir / "sub/REAL.SMC") == mkimage::ImageBytes(Headered));
 }
 
 TEST(CliConvert, CopiesGoNextToTheirSourceOrIntoTheOutputDirectory) {
