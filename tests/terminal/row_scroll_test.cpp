@@ -169,6 +169,35 @@ TEST(RowScrollCorner, TheBottomRightCellIsNeverWrittenByTheDeletePath) {
   }
 }
 
+// A row that went out as a delete-character is known to show what it shows now: put back as
+// it was before, it goes out again, and the terminal shows it so.
+TEST(RowScrollModel, ARowSentAsAShiftIsKnownAsShifted) {
+  PtyTerminal pty(25, 80);
+  auto opened = TerminalSession::Open(pty.Slave(), pty.Slave(), "xterm-256color");
+  auto session = std::move(opened.Made);
+  ASSERT_TRUE(session) << opened.Error;
+  const std::string text = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!?";
+  Screen screen = MainLike();
+  const auto put = [&](int from) {
+    for (int x = 1; x <= DesignWidth; ++x)
+      screen.At(x, 1) =
+          Cell{static_cast<char32_t>(text[static_cast<std::size_t>(from + x) % text.size()]), 0x0F};
+  };
+  put(0);
+  session->Present(screen);
+  pty.Pump();
+  const std::string first = Seen(pty);
+  put(1);
+  const std::size_t before = pty.Output().size();
+  session->Present(screen);
+  pty.Pump();
+  ASSERT_NE(pty.Output().find("\x1b[P", before), std::string::npos) << "no delete-character";
+  put(0);
+  session->Present(screen);
+  pty.Pump();
+  EXPECT_EQ(Seen(pty), first) << pty.Screen().Dump();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Terminals, RowScroll,
     testing::Values(

@@ -104,6 +104,14 @@ TEST(TerminalSession, RunsInTheAlternateScreenAndGivesTheTerminalBack) {
   termios during{};
   ::tcgetattr(pty.Slave(), &during);
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  // The same screen again, as every key wait presents it, its rows written over with what they
+  // held: nothing goes out.
+  const std::size_t shown = pty.Output().size();
+  for (int y = 1; y <= screen.Height(); ++y)
+    for (int x = 1; x <= screen.Width(); ++x) screen.At(x, y) = Cell(screen.At(x, y));
+  session->Present(screen);
+  pty.Pump();
+  EXPECT_EQ(pty.Output().size(), shown) << testing::PrintToString(pty.Output().substr(shown));
 
   const std::size_t sent = pty.Output().size();
   session->Close();
@@ -134,10 +142,13 @@ TEST(TerminalSession, SignalRestoreGivesTheTerminalBackWithoutCurses) {
   pty.Pump();
   ASSERT_TRUE(pty.AltScreen);
 
+  const std::size_t sent = pty.Output().size();
   AsyncRestoreTerminal();  // what a signal handler calls
   pty.Pump();
   EXPECT_FALSE(pty.AltScreen);
   EXPECT_TRUE(pty.CursorVisible);
+  // Shown by the terminal's own "cursor normal", not only by leaving the alternate screen.
+  EXPECT_NE(pty.Output().find("\x1b[?25h", sent), std::string::npos) << "cursor left hidden";
   EXPECT_NE(pty.Output().rfind("\x1b[?1l\x1b>"), std::string::npos) << "keypad transmit left on";
   EXPECT_NE(pty.Output().rfind(MouseOff), std::string::npos) << "mouse reporting left on";
   termios after{};
@@ -191,11 +202,17 @@ TEST(TerminalSession, WithoutAnAlternateScreenTheScreenIsClearedOnTheWayOut) {
     Screen screen;
     screen.Clear(0x70);
     screen.At(5, 5).Ch = U'X';
+    screen.CursorVisible = false;
     session->Present(screen);
     pty.Pump();
     ASSERT_EQ(pty.CellAt(4, 4).chars[0], U'X');
+    const bool canHide = std::string_view(term) == "linux";  // vt100 has no way to hide it
+    if (canHide) {
+      ASSERT_FALSE(pty.CursorVisible);
+    }
     session->Close();
     pty.Pump();
+    EXPECT_TRUE(pty.CursorVisible) << "the cursor is left hidden";
     for (int row = 0; row < 25; ++row)
       EXPECT_EQ(pty.RowText(row), std::string(80, ' ')) << "row " << row;
     EXPECT_TRUE(pty.Output().ends_with("\x1b[H\x1b[J")) << "cursor not in the top left corner";
