@@ -232,6 +232,19 @@ TEST(CliPatch, ABpsForAnotherImageIsRefusedAndOneForThisImageChecked) {
   EXPECT_NE(forced.Out.find("    Forced: made for another image"), std::string::npos) << forced.Out;
 }
 
+// -o naming the image itself would lose the original: refused even with --force.
+TEST(CliPatch, TheResultNeverReplacesTheImageItself) {
+  test::TempDir dir;
+  ASSERT_TRUE(mkimage::WriteFile(dir / "game.sfc", Plain()));
+  ASSERT_TRUE(mkimage::WriteFile(dir / "fix.ips", IpsOf(Plain(), Translated(true), 0)));
+  const auto run = RunVornis(
+      {"patch", "--no-dat", "--force", "-o", "game.sfc", "game.sfc", "fix.ips"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err,
+            "vornis: game.sfc: the result game.sfc would be the image itself; nothing written\n");
+  EXPECT_TRUE(ReadBytes("game.sfc") == Plain());
+}
+
 TEST(CliPatch, MadePatchesGiveTheModifiedImageBack) {
   const Bytes target = Translated(true);
   for (const char* kind : {"--make-bps", "--make-ips"}) {
@@ -332,6 +345,15 @@ TEST(CliPatch, PatchesAndImagesInsideZips) {
 TEST(CliPatch, HostilePatchesEndInAClearMessageAndNoFile) {
   const Bytes ips = IpsOf(Plain(), Translated(true), 0);
   Bytes lying = test::IpsWriter().Raw({0x00, 0x10, 0x00, 0xFF, 0xFF, 1, 2, 3}).End();
+  const Bytes bps =
+      test::BpsWriter(Plain(), Plain().size()).SourceRead(Plain().size()).End(Plain());
+  Bytes hugeBps = test::BytesOf("BPS1");
+  test::PutVar(hugeBps, Plain().size());
+  test::PutVar(hugeBps, std::uint64_t{80} << 20);
+  test::PutVar(hugeBps, 0);
+  test::PutCrc(hugeBps, test::Crc(Plain()));
+  test::PutCrc(hugeBps, 0);
+  test::PutCrc(hugeBps, test::Crc(hugeBps));
   struct Case {
     const char* Name;
     Bytes Patch;
@@ -346,6 +368,12 @@ TEST(CliPatch, HostilePatchesEndInAClearMessageAndNoFile) {
        "cartridge image\n"},
       {"text", test::BytesOf("not a patch at all\n"),
        "vornis: game.sfc: text: not a patch: no IPS, IPS32, BPS or UPS signature\n"},
+      // A BPS cut short: what is left of it ends before its numbers do.
+      {"cut.bps", Bytes(bps.begin(), bps.end() - 7),
+       "vornis: game.sfc: cut.bps: broken at byte 7: the patch ends inside the target size\n"},
+      // A BPS whose target is larger than any cartridge.
+      {"huge.bps", hugeBps,
+       "vornis: game.sfc: huge.bps: broken at byte 7: the target size is too large\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
