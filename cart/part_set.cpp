@@ -12,7 +12,9 @@
 #include "cart/copier_convert.h"
 #include "cart/header_place.h"
 #include "cart/interleave.h"
+#include "cart/part_names.h"
 #include "cart/probe_source.h"
+#include "common/path_open.h"
 #include "common/read_at.h"
 
 namespace vornis {
@@ -174,6 +176,31 @@ PartSetCheck CheckPartSet(const std::vector<PartInput>& parts) {
         "missing, out of order or of another set";
   }
   return c;
+}
+
+std::string PartSetText(const std::string& path) {
+  const std::optional<std::string> whole = SetWholePath(path);
+  if (!whole) return {};
+  const std::vector<std::string> found = FindPartFiles(path);
+  const auto at = std::find(found.begin(), found.end(), path);
+  if (found.size() < 2 && at == found.end()) return {};
+  std::string name = *whole;
+  if (const std::size_t slash = name.rfind('/'); slash != std::string::npos)
+    name = name.substr(slash + 1);
+  // Whether the last part there says more follow: its header's flag, where the layout has one.
+  std::string tail;
+  const OpenedPath last = OpenPath(found.back(), OpenAs::Reading);
+  CopierHeader h{};
+  if (last.IsOpenForReading() &&
+      ReadAt(last.Fd.Get(), h.data(), h.size(), 0) == static_cast<ssize_t>(h.size())) {
+    const CopierLayout layout =
+        TellCopierLayout(h, SumOf17To32(h) == 0, last.Stat.st_size % 1024 == 512);
+    const std::optional<bool> more = ReadCopierHeader(layout, h).MoreParts;
+    if (more) tail = *more ? ", more parts should follow" : ", all there";
+  }
+  const std::string index =
+      at == found.end() ? std::string("?") : std::to_string(at - found.begin() + 1);
+  return index + " of " + std::to_string(found.size()) + " of " + name + tail;
 }
 
 CopierHeader JoinedHeader(const PartSetCheck& check) {

@@ -34,6 +34,11 @@ struct PartSetCheck {
 // Checks parts, in this order, as one image.
 PartSetCheck CheckPartSet(const std::vector<PartInput>& parts);
 
+// Which set a file named as a part belongs to, as far as the folder and the headers tell
+// without reading the parts' data: "2 of 3 of GAME, all there", or "1 of 2 of GAME, more parts
+// should follow". Empty for a file that is named as no part, or stands alone.
+std::string PartSetText(const std::string& path);
+
 // The header the joined file gets: its layout's, for the whole image, no part following.
 CopierHeader JoinedHeader(const PartSetCheck& check);
 

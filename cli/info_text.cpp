@@ -6,6 +6,7 @@
 
 #include "cart/cart_features.h"
 #include "cart/copier_check.h"
+#include "cart/part_set.h"
 #include "cli/printable.h"
 #include "common/cp437_glyphs.h"
 #include "common/utf8.h"
@@ -130,6 +131,8 @@ std::vector<std::string> InfoText(const FileReport& r) {
   text.push_back("      Copier: " + CopierLayoutText(r.Info));
   for (const CopierFieldCheck& c : CheckCopierHeader(r.Info, r.Entry.Size))
     text.push_back(c.Label + c.Text());
+  if (const std::string set = PartSetText(r.Given); !set.empty())
+    text.push_back("        Part: " + PrintableName(set));
   text.push_back("    Checksum: " + Hex(f.Word(ChecksumAt), 4, true) + " (complement " +
                  Hex(f.Word(ComplementAt), 4, true) + ")" +
                  (f.ChecksumValid

@@ -92,6 +92,7 @@ std::vector<DetailsRow> DetailsRows(const DetailsFacts& f) {
     rows.push_back(
         {"      Copier: ", CopierLayoutText(f.Info) + (says.empty() ? ", header agrees" : says)});
   }
+  if (!f.PartSet.empty()) rows.push_back({"        Part: ", f.PartSet, true});
   return rows;
 }
 

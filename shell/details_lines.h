@@ -26,6 +26,7 @@ struct DetailsFacts {
   bool DatabasesRead = false;
   std::optional<DatabaseMatch> Match;
   std::vector<DatabaseError> Errors;  // databases that could not be read this run
+  std::string PartSet;                // the set the file is a part of (cart/part_set.h)
 };
 
 // The rows for an image, top to bottom.

@@ -8,6 +8,7 @@
 
 #include "archive/member_name.h"
 #include "archive_image/member_image.h"
+#include "cart/part_set.h"
 #include "cart/probe.h"
 #include "db/match.h"
 #include "db/range_confirm.h"
@@ -84,6 +85,8 @@ class Subject {
   virtual ~Subject() = default;
   // The name as the title and the first row show it (outside bytes: shown through DisplayName).
   virtual std::string Name() const = 0;
+  // The set the file is a part of, in words; empty for a member or a file that is no part.
+  virtual std::string PartSet() const { return {}; }
   virtual Probed Probe() const = 0;
   // The image's hashes for what plan asks, chip ranges included, or why they could not be read.
   virtual ImageReadResult Read(const CartInfoRecord& image, const std::vector<Database>& dbs,
@@ -92,6 +95,7 @@ class Subject {
 
 class FileSubject : public Subject {
  public:
+  std::string PartSet() const override { return PartSetText(entry_.Name); }
   explicit FileSubject(const FileEntry& entry) : entry_(entry) {}
   std::string Name() const override { return entry_.Name; }
   Probed Probe() const override {
@@ -195,6 +199,7 @@ std::optional<ProgramEnd> WriteBody(const Subject& subject, DatabaseSet& databas
   facts.DatabasesRead = !dbs.empty();
   facts.Match = MatchImage(dbs, facts.Digest.Hashes);
   facts.Errors = databases.Errors();
+  facts.PartSet = subject.PartSet();
   int row = FirstRow + 1;
   for (const DetailsRow& r : DetailsRows(facts)) WriteRow(row++, r);
   return std::nullopt;

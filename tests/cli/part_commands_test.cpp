@@ -115,6 +115,14 @@ TEST(CliParts, ASetThatIsNotWholeIsRefusedAndNothingWritten) {
     EXPECT_FALSE(fs::exists(dir.Path() / "B.SWC"));
     EXPECT_FALSE(fs::exists(dir.Path() / "C.SWC"));
   }
+  // info on a part says which set it belongs to and whether all of it is there.
+  test::ProgramOutput info = test::RunVornis({"info", "--no-dat", "A.2"}, dir.Path());
+  EXPECT_NE(info.Out.find("        Part: 2 of 3 of A, all there"), std::string::npos) << info.Out;
+  fs::rename(dir.Path() / "A.3", dir.Path() / "A.3.away");
+  info = test::RunVornis({"info", "--no-dat", "A.1"}, dir.Path());
+  EXPECT_NE(info.Out.find("        Part: 1 of 2 of A, more parts should follow"), std::string::npos)
+      << info.Out;
+  fs::rename(dir.Path() / "A.3.away", dir.Path() / "A.3");
   // Any part names its set: the others are found from it.
   EXPECT_EQ(test::RunVornis({"join", "-o", "WHOLE.SWC", "A.3"}, dir.Path()).ExitCode, 0);
   EXPECT_EQ(test::ReadBytes(dir.Path() / "WHOLE.SWC").size(), plain.size() + 512);
