@@ -11,6 +11,7 @@
 
 #include "archive/archive_listing.h"
 #include "archive/member_reader.h"
+#include "archive/member_walk.h"
 #include "tests/support/archive_maker.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
@@ -367,6 +368,12 @@ TEST(ArchiveReader, AMemberOfUpTo64MiBIsReadAndOneByteMoreIsTooLarge) {
       if (size <= Cap) {
         EXPECT_EQ(count, size);
       }
+      // The same on the walk that reads the archive front to back.
+      MemberWalk walk;
+      ASSERT_TRUE(walk.Open(path)) << walk.Error();
+      const ArchiveMember* m = walk.Next();
+      ASSERT_NE(m, nullptr) << walk.Error();
+      EXPECT_EQ(m->TooLarge(), size > Cap);
     }
   }
 }
