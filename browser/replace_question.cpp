@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "common/digit_groups.h"
+#include "forms/message_box.h"
 #include "forms/question_box.h"
 #include "ui/cp437.h"
 #include "ui/display_name.h"
@@ -20,7 +21,6 @@ constexpr int ReplaceButton = 0, CancelButton = 1;
 constexpr std::size_t NameRoom = 56;
 
 std::string SizeText(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return "a folder";
   const std::int64_t size = st.st_size;
   return GroupDigits(size) + (size == 1 ? " byte" : " bytes");
 }
@@ -42,9 +42,21 @@ ReplaceAnswer AskBeforeReplacing(const std::string& path) {
     // replaces nothing, and meets any fault of the name itself.
     return ReplaceAnswer::NothingThere;
   }
+  const std::u32string name = ShortenMiddle(DisplayName(path), NameRoom);
+  if (S_ISDIR(st.st_mode)) {
+    // No copy replaces a folder: the rename would fail and end the program with its error.
+    MessageBox box(FrameStyle::Single, std::u32string(U" Replace File: "));
+    box.AddLine(std::u32string());
+    box.AddLine(U" " + name + U" is a folder: no copy can replace it. ");
+    box.AddLine(Cp437(" Nothing was written. "));
+    box.AddLine(std::u32string());
+    box.Run();
+    KeyboardInput::FlushKeys();
+    return ReplaceAnswer::Cancel;
+  }
   QuestionBox box(FrameStyle::Single, U" Replace File: ");
   box.AddLine(std::u32string());
-  box.AddLine(U" " + ShortenMiddle(DisplayName(path), NameRoom) + U" already exists: ");
+  box.AddLine(U" " + name + U" already exists: ");
   box.AddLine(Cp437(" " + SizeText(st) + ", " + DateText(st) + " "));
   box.AddLine(std::u32string());
   box.AddLine(Cp437(" Replace it with the new copy? "));

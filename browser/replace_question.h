@@ -15,7 +15,8 @@ enum class ReplaceAnswer {
 };
 
 // path: where the write would go, relative to the current directory. A symbolic link of that
-// name counts as itself, as the write would replace the link and not what it leads to.
+// name counts as itself, as the write would replace the link and not what it leads to. A
+// folder of that name is no file to replace: a box says so, and the answer is Cancel.
 ReplaceAnswer AskBeforeReplacing(const std::string& path);
 
 }  // namespace vornis

@@ -406,6 +406,22 @@ TEST_F(ReplaceQuestionTest, OnlyReplaceWritesTheCopy) {
   }
 }
 
+// A folder of the target's name cannot be replaced by a copy: said so, and nothing written;
+// before, Replace ended the program with the rename's error.
+TEST_F(ReplaceQuestionTest, AFolderOfTheTargetsNameIsNoFileToReplace) {
+  fs::remove("GAME.MGD");
+  fs::create_directory("GAME.MGD");
+  tk.Console.Push(KeyAlt('O'));
+  EXPECT_FALSE(Command(File("GAME.SMC")));
+  EXPECT_NE(shown.Dump().find("GAME.MGD is a folder: no copy can replace it."), std::string::npos)
+      << shown.Dump();
+  EXPECT_EQ(shown.Dump().find("Replace it with"), std::string::npos);
+  tk.Console.Push({KeyAlt('O'), KeyEnter});
+  EXPECT_TRUE(Command(File("GAME.SMC")));
+  EXPECT_TRUE(fs::is_directory("GAME.MGD"));
+  EXPECT_EQ(tk.Console.Pending(), 0u);
+}
+
 // A link of the target's name is itself what would be replaced, not the file it leads to.
 TEST_F(ReplaceQuestionTest, ALinkOfTheTargetsNameIsAskedAboutAndItsFileKept) {
   ASSERT_TRUE(mkimage::WriteFile("KEEP.BIN", unrelated));

@@ -155,6 +155,13 @@ TEST_P(OddEntries, InformationWindowShowsADesignedFormatLine) {
   EXPECT_EQ(UnsafeCell(r.screen), "");
   if (!c.notAsListed.empty()) {
     ExpectNotAsListed(r.screen, c.notAsListed);
+    // F3 reads the entry as Enter does, and gets the same box: the entry made again first.
+    std::error_code ec;
+    fs::remove_all(Entry, ec);
+    ASSERT_TRUE(c.make());
+    const ProgramRun details = Run({KeyFunction(3)});
+    EXPECT_EQ(details.exitCode, -1) << "the program ended";
+    ExpectNotAsListed(details.screen, c.notAsListed);
     return;
   }
   EXPECT_TRUE(r.screen.Text(26, 64, 13).starts_with(" File Format: " + c.format))
@@ -181,15 +188,6 @@ TEST_P(OddEntries, ConvertShowsTheDialogOrTheErrorBoxAndWritesNothing) {
   if (!c.afterListing) {
     EXPECT_EQ(Entries(), before);
   }
-}
-
-// F3 reads the entry as Enter does: an entry not as listed gets the same box.
-TEST_P(OddEntries, DetailsWindowSaysWhenTheEntryIsNotAsListed) {
-  const OddCase& c = GetParam();
-  if (c.notAsListed.empty()) GTEST_SKIP() << "the details window's own cases are elsewhere";
-  const ProgramRun r = Run({KeyFunction(3)});
-  EXPECT_EQ(r.exitCode, -1) << "the program ended";
-  ExpectNotAsListed(r.screen, c.notAsListed);
 }
 
 INSTANTIATE_TEST_SUITE_P(, OddEntries, ::testing::ValuesIn(OddCases()),
