@@ -28,6 +28,7 @@
 #include "cli/printable.h"
 #include "cli/progress_line.h"
 #include "common/path_open.h"
+#include "common/replay_stream.h"
 #include "convert/convert_image.h"
 #include "convert/safe_writer.h"
 #include "convert/target_name.h"
@@ -184,9 +185,9 @@ struct PassedOver {
   std::pair<dev_t, ino_t> NameIdentity{};  // the name itself
 };
 
-// An image member of an archive of the batch, or one that is refused.
+// A member of an archive of the batch, looked at in its turn: an image to convert, or one
+// that is refused.
 struct PlannedMember {
-  ArchiveMember Member;
   std::optional<CartInfoRecord> Image;
   PlannedCopy Copy;
 };
@@ -194,7 +195,8 @@ struct PlannedMember {
 // A name of the batch, looked at before anything is written.
 struct Planned {
   WalkedFile File;
-  // An archive, or ARCHIVE#MEMBER: its members are planned here and converted at its turn.
+  // An archive, or ARCHIVE#MEMBER: its members are looked at and converted at its turn, in one
+  // pass over it.
   bool Archive = false;
   bool Known = false;  // stat found it: its identities below are real
   // The file those identities are of: the name given, or the archive of ARCHIVE#MEMBER.
@@ -208,14 +210,8 @@ struct Planned {
   // The file the plan read, held open for its copy (see HeldSourcesAllowed); else the
   // converter opens it again.
   UniqueFd Source;
-  // An archive: the member ARCHIVE#MEMBER names, if it does; whether it was one, the archive
-  // as read and why it could not be read (to its end), and its members that are images or
-  // cannot be read, in archive order. Other members are not kept.
+  // An archive: the member ARCHIVE#MEMBER names, if it does.
   std::optional<std::string> Only;
-  bool IsArchive = false;
-  FileIdentity ArchiveIdentity;
-  std::string ArchiveError;
-  std::vector<PlannedMember> Members;
 };
 
 // Looks at the name given: stat, and lstat for the name itself. The stat's errno, or 0.
@@ -312,116 +308,131 @@ Planned PlanArchive(const WalkedFile& file, const ConvertOptions& options, int o
   p.Placement.TargetDirFd = outDir;
   p.Placement.ReplaceTarget = options.Force;
   p.Placement.Extension = options.Extension;
-  // One pass over the archive probes every member; the copies are made at its turn from a
-  // second.
-  MemberWalk walk;
-  p.IsArchive = walk.Open(archive);
-  p.ArchiveError = walk.Error();
-  if (!p.IsArchive) return p;
-  p.ArchiveIdentity = walk.Identity();
-  bool any = false;
-  while (const ArchiveMember* found = walk.Next()) {
-    any = true;
-    const ArchiveMember& m = *found;
-    if (p.Only && m.Path != *p.Only) continue;
-    PlannedMember pm;
-    pm.Member = m;
-    pm.Copy.Given = MemberName(archive, m.Path);
-    pm.Copy.Source = p.Identity;
-    const MemberProbe probe = ProbeMemberStream(walk.Stream(), walk.Identity(), m);
-    const std::string base = MemberBaseName(m.Path);
-    if (!probe.Error.empty()) {
-      pm.Copy.Refusal = probe.Error;
-    } else if (!probe.Image) {
-      // In a whole archive only its images are converted; a member named must be one.
-      if (!p.Only) continue;
-      pm.Copy.Refusal = "not a cartridge image";
-    } else if (const CopierConversion plan =
-                   PlanCopierConversion(*probe.Image, m.Size, TargetOf(options));
-               plan.Already) {
-      pm.Copy.Already = LayoutLabel(options);
-    } else if (!plan.Refusal.empty()) {
-      pm.Copy.Refusal = plan.Refusal;
-    } else if (const std::string why = MemberCopyNameRefusal(m.Path); !why.empty()) {
-      pm.Copy.Refusal = why + "; nothing written";
-    } else {
-      pm.Image = probe.Image;
-      ConvertRequest request;
-      request.SourceName = base;
-      request.From = probe.Image->Format;
-      ConvertPlacement where = p.Placement;
-      ApplyCopierPlan(PlanCopierConversion(*probe.Image, m.Size, TargetOf(options)), request,
-                      where);
-      pm.Copy.Target = PlaceTarget(request, where);
-      pm.Copy.Convert = true;
-    }
-    p.Members.push_back(std::move(pm));
-    if (p.Only) break;
-  }
-  p.ArchiveError = walk.Error();
-  // A format told by its signature that holds no entry at all is no archive.
-  if (!any && p.ArchiveError.empty()) p.IsArchive = false;
   return p;
 }
 
+// One member at its archive's turn, probed from stream: an image to convert and where its copy
+// goes, or why it is refused; nothing for a member that is no image in a whole archive.
+std::optional<PlannedMember> PlanMember(const Planned& p, const ArchiveMember& m,
+                                        ByteStream& stream, const FileIdentity& archive,
+                                        const ConvertOptions& options) {
+  PlannedMember pm;
+  pm.Copy.Given = MemberName(p.InputName, m.Path);
+  pm.Copy.Source = p.Identity;
+  const MemberProbe probe = ProbeMemberStream(stream, archive, m);
+  const std::string base = MemberBaseName(m.Path);
+  if (!probe.Error.empty()) {
+    pm.Copy.Refusal = probe.Error;
+  } else if (!probe.Image) {
+    // In a whole archive only its images are converted; a member named must be one.
+    if (!p.Only) return std::nullopt;
+    pm.Copy.Refusal = "not a cartridge image";
+  } else if (const CopierConversion plan =
+                 PlanCopierConversion(*probe.Image, m.Size, TargetOf(options));
+             plan.Already) {
+    pm.Copy.Already = LayoutLabel(options);
+  } else if (!plan.Refusal.empty()) {
+    pm.Copy.Refusal = plan.Refusal;
+  } else if (const std::string why = MemberCopyNameRefusal(m.Path); !why.empty()) {
+    pm.Copy.Refusal = why + "; nothing written";
+  } else {
+    pm.Image = probe.Image;
+    ConvertRequest request;
+    request.SourceName = base;
+    request.From = probe.Image->Format;
+    ConvertPlacement where = p.Placement;
+    ApplyCopierPlan(plan, request, where);
+    pm.Copy.Target = PlaceTarget(request, where);
+    pm.Copy.Convert = true;
+  }
+  return pm;
+}
+
 // A copy must neither replace another file of the batch, which would be lost or converted from
-// the wrong bytes, nor the copy of an earlier one: both are refused before the first copy. The
-// copies of archive members count as files' copies do, and an archive as a file of the batch.
+// the wrong bytes, nor the copy of an earlier one. The files' copies are checked before the
+// first copy is made; an archive's members at its turn, as its one pass meets them, with the
+// same rule: each member's copy counts as a file's copy at the archive's place in the batch,
+// so a later file whose copy would take a member's name is refused, not the member.
 //
 // The files passed over in silence (found in a folder, no image) count as inputs too, which no
 // copy may replace; they keep only what that needs, so a folder of many other files costs a
 // name and two identities each, not a plan.
-void RefuseCollisions(std::vector<Planned>& batch, std::vector<PassedOver>& passedOver) {
-  std::map<std::pair<dev_t, ino_t>, std::size_t> inputs;
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    if (!batch[i].Known) continue;
-    inputs.emplace(batch[i].Identity, i);
-    inputs.emplace(batch[i].NameIdentity, i);
+class CollisionRule {
+ public:
+  CollisionRule(std::vector<Planned>& batch, std::vector<PassedOver> passedOver)
+      : batch_(batch), passedOver_(std::move(passedOver)) {
+    for (std::size_t i = 0; i < batch_.size(); ++i) {
+      if (!batch_[i].Known) continue;
+      inputs_.emplace(batch_[i].Identity, i);
+      inputs_.emplace(batch_[i].NameIdentity, i);
+    }
+    // Each passed-over file under both its identities, sorted for the look-ups.
+    others_.reserve(passedOver_.size() * 2);
+    for (std::size_t i = 0; i < passedOver_.size(); ++i) {
+      others_.emplace_back(passedOver_[i].Identity, i);
+      if (passedOver_[i].NameIdentity != passedOver_[i].Identity)
+        others_.emplace_back(passedOver_[i].NameIdentity, i);
+    }
+    std::sort(others_.begin(), others_.end());
+    for (std::size_t i = 0; i < batch_.size(); ++i)
+      if (!batch_[i].Archive) Check(batch_[i].Copy, i);
   }
-  // Each passed-over file under both its identities, sorted for the look-ups.
-  std::vector<std::pair<std::pair<dev_t, ino_t>, std::size_t>> others;
-  others.reserve(passedOver.size() * 2);
-  for (std::size_t i = 0; i < passedOver.size(); ++i) {
-    others.emplace_back(passedOver[i].Identity, i);
-    if (passedOver[i].NameIdentity != passedOver[i].Identity)
-      others.emplace_back(passedOver[i].NameIdentity, i);
-  }
-  std::sort(others.begin(), others.end());
+
+  // A member's copy, at the turn of the archive at index.
+  void CheckMember(PlannedCopy& c, std::size_t index) { Check(c, index, true); }
+
+ private:
+  static constexpr std::size_t Member = static_cast<std::size_t>(-1);
+
   // The name of the file of the batch, other than source, that now has id; null if none.
-  const auto otherInput = [&](const std::pair<dev_t, ino_t>& id,
-                              const std::pair<dev_t, ino_t>& source) -> const std::string* {
-    if (const auto hit = inputs.find(id); hit != inputs.end())
-      return batch[hit->second].Identity != source ? &batch[hit->second].InputName : nullptr;
-    const auto at = std::lower_bound(others.begin(), others.end(), std::pair{id, std::size_t{0}});
-    if (at == others.end() || at->first != id) return nullptr;
-    const PassedOver& o = passedOver[at->second];
+  const std::string* OtherInput(const std::pair<dev_t, ino_t>& id,
+                                const std::pair<dev_t, ino_t>& source) const {
+    if (const auto hit = inputs_.find(id); hit != inputs_.end())
+      return batch_[hit->second].Identity != source ? &batch_[hit->second].InputName : nullptr;
+    const auto at = std::lower_bound(others_.begin(), others_.end(), std::pair{id, std::size_t{0}});
+    if (at == others_.end() || at->first != id) return nullptr;
+    const PassedOver& o = passedOver_[at->second];
     return o.Identity != source ? &o.Name : nullptr;
-  };
-  std::map<std::tuple<dev_t, ino_t, std::string>, std::string> targets;
-  const auto check = [&](PlannedCopy& c) {
+  }
+
+  static void Refuse(PlannedCopy& c, const std::string& why) {
+    c.Convert = false;
+    c.Refusal = why + "; nothing written";
+  }
+
+  void Check(PlannedCopy& c, std::size_t index, bool member = false) {
     if (!c.Convert) return;
     const std::string target = PrintableName(c.Target.Path);
     if (c.Target.Now) {
       // The source itself is the converter's to refuse, with its own reason.
-      if (const std::string* other = otherInput(*c.Target.Now, c.Source)) {
-        c.Convert = false;
-        c.Refusal = "the copy " + target + " would replace " + PrintableName(*other) +
-                    ", another file of this batch; nothing written";
+      if (const std::string* other = OtherInput(*c.Target.Now, c.Source)) {
+        Refuse(c, "the copy " + target + " would replace " + PrintableName(*other) +
+                      ", another file of this batch");
         return;
       }
     }
-    const auto [earlier, first] = targets.emplace(c.Target.Key, c.Given);
-    if (!first) {
-      c.Convert = false;
-      c.Refusal = "the copy " + target + " is also the copy of " + PrintableName(earlier->second) +
-                  "; nothing written";
+    const auto [earlier, first] =
+        targets_.emplace(c.Target.Key, std::pair{c.Given, member ? Member : index});
+    if (first) return;
+    const std::size_t holder = earlier->second.second;
+    if (member && holder != Member && holder > index && batch_[holder].Copy.Convert) {
+      // A later file's copy, not made yet: the member comes first.
+      Refuse(batch_[holder].Copy,
+             "the copy " + target + " is also the copy of " + PrintableName(c.Given));
+      earlier->second = {c.Given, Member};
+      return;
     }
-  };
-  for (Planned& p : batch) {
-    if (!p.Archive) check(p.Copy);
-    for (PlannedMember& m : p.Members) check(m.Copy);
+    Refuse(c,
+           "the copy " + target + " is also the copy of " + PrintableName(earlier->second.first));
   }
-}
+
+  std::vector<Planned>& batch_;
+  std::vector<PassedOver> passedOver_;
+  std::map<std::pair<dev_t, ino_t>, std::size_t> inputs_;
+  std::vector<std::pair<std::pair<dev_t, ino_t>, std::size_t>> others_;
+  // Each copy's target: who is told by it, and its file's place in the batch (Member: a member).
+  std::map<std::tuple<dev_t, ino_t, std::string>, std::pair<std::string, std::size_t>> targets_;
+};
 
 // A copy refused or passed over: false when refused.
 bool ToldNotMade(const PlannedCopy& c, Telling& telling) {
@@ -506,65 +517,51 @@ bool ConvertOne(Planned& p, FileCopies& copies, Telling& telling) {
 
 // The planned members of one archive, at its turn. An archive found in a folder that holds no
 // image is passed over, as a file that is none.
-bool ConvertMembers(const Planned& p, const ConvertOptions& options, Telling& telling) {
+bool ConvertMembers(const Planned& p, std::size_t index, CollisionRule& rule,
+                    const ConvertOptions& options, Telling& telling) {
   const std::string& archive = p.InputName;
   const std::string shown = p.Only ? MemberName(archive, *p.Only) : archive;
-  if (!p.IsArchive) {
-    telling.Summary.Fail();
-    PrintFileError(shown, p.ArchiveError.empty() ? "not an archive" : p.ArchiveError);
-    return false;
-  }
-  bool ok = true;
-  // The archive read again front to back, once: each planned member is met in its turn.
   MemberWalk walk;
-  bool walking = false;
-  std::string walkError;
-  if (std::any_of(p.Members.begin(), p.Members.end(),
-                  [](const PlannedMember& pm) { return pm.Copy.Convert; })) {
-    if (!walk.Open(archive))
-      walkError = walk.Error().empty() ? ArchiveChangedReason : walk.Error();
-    else if (walk.Identity() != p.ArchiveIdentity)
-      walkError = ArchiveChangedReason;
-    else
-      walking = true;
-  }
-  for (const PlannedMember& pm : p.Members) {
-    if (!pm.Copy.Convert) {
-      if (!ToldNotMade(pm.Copy, telling)) ok = false;
-      continue;
-    }
-    const ArchiveMember* m = nullptr;
-    while (walking && (m = walk.Next()) != nullptr && m->Entry != pm.Member.Entry) {
-    }
-    if (m == nullptr) {
-      if (walking) walkError = walk.Error().empty() ? ArchiveChangedReason : walk.Error();
-      walking = false;
-      telling.Summary.Fail();
-      PrintFileError(pm.Copy.Given, walkError);
-      ok = false;
-      continue;
-    }
-    if (m->Path != pm.Member.Path || m->Size != pm.Member.Size) {
-      walking = false;
-      walkError = ArchiveChangedReason;
-      telling.Summary.Fail();
-      PrintFileError(pm.Copy.Given, walkError);
-      ok = false;
-      continue;
-    }
-    std::unique_ptr<ConvertProgress> progress = ProgressFor(pm.Copy.Given);
-    const MemberConversion c = ConvertMemberStream(
-        walk.Stream(), *m, *pm.Image, PlanCopierConversion(*pm.Image, m->Size, TargetOf(options)),
-        *progress, p.Placement);
-    progress.reset();
-    if (!Told(pm.Copy.Given, c.Result, c.Error, telling)) ok = false;
-  }
-  if (!p.ArchiveError.empty()) {
+  if (!walk.Open(archive)) {
     telling.Summary.Fail();
-    PrintFileError(archive, p.ArchiveError);
+    PrintFileError(shown, walk.Error().empty() ? "not an archive" : walk.Error());
     return false;
   }
-  if (p.Members.empty()) {
+  bool ok = true, any = false, found = false;
+  while (const ArchiveMember* m = walk.Next()) {
+    any = true;
+    if (p.Only && m->Path != *p.Only) continue;
+    // The probe's bytes are kept, and given again to the copy: the member is read once.
+    ReplayStream stream(walk.Stream(), MemberProbeReach(*m));
+    std::optional<PlannedMember> pm = PlanMember(p, *m, stream, walk.Identity(), options);
+    if (!pm) continue;
+    found = true;
+    rule.CheckMember(pm->Copy, index);
+    if (!pm->Copy.Convert) {
+      if (!ToldNotMade(pm->Copy, telling)) ok = false;
+    } else {
+      stream.Rewind();
+      std::unique_ptr<ConvertProgress> progress = ProgressFor(pm->Copy.Given);
+      const MemberConversion c = ConvertMemberStream(
+          stream, *m, *pm->Image, PlanCopierConversion(*pm->Image, m->Size, TargetOf(options)),
+          *progress, p.Placement);
+      progress.reset();
+      if (!Told(pm->Copy.Given, c.Result, c.Error, telling)) ok = false;
+    }
+    if (p.Only) break;
+  }
+  if (!walk.Error().empty()) {
+    telling.Summary.Fail();
+    PrintFileError(archive, walk.Error());
+    return false;
+  }
+  // A format told by its signature that holds no entry at all is no archive.
+  if (!any) {
+    telling.Summary.Fail();
+    PrintFileError(shown, "not an archive");
+    return false;
+  }
+  if (!found) {
     if (!p.Only && !p.File.Named) return true;
     telling.Summary.Fail();
     PrintFileError(shown, p.Only ? "no such member" : "not a cartridge image");
@@ -621,17 +618,17 @@ int RunConvert(const std::vector<std::string>& files, const ConvertOptions& opti
       }
     }
   });
-  RefuseCollisions(batch, passedOver);
-  passedOver = {};
+  CollisionRule rule(batch, std::move(passedOver));
   Telling telling;
   telling.Lines = options.Lines;
   FileCopies copies(telling);
-  for (Planned& p : batch) {
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    Planned& p = batch[i];
     if (p.Archive) {
       // An archive's members are converted one by one, each named before the next, as one
       // image alone: whatever waits is told first.
       copies.Flush();
-      ConvertMembers(p, options, telling);
+      ConvertMembers(p, i, rule, options, telling);
     } else {
       ConvertOne(p, copies, telling);
     }
