@@ -40,10 +40,9 @@ int StatusRow() {
 struct StatusLook {
   std::uint8_t Colour = StatusColour, Mono = StatusMono;
 };
-StatusLook statusLook;
 
-void WriteStatusLine(std::uint8_t colour, std::uint8_t mono) {
-  statusLook = {colour, mono};
+void WriteStatusLine(StatusLook& look, std::uint8_t colour, std::uint8_t mono) {
+  look = {colour, mono};
   std::string line(StatusLine);
   if (Toolkit::TheScreen().Width() > DesignWidth) line += HelpHint;
   // Below the list's window, which may be shown (a new layout): in screen positions.
@@ -65,13 +64,13 @@ TerminalSize WantedSize(const ScreenStart& start) {
 // After a resize: the screen at its new size, drawn anew: background, status line, the list's
 // window filling what lies between the title row and the status line. The title row comes
 // back with the next tick.
-void LayOutAgain(const ScreenStart& start, FileBrowser& browser) {
+void LayOutAgain(const ScreenStart& start, FileBrowser& browser, StatusLook& status) {
   const TerminalSize size = WantedSize(start);
   Screen& screen = Toolkit::TheScreen();
   if (screen.Width() == size.Cols && screen.Height() == size.Rows) return;
   screen.Resize(size.Cols, size.Rows);
   ScreenWriter::FillWholeScreen(ProgramBackground.Attr, ProgramBackground.Char);
-  WriteStatusLine(statusLook.Colour, statusLook.Mono);
+  WriteStatusLine(status, status.Colour, status.Mono);
   browser.Relayout(1, 2, size.Cols, StatusRow() - 1);
 }
 
@@ -112,8 +111,9 @@ ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
   ScreenWriter::FillWholeScreen(ProgramBackground.Attr, ProgramBackground.Char);
 
   FileBrowser browser;
+  StatusLook status;
   browser.Create();
-  WriteStatusLine(StatusColour, StatusMono);
+  WriteStatusLine(status, StatusColour, StatusMono);
   browser.LoadDirectory(AllFiles, AttrAll);
   // The order kept from the last run, if the user had chosen one; else the design's.
   browser.SortList(start.Kept.Order.value_or(ViewKeeper::DefaultOrder));
@@ -126,7 +126,7 @@ ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
   browser.PlaceWindow(1, 2, width, listEnd, FrameStyle::Double);
   browser.SetMoveArea(1, 2, width, listEnd);
   browser.SetSourceOpener(&OpenArchive);
-  browser.SetOnResize([&] { LayOutAgain(start, browser); });
+  browser.SetOnResize([&] { LayOutAgain(start, browser, status); });
 
   for (;;) {
     browser.Browse();
@@ -146,7 +146,7 @@ ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
                   : ConvertKey(CurrentFileEntry, browser);
       if (end) return *end;
       centred.reset();
-      WriteStatusLine(StatusAfterConvertColour, StatusAfterConvertMono);
+      WriteStatusLine(status, StatusAfterConvertColour, StatusAfterConvertMono);
       // Re-read so a converted file shows, in name order whatever order was chosen before.
       browser.LoadDirectory(AllFiles, AttrAll);
       browser.SortList(SortOrder{SortKey::Name, false});
@@ -161,7 +161,7 @@ ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
       browser.LoadDirectory(AllFiles, AttrAll);
       browser.SortList(SortOrder{SortKey::Name, false});
       browser.Redraw();
-      WriteStatusLine(StatusColour, StatusMono);
+      WriteStatusLine(status, StatusColour, StatusMono);
       if (!browser.GoToName(written ? *written : CurrentFileEntry.Name)) browser.GoToFirst();
     } else if (key == 'J' || key == 'j') {
       // On a file of the folder only: a part of a copier's set.
@@ -172,7 +172,7 @@ ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
       browser.LoadDirectory(AllFiles, AttrAll);
       browser.SortList(SortOrder{SortKey::Name, false});
       browser.Redraw();
-      WriteStatusLine(StatusColour, StatusMono);
+      WriteStatusLine(status, StatusColour, StatusMono);
       if (!browser.GoToName(joined.Written ? *joined.Written : CurrentFileEntry.Name))
         browser.GoToFirst();
     } else if (key == KeyEsc) {
