@@ -106,8 +106,14 @@ bool MemberReader::Attach(ArchiveHandle& handle, const ArchiveMember& member) {
   return true;
 }
 
-bool MemberReader::Open(const std::string& path, const FileIdentity& identity,
-                        const ArchiveMember& member) {
+Status MemberReader::Open(const std::string& path, const FileIdentity& identity,
+                          const ArchiveMember& member) {
+  if (OpenMember(path, identity, member)) return Succeeded();
+  return FailedWith(error_);
+}
+
+bool MemberReader::OpenMember(const std::string& path, const FileIdentity& identity,
+                              const ArchiveMember& member) {
   if (!Begin(member)) return false;
   if (member.Zip.Header >= 0 && ZipMemberStream::Reads(member.Zip.Method)) {
     std::string error;

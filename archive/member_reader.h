@@ -15,6 +15,7 @@
 #include "archive/archive_members.h"
 #include "common/byte_stream.h"
 #include "common/posix_io.h"
+#include "common/result.h"
 
 namespace vornis {
 
@@ -32,9 +33,9 @@ class MemberReader : public ByteStream {
   // names: straight to its bytes for a member of a zip the zip reader listed in a method it
   // reads, else through libarchive, header by header, every earlier entry read through where
   // the format keeps entries in solid blocks. The last libarchive reader used is kept open
-  // where it stopped: a later member of the same archive goes on from there. False with
-  // Error() set when the member cannot be read.
-  bool Open(const std::string& path, const FileIdentity& identity, const ArchiveMember& member);
+  // where it stopped: a later member of the same archive goes on from there. Failed, with the
+  // reason (also Error()), when the member cannot be read.
+  Status Open(const std::string& path, const FileIdentity& identity, const ArchiveMember& member);
   // The same for a zip member, in the archive already open as file (st: its fstat). False with
   // Error() empty when this is not the way to the member (libarchive's is).
   bool OpenZip(UniqueFd file, const struct stat& st, const ArchiveMember& member);
@@ -48,6 +49,8 @@ class MemberReader : public ByteStream {
   const std::string& Error() const override { return error_; }
 
  private:
+  bool OpenMember(const std::string& path, const FileIdentity& identity,
+                  const ArchiveMember& member);
   bool Fail(std::string why);
   // Forgets the last member; false when it is refused from the listing alone.
   bool Begin(const ArchiveMember& member);

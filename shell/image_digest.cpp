@@ -20,8 +20,8 @@ ImageReadResult ReadMemberDigest(const std::string& archivePath, const ArchiveLi
                                  const ArchiveMember& member, const CartInfoRecord& info,
                                  const HashPlan& plan, const DigestProgress& progress) {
   MemberReader reader;
-  if (!reader.Open(archivePath, listing.Identity, member))
-    return ImageReadResult::Failure(ReadOutcome::Failed, reader.Error());
+  if (Status opened = reader.Open(archivePath, listing.Identity, member); !opened)
+    return ImageReadResult::Failure(ReadOutcome::Failed, std::move(opened.Error));
   if (reader.Size() != info.Identity.Size)
     return ImageReadResult::Failure(ReadOutcome::Failed, ArchiveChangedReason);
   return ReadImageStream(reader, info, plan, {.PieceSize = PieceSize, .Progress = progress},
