@@ -1,5 +1,7 @@
 #include "shell/patch_key.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -21,6 +23,7 @@
 #include "patch/patch_folder.h"
 #include "patch/patch_image.h"
 #include "patch/patch_numbers.h"
+#include "shell/zipped_patches.h"
 #include "ui/cp437.h"
 #include "ui/display_adapter.h"
 #include "ui/display_name.h"
@@ -169,8 +172,16 @@ std::optional<std::string> PatchKey(const FileEntry& entry, FileBrowser& browser
   PlainImage plain = PlainImageOf(std::move(image.Bytes), &probe.Info);
   const ImageCrcs crcs = CrcsOf(plain);
   std::vector<PatchFileEntry> patches = PatchFilesIn(".", &crcs);
+  ZippedPatches zipped = ZippedPatchesIn(".", &crcs);
+  patches.insert(patches.end(), zipped.Entries.begin(), zipped.Entries.end());
+  // Those made for this image first, then by name, a zip's members among the files.
+  std::stable_sort(patches.begin(), patches.end(),
+                   [](const PatchFileEntry& a, const PatchFileEntry& b) {
+                     if (a.ForThisImage != b.ForThisImage) return a.ForThisImage;
+                     return a.Name < b.Name;
+                   });
   if (patches.empty()) {
-    Refuse({Cp437("No patch file (IPS, BPS, UPS) is in this folder.")});
+    Refuse({Cp437("No patch (IPS, BPS, UPS) is in this folder or its zips.")});
     return std::nullopt;
   }
 
@@ -185,7 +196,11 @@ std::optional<std::string> PatchKey(const FileEntry& entry, FileBrowser& browser
 
   ProgressBar bar;
   bar.Begin();
-  const ReadWhole patch = ReadWholeFile(chosen->Name, MaxPatchSize);
+  ReadWhole patch;
+  if (const auto member = zipped.Bytes.find(chosen->Name); member != zipped.Bytes.end())
+    patch.Bytes = std::move(member->second);
+  else
+    patch = ReadWholeFile(chosen->Name, MaxPatchSize);
   if (!patch.Error.empty()) {
     Refuse({DisplayName(chosen->Name) + Cp437(": " + patch.Error + ".")});
     return std::nullopt;

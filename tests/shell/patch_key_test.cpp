@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "tests/support/archive_maker.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/patch_writer.h"
 #include "tests/support/program_run.h"
@@ -74,6 +76,27 @@ TEST(PatchKey, TheDialogOffersThePatchForThisImageFirstAndCancelWritesNothing) {
   again.Console.Push({'p', KeyEsc});
   test::RunProgramOn(again.Console);
   EXPECT_FALSE(f.dir.Exists("game (patched).sfc"));
+}
+
+// Patches are passed around zipped with a readme: the zip's patch is offered as ARCHIVE#MEMBER.
+TEST(PatchKey, OffersAPatchKeptInAZip) {
+  Folder f;
+  const auto bps = test::ReadBytes("zfix.bps");
+  std::filesystem::remove("zfix.bps");
+  ASSERT_TRUE(test::MakeArchive("fix.zip", test::ArchiveKind::Zip,
+                                {{"readme.txt", test::Bytes{'h', 'i', '\n'}}, {"fix.bps", bps}}));
+  test::ToolkitFixture tk;
+  FindByName(tk.Console, "game");
+  tk.Console.Push('p');
+  const test::ProgramRun shown = test::RunProgramOn(tk.Console);
+  EXPECT_NE(shown.screen.RowText(8).find("fix.zip#fix.bps BPS, for this image"), std::string::npos)
+      << shown.screen.Dump();
+
+  test::ToolkitFixture apply;
+  FindByName(apply.Console, "game");
+  apply.Console.Push({'p', KeyF10, KeyEnter});
+  test::RunProgramOn(apply.Console);
+  EXPECT_TRUE(test::ReadBytes("game (patched).sfc") == f.target);
 }
 
 TEST(PatchWindow, SaysWhatThePatchIsAndWhichImageItWasMadeFor) {
