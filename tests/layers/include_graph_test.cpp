@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,6 +155,91 @@ TEST(IncludeGraph, NoCircleBetweenModules) {
   for (const std::set<std::string>& circle : Circles(ReadTree().Modules)) {
     if (std::find(KnownCircles.begin(), KnownCircles.end(), circle) != KnownCircles.end()) continue;
     ADD_FAILURE() << "modules include each other: " << Named(circle);
+  }
+}
+
+// The layers table of docs/ARCHITECTURE.md, row by row: a library, its folder (or, for the
+// program, its one file) and the folders it may include: those its row names, and what they
+// may include in turn.
+struct Layer {
+  std::string Library, Place;
+  std::set<std::string> MayInclude;
+};
+
+std::vector<Layer> LayersTable() {
+  std::ifstream in(Top / "docs" / "ARCHITECTURE.md");
+  const std::regex row(R"(^\| `(vornis[\w-]*)`[^|]*\| `([\w/.]+)` \| (.*) \|$)");
+  const std::regex folder(R"(`(\w+)/`)");
+  std::vector<Layer> layers;
+  std::set<std::string> above;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, row)) continue;
+    Layer l{m[1], m[2], {}};
+    if (l.Place.ends_with('/')) l.Place.pop_back();
+    const std::string cell = m[3];
+    std::set<std::string> named;
+    for (auto it = std::sregex_iterator(cell.begin(), cell.end(), folder);
+         it != std::sregex_iterator(); ++it)
+      named.insert((*it)[1]);
+    if (cell.starts_with("all of the above but")) {
+      l.MayInclude = above;
+      for (const std::string& f : named) l.MayInclude.erase(f);
+    } else {
+      l.MayInclude = named;
+    }
+    // What a folder named may include comes with it, as its library's include root does.
+    for (const std::string& f : std::set<std::string>(l.MayInclude))
+      for (const Layer& below : layers)
+        if (below.Place == f) l.MayInclude.insert(below.MayInclude.begin(), below.MayInclude.end());
+    above.insert(l.Place);
+    layers.push_back(std::move(l));
+  }
+  return layers;
+}
+
+// The folders the file includes headers from, its own aside.
+std::set<std::string> FoldersIncluded(const fs::path& relative) {
+  std::set<std::string> out;
+  for (const std::string& target : QuotedIncludes(Top / relative)) {
+    const std::string f = Folder(target);
+    if (f != Folder(relative)) out.insert(f);
+  }
+  return out;
+}
+
+// The table is the architecture's word on the layers: every library of the tree has its row,
+// and no library includes a folder its row does not name.
+TEST(IncludeGraph, TheLayersTableIsTrue) {
+  const std::vector<Layer> layers = LayersTable();
+  ASSERT_GT(layers.size(), 10u);
+  std::map<std::string, const Layer*> byPlace;
+  for (const Layer& l : layers) byPlace[l.Place] = &l;
+
+  const std::regex library(R"(vornis_library\((\w+))");
+  for (const auto& entry : fs::directory_iterator(Top)) {
+    const fs::path lists = entry.path() / "CMakeLists.txt";
+    if (!entry.is_directory() || !fs::is_regular_file(lists)) continue;
+    std::ifstream in(lists);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::smatch m;
+    if (!std::regex_search(text, m, library)) continue;
+    const std::string folder = entry.path().filename().string();
+    SCOPED_TRACE(folder);
+    const auto row = byPlace.find(folder);
+    ASSERT_NE(row, byPlace.end()) << "the layers table has no row for " << folder << "/";
+    EXPECT_EQ(row->second->Library, m[1]);
+    for (const auto& file : fs::directory_iterator(entry.path())) {
+      const fs::path relative = fs::relative(file.path(), Top);
+      const std::string ext = relative.extension().string();
+      if (ext != ".h" && ext != ".cpp") continue;
+      const auto own = byPlace.find(relative.generic_string());  // the program's file
+      const Layer& layer = own != byPlace.end() ? *own->second : *row->second;
+      for (const std::string& f : FoldersIncluded(relative))
+        EXPECT_TRUE(layer.MayInclude.contains(f))
+            << relative.generic_string() << " includes " << f << "/, which the row of "
+            << layer.Library << " does not name";
+    }
   }
 }
 
