@@ -33,15 +33,20 @@ std::u32string MessageText(const BrowserLayout& layout, const FileEntry& e,
 
 // Row r of the list: blanks across the interior, then the entries of that row.
 void DrawListRow(const BrowserLayout& layout, FileList& list, const BrowserCursor& cursor,
-                 const LookSettings& look, int r) {
+                 const LookSettings& look, int r,
+                 const std::function<std::u32string(const FileEntry&)>* markOf) {
   const Rect& in = layout.Interior;
   const int y = in.Y1 + r;
   const auto cols = static_cast<std::size_t>(layout.Columns);
   if (layout.LongNames) {
     const std::size_t i = cursor.Top + static_cast<std::size_t>(r);
     const bool shown = i < list.Size();
-    const std::u32string row =
-        shown ? LongEntryRow(list.At(i), static_cast<std::size_t>(in.Width())) : Blanks(in.Width());
+    std::u32string row = Blanks(in.Width());
+    if (shown) {
+      const FileEntry& e = list.At(i);
+      row = LongEntryRow(e, static_cast<std::size_t>(in.Width()),
+                         markOf != nullptr ? (*markOf)(e) : std::u32string());
+    }
     const std::uint8_t attr = shown && i == cursor.Current ? look.ListHighlight : look.ListNormal;
     ScreenWriter::PutAbsolute(in.X1, y, attr, row, in.X2);
     return;
@@ -131,7 +136,8 @@ std::optional<std::size_t> EntryAt(const BrowserLayout& layout, const BrowserCur
 
 void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCursor& cursor,
                  const LookSettings& look, std::u32string_view note, std::u32string_view prompt,
-                 BrowserRowsDrawn* drawn) {
+                 BrowserRowsDrawn* drawn,
+                 const std::function<std::u32string(const FileEntry&)>* markOf) {
   const Rect& in = layout.Interior;
   const int width = in.Width();
   const auto cols = static_cast<std::size_t>(layout.Columns);
@@ -145,7 +151,7 @@ void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCurso
     const bool same = keep && row >= drawn->Top && row < drawn->Top + rows &&
                       row != cursor.Current / cols && row != drawn->Current / cols;
     if (!same) {
-      DrawListRow(layout, list, cursor, look, static_cast<int>(r));
+      DrawListRow(layout, list, cursor, look, static_cast<int>(r), markOf);
       continue;
     }
     const Cell* from = &drawn->Cells[(row - drawn->Top) * rowCells];

@@ -3,6 +3,7 @@
 // the highlight bar, a rule, and the message line on the interior's last row.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,9 +56,11 @@ struct BrowserRowsDrawn {
 // `note`, when not empty, takes the message line's place while the highlight is on the "No Files"
 // placeholder; `prompt`, when not empty, takes it whatever is highlighted. With `drawn`, the list
 // rows the screen still holds from the last drawing are moved into place instead of drawn again
-// (the screen ends the same either way), and `drawn` then describes this drawing.
+// (the screen ends the same either way), and `drawn` then describes this drawing. With
+// `markOf`, the long-name view shows each entry's mark (browser/match_marks.h) beside its name.
 void DrawBrowser(const BrowserLayout& layout, FileList& list, const BrowserCursor& cursor,
                  const LookSettings& look, std::u32string_view note,
-                 std::u32string_view prompt = {}, BrowserRowsDrawn* drawn = nullptr);
+                 std::u32string_view prompt = {}, BrowserRowsDrawn* drawn = nullptr,
+                 const std::function<std::u32string(const FileEntry&)>* markOf = nullptr);
 
 }  // namespace vornis

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,15 @@ struct FileBrowser::State {
   std::shared_ptr<EntrySource> Inside;
   std::string InsideName;
   std::string Folder;
+  // The databases' marks of the current directory's files, by name, and where the background
+  // goes on looking (in the list's order) once the visible rows are done.
+  MatchLook Look;
+  std::unordered_map<std::string, MatchMark> Marks;
+  std::size_t NextMark = 0;
+  std::function<std::u32string(const FileEntry&)> MarkOf;
+
+  // One entry's mark looked up: false when none was left to look up.
+  bool MarkSome();
 
   BrowserLayout Layout() const { return LayoutOf(Window.Interior(), LongNames); }
   void SwitchView();
@@ -73,6 +83,8 @@ struct FileBrowser::State {
 };
 
 void FileBrowser::State::ReadList() {
+  Marks.clear();
+  NextMark = 0;
   DirListing listing;
   std::string fault;
   if (Inside) {
@@ -135,7 +147,36 @@ void FileBrowser::State::DrawContents() {
   Cursor.Count = List.Size();
   Cursor.Reshape(static_cast<std::size_t>(layout.Columns),
                  static_cast<std::size_t>(layout.ListRows));
-  DrawBrowser(layout, List, Cursor, CurrentLook(), Note, Prompt, &Drawn);
+  const bool marks = Look && !Inside && layout.LongNames;
+  DrawBrowser(layout, List, Cursor, CurrentLook(), Note, Prompt, &Drawn, marks ? &MarkOf : nullptr);
+}
+
+bool FileBrowser::State::MarkSome() {
+  if (!Look || Inside) return false;
+  const auto wanted = [&](std::size_t i) {
+    const FileEntry& e = List.At(i);
+    return (e.Attr & (AttrDirectory | AttrVolumeLabel)) == 0 && Marks.find(e.Name) == Marks.end();
+  };
+  // The rows on the screen first, then the rest in the list's order.
+  std::optional<std::size_t> next;
+  if (LongNames) {
+    const std::size_t rows = static_cast<std::size_t>(Layout().ListRows);
+    for (std::size_t i = Cursor.Top; i < std::min(List.Size(), Cursor.Top + rows) && !next; ++i)
+      if (wanted(i)) next = i;
+  }
+  for (; !next && NextMark < List.Size(); ++NextMark)
+    if (wanted(NextMark)) next = NextMark;
+  if (!next) return false;
+  const FileEntry e = List.At(*next);
+  Marks[e.Name] = Look(e);
+  if (LongNames) {
+    const std::size_t rows = static_cast<std::size_t>(Layout().ListRows);
+    if (*next >= Cursor.Top && *next < Cursor.Top + rows) {
+      Drawn.Valid = false;  // a row shows what it did not
+      DrawContents();
+    }
+  }
+  return true;
 }
 
 void FileBrowser::State::Reframe(const Rect& r, FrameStyle style) {
@@ -403,7 +444,8 @@ void FileBrowser::Browse() {
   ScreenWriter::HideCursor();
   // While the user reads the screen, the entries not yet looked at are, a batch at a time, so
   // the first sort by size or time mostly finds them done. Ends with browsing.
-  KeyboardInput::SetBackgroundWork([&s] { return s.List.DescribeSome(BackgroundBatch); });
+  KeyboardInput::SetBackgroundWork(
+      [&s] { return s.List.DescribeSome(BackgroundBatch) || s.MarkSome(); });
   const BackgroundEnd backgroundEnd;
   KeyCode pending = KeyNone;  // a key that ended a search, still to be done
   for (;;) {
@@ -445,6 +487,7 @@ void FileBrowser::Browse() {
         // The sort's looking at the entries waits for keys as a key wait does: Ctrl+C typed
         // meanwhile ends the program between two batches.
         if (!s.List.Sort(choice, &KeyboardInput::CtrlCWaiting)) throw CtrlBreakEnd();
+        s.NextMark = 0;
         s.Cursor.Top = 0;
         s.Cursor.Select(0);
         if (s.OnChoice) s.OnChoice();
@@ -481,6 +524,16 @@ std::size_t FileBrowser::EntriesLookedAt() const {
 
 void FileBrowser::SetSourceOpener(SourceOpener opener) {
   s_->Opener = std::move(opener);
+}
+
+void FileBrowser::SetMatchLook(MatchLook look) {
+  State& s = *s_;
+  s.Look = std::move(look);
+  s.MarkOf = [&s](const FileEntry& e) {
+    if ((e.Attr & (AttrDirectory | AttrVolumeLabel)) != 0) return MatchMarkCells(MatchMark::None);
+    const auto at = s.Marks.find(e.Name);
+    return MatchMarkCells(at == s.Marks.end() ? MatchMark::NotChecked : at->second);
+  };
 }
 
 std::shared_ptr<EntrySource> FileBrowser::Source() const {

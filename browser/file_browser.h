@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "browser/entry_source.h"
+#include "browser/match_marks.h"
 #include "browser/sort_order.h"
 #include "common/file_entry.h"
 #include "common/key_code.h"
@@ -62,6 +63,10 @@ class FileBrowser {
   std::shared_ptr<EntrySource> Source() const;
   const std::string& SourceName() const;
   const std::string& SourceFolder() const;
+  // With a look, the long-name view shows the databases' mark of each file in the current
+  // directory, filled in the background after the first screen as the stats are, the visible
+  // rows first; no key waits for it. Without one (no database), no column.
+  void SetMatchLook(MatchLook look);
   // The view: one entry a row with its size and date (long names, F2), or the columns.
   void SetLongNames(bool on);
   bool LongNames() const;

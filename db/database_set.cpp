@@ -88,6 +88,11 @@ std::vector<std::string> DatabaseFiles(const DatabaseOptions& options,
   return files;
 }
 
+bool DatabaseSet::AnyFiles() const {
+  std::vector<DatabaseError> ignored;
+  return !DatabaseFiles(options_, ignored).empty();
+}
+
 std::string DefaultIndexPath() {
   return DatabaseIndexPath(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
 }

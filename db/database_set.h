@@ -47,6 +47,8 @@ class DatabaseSet {
   const std::vector<Database>& Numbers();
   // The image's match: the databases read whole only when their numbers say there is one.
   std::optional<DatabaseMatch> Match(const ImageHashes& hashes);
+  // Whether the options name any database file at all (the folders listed, nothing read).
+  bool AnyFiles() const;
   // Where the index is kept; empty: none (the tests' sets, a home without a cache folder).
   void UseIndex(std::string path) { indexPath_ = std::move(path); }
   // Whether any database was read (the first call to Databases() has been made).

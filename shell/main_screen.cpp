@@ -9,6 +9,7 @@
 #include "common/file_entry.h"
 #include "shell/convert_key.h"
 #include "shell/details_window.h"
+#include "shell/entry_mark.h"
 #include "shell/info_window.h"
 #include "shell/join_key.h"
 #include "shell/marquee.h"
@@ -126,6 +127,9 @@ ProgramEnd Run(DatabaseSet& databases, const ScreenStart& start) {
   browser.PlaceWindow(1, 2, width, listEnd, FrameStyle::Double);
   browser.SetMoveArea(1, 2, width, listEnd);
   browser.SetSourceOpener(&OpenArchive);
+  // Only where there are databases to ask: the column costs a look at the folders, no read.
+  if (databases.AnyFiles())
+    browser.SetMatchLook([&databases](const FileEntry& e) { return EntryMark(e, databases); });
   browser.SetOnResize([&] { LayOutAgain(start, browser, status); });
 
   for (;;) {

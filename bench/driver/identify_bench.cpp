@@ -175,6 +175,50 @@ void MeasureInfo(const Config& config, Report& report, const InfoCase& c) {
     report.Add({label + ", peak memory", MiB(p), "", "", "", {}, {}});
 }
 
+// audit over the images MeasureInfo made, against the MAME list (none of them is in it: every
+// file is hashed, the list read whole for its entries), beside the same floor: the reads and
+// hashes the audit cannot do without.
+void MeasureAudit(const Config& config, Report& report, int count) {
+  const std::string label =
+      "audit, " + std::to_string(count) + " images of 4 MiB, plain files, warm cache";
+  const std::string dir = config.DataDir + "/identify-" + std::to_string(count);
+  struct stat st {};
+  if (::stat(SoftwareList, &st) != 0) {
+    report.Skipped(label, "the MAME list is not installed (apt install mame-data)");
+    return;
+  }
+  if (::stat((dir + "/.complete").c_str(), &st) != 0) {
+    report.Skipped(label, "its images were not made");
+    return;
+  }
+  const std::vector<std::string> names = ImagesIn(count);
+  std::vector<std::string> own{config.Program, "audit", "-q", "--dat", SoftwareList};
+  std::vector<std::string> floor{config.HashFloor};
+  own.insert(own.end(), names.begin(), names.end());
+  floor.insert(floor.end(), names.begin(), names.end());
+  std::vector<double> ownMs, floorMs;
+  for (int rep = -1; rep < config.Reps(5); ++rep) {
+    RunResult x, y;
+    if (rep % 2 == 0) {
+      x = RunCommand(own, dir);
+      y = RunCommand(floor, dir);
+    } else {
+      y = RunCommand(floor, dir);
+      x = RunCommand(own, dir);
+    }
+    if (!x.Ok || !y.Ok) {
+      report.Failed(label, !x.Ok ? x.Error : y.Error);
+      return;
+    }
+    if (rep < 0) continue;
+    ownMs.push_back(x.WallMs);
+    floorMs.push_back(y.WallMs);
+  }
+  const double m = Median(ownMs), f = Median(floorMs);
+  report.Add(Limited(label, Ms(m), "C floor " + Ms(f), Ratio(m, f),
+                     "<= " + Fixed(InfoGoal, 2) + " x floor", m, InfoGoal * f));
+}
+
 }  // namespace
 
 void MeasureIdentification(const Config& config, Report& report) {
@@ -182,6 +226,7 @@ void MeasureIdentification(const Config& config, Report& report) {
   MeasureList(config, report);
   MeasureInfo(config, report, {"info --json, 10,000 images of 32 KiB", 10000, 32, 7});
   MeasureInfo(config, report, {"info --json, 200 images of 4 MiB", 200, 4096, 5});
+  MeasureAudit(config, report, 200);
   if (config.Quick)
     report.Skipped("info --json, one image of 4 GiB", "a quick run");
   else
