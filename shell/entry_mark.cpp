@@ -7,10 +7,19 @@
 
 namespace vornis {
 
+namespace {
+
+// The largest cartridge image is 12 MiB: a larger file would hold a key for longer than one
+// step of the background work may.
+constexpr std::int64_t LargestLookedUp = std::int64_t{16} << 20;
+
+}  // namespace
+
 MatchMark EntryMark(const FileEntry& entry, DatabaseSet& databases) {
   const ProbeResult probe = ProbeImage(entry);
   if (!probe.IsImage()) return MatchMark::None;
   const CartInfoRecord& image = probe.Info;
+  if (image.Identity.Size > LargestLookedUp) return MatchMark::None;
   const std::vector<Database>& numbers = databases.Numbers();
   if (numbers.empty()) return MatchMark::None;
   HashPlan plan = HashPlanFor(numbers, image.Identity.Size - image.HeaderSize, image.HeaderSize);

@@ -7,8 +7,8 @@
 namespace vornis {
 
 // Probes the file and, for an image, hashes it and asks the databases: their numbers first,
-// the databases read whole only for a match. A file that is no image, or cannot be read, has
-// nothing to show.
+// the databases read whole only for a match. A file that is no image, larger than any
+// cartridge, or that cannot be read, has nothing to show.
 MatchMark EntryMark(const FileEntry& entry, DatabaseSet& databases);
 
 }  // namespace vornis
