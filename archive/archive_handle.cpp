@@ -133,30 +133,26 @@ bool ArchiveHandle::Start(bool raw) {
   return !raw || api.archive_filter_count(a_) > 1;
 }
 
-std::unique_ptr<ArchiveHandle> ArchiveHandle::Open(const std::string& path, std::string& error) {
-  error.clear();
-  struct stat opened {};
-  UniqueFd file = OpenRegularFile(path, opened, error);
-  if (!file) return nullptr;
-  return Open(std::move(file), opened, error);
+ArchiveHandle::Opened ArchiveHandle::Open(const std::string& path) {
+  Result<RegularFile, FileOpen> file = OpenRegularFile(path);
+  if (!file)
+    return Opened::Failure(file.What == FileOpen::Failed ? Opening::Failed : Opening::NotOne,
+                           std::move(file.Error));
+  return Open(std::move(file->Fd), file->Stat);
 }
 
-std::unique_ptr<ArchiveHandle> ArchiveHandle::Open(UniqueFd file, const struct stat& opened,
-                                                   std::string& error) {
+ArchiveHandle::Opened ArchiveHandle::Open(UniqueFd file, const struct stat& opened) {
   const StoredNames names;
-  error.clear();
   std::unique_ptr<ArchiveHandle> h(new ArchiveHandle);
   h->io_.Fd = file.Release();
   // Most files looked at are plain images: told by their bytes, they never start a reader.
-  if (!MayBeArchive(h->io_.Fd, static_cast<std::int64_t>(opened.st_size))) return nullptr;
-  if (LibArchive() == nullptr) {
-    error = LibArchiveError();
-    return nullptr;
-  }
+  if (!MayBeArchive(h->io_.Fd, static_cast<std::int64_t>(opened.st_size)))
+    return Opened::Failure(Opening::NotOne, {});
+  if (LibArchive() == nullptr) return Opened::Failure(Opening::Failed, LibArchiveError());
   h->identity_ = IdentityOf(opened);
   h->io_.Buffer = std::make_unique<unsigned char[]>(ReadBlockSize);
-  if (h->Start(false) || h->Start(true)) return h;
-  return nullptr;
+  if (h->Start(false) || h->Start(true)) return Opened::Success(std::move(h));
+  return Opened::Failure(Opening::NotOne, {});
 }
 
 archive_entry* ArchiveHandle::Next() {

@@ -11,6 +11,7 @@
 
 #include "common/file_identity.h"
 #include "common/posix_io.h"
+#include "common/result.h"
 
 struct archive;
 struct archive_entry;
@@ -23,12 +24,15 @@ class ArchiveHandle {
   ArchiveHandle(const ArchiveHandle&) = delete;
   ArchiveHandle& operator=(const ArchiveHandle&) = delete;
 
-  // Opens path as an archive. Null when it is not one (error empty) or cannot be read (error
-  // says why, in words).
-  static std::unique_ptr<ArchiveHandle> Open(const std::string& path, std::string& error);
+  // NotOne: the file is no archive the library reads (Error empty); Failed: it cannot be read
+  // (Error says why, in words).
+  enum class Opening : unsigned char { Opened, NotOne, Failed };
+  using Opened = Result<std::unique_ptr<ArchiveHandle>, Opening>;
+
+  // Opens path as an archive.
+  static Opened Open(const std::string& path);
   // The same for a regular file already open (opened: its fstat).
-  static std::unique_ptr<ArchiveHandle> Open(UniqueFd file, const struct stat& opened,
-                                             std::string& error);
+  static Opened Open(UniqueFd file, const struct stat& opened);
 
   // The next entry of any kind, or null at the end or on a fault (then Fault() says why).
   archive_entry* Next();

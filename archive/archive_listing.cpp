@@ -36,9 +36,11 @@ std::int64_t MeasuredSize(ArchiveHandle& h, std::string& error) {
 // (which tells why it cannot be opened).
 ArchiveListing LibArchiveListing(const std::string& path, UniqueFd file, const struct stat& st) {
   ArchiveListing listing;
-  std::unique_ptr<ArchiveHandle> h = file ? ArchiveHandle::Open(std::move(file), st, listing.Error)
-                                          : ArchiveHandle::Open(path, listing.Error);
-  if (!h) return listing;
+  ArchiveHandle::Opened opened =
+      file ? ArchiveHandle::Open(std::move(file), st) : ArchiveHandle::Open(path);
+  listing.Error = std::move(opened.Error);
+  if (!opened) return listing;
+  const std::unique_ptr<ArchiveHandle> h = std::move(opened.Made);
   listing.Identity = h->Identity();
   std::size_t place = 0;
   for (archive_entry* e; (e = h->Next()) != nullptr; ++place) {
@@ -72,13 +74,12 @@ ArchiveListing LibArchiveListing(const std::string& path, UniqueFd file, const s
 
 ArchiveListing ListArchive(const std::string& path) {
   // A zip is listed by the zip reader when it can settle it, everything else by libarchive.
-  struct stat st {};
-  std::string error;
-  UniqueFd file = OpenRegularFile(path, st, error);
+  Result<RegularFile, FileOpen> file = OpenRegularFile(path);
   if (file) {
-    if (std::optional<ArchiveListing> zip = ListZip(file.Get(), st)) return std::move(*zip);
+    if (std::optional<ArchiveListing> zip = ListZip(file->Fd.Get(), file->Stat))
+      return std::move(*zip);
   }
-  return LibArchiveListing(path, std::move(file), st);
+  return LibArchiveListing(path, std::move(file->Fd), file->Stat);
 }
 
 ArchiveListing ListArchiveWithLibArchive(const std::string& path) {
@@ -89,20 +90,17 @@ namespace {
 
 bool IsArchiveOpen(UniqueFd file, const struct stat& st) {
   if (const std::optional<bool> zip = ZipHasEntries(file.Get(), st)) return *zip;
-  std::string error;
-  std::unique_ptr<ArchiveHandle> h = ArchiveHandle::Open(std::move(file), st, error);
+  const ArchiveHandle::Opened h = ArchiveHandle::Open(std::move(file), st);
   if (!h) return false;
   // A format recognised from a block of zeros (an empty tar) is no archive of anything.
-  return h->Next() != nullptr || !h->AtEnd();
+  return h.Made->Next() != nullptr || !h.Made->AtEnd();
 }
 
 }  // namespace
 
 bool IsArchive(const std::string& path) {
-  struct stat st {};
-  std::string error;
-  UniqueFd file = OpenRegularFile(path, st, error);
-  return file && IsArchiveOpen(std::move(file), st);
+  Result<RegularFile, FileOpen> file = OpenRegularFile(path);
+  return file && IsArchiveOpen(std::move(file->Fd), file->Stat);
 }
 
 bool IsArchiveFile(int fd, const struct stat& st) {

@@ -116,12 +116,10 @@ bool MemberReader::OpenMember(const std::string& path, const FileIdentity& ident
                               const ArchiveMember& member) {
   if (!Begin(member)) return false;
   if (member.Zip.Header >= 0 && ZipMemberStream::Reads(member.Zip.Method)) {
-    std::string error;
-    struct stat st {};
-    UniqueFd file = OpenRegularFile(path, st, error);
-    if (!file) return Fail(error.empty() ? ArchiveChangedReason : error);
-    if (IdentityOf(st) != identity) return Fail(ArchiveChangedReason);
-    return OpenZip(std::move(file), st, member);
+    Result<RegularFile, FileOpen> file = OpenRegularFile(path);
+    if (!file) return Fail(file.Error.empty() ? ArchiveChangedReason : file.Error);
+    if (IdentityOf(file->Stat) != identity) return Fail(ArchiveChangedReason);
+    return OpenZip(std::move(file->Fd), file->Stat, member);
   }
 
   std::size_t at = 0;
@@ -130,9 +128,9 @@ bool MemberReader::OpenMember(const std::string& path, const FileIdentity& ident
   if (owned_) {
     place = at + 1;
   } else {
-    std::string error;
-    owned_ = ArchiveHandle::Open(path, error);
-    if (!owned_) return Fail(error.empty() ? ArchiveChangedReason : error);
+    ArchiveHandle::Opened opened = ArchiveHandle::Open(path);
+    owned_ = std::move(opened.Made);
+    if (!owned_) return Fail(opened.Error.empty() ? ArchiveChangedReason : opened.Error);
     if (owned_->Identity() != identity) return Fail(ArchiveChangedReason);
   }
   archive_entry* e = nullptr;

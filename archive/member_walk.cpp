@@ -36,8 +36,11 @@ MemberWalk::~MemberWalk() = default;
 bool MemberWalk::Open(const std::string& path) {
   path_ = path;
   error_.clear();
-  UniqueFd file = OpenRegularFile(path, st_, error_);
-  if (!file) return false;
+  Result<RegularFile, FileOpen> opened = OpenRegularFile(path);
+  error_ = std::move(opened.Error);
+  if (!opened) return false;
+  UniqueFd file = std::move(opened->Fd);
+  st_ = opened->Stat;
   identity_ = IdentityOf(st_);
   if (std::optional<ArchiveListing> zip = ListZip(file.Get(), st_)) {
     zip_ = true;
@@ -47,7 +50,9 @@ bool MemberWalk::Open(const std::string& path) {
     error_ = std::move(zip->Error);
     return true;
   }
-  handle_ = ArchiveHandle::Open(std::move(file), st_, error_);
+  ArchiveHandle::Opened h = ArchiveHandle::Open(std::move(file), st_);
+  error_ = std::move(h.Error);
+  handle_ = std::move(h.Made);
   return handle_ != nullptr;
 }
 

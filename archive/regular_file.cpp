@@ -4,16 +4,15 @@
 
 namespace vornis {
 
-UniqueFd OpenRegularFile(const std::string& path, struct stat& opened, std::string& error) {
-  error.clear();
+Result<RegularFile, FileOpen> OpenRegularFile(const std::string& path) {
+  using Opened = Result<RegularFile, FileOpen>;
   OpenedPath file = OpenPath(path, OpenAs::Reading);
-  if (!file) {
-    error = OpenErrorText(file);
-    return UniqueFd();
-  }
-  if (!file.IsRegular()) return UniqueFd();
-  opened = file.Stat;
-  return std::move(file.Fd);
+  if (!file) return Opened::Failure(FileOpen::Failed, OpenErrorText(file));
+  if (!file.IsRegular()) return Opened::Failure(FileOpen::NotRegular, {});
+  RegularFile opened;
+  opened.Fd = std::move(file.Fd);
+  opened.Stat = file.Stat;
+  return Opened::Success(std::move(opened));
 }
 
 }  // namespace vornis

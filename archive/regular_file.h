@@ -8,11 +8,20 @@
 #include <string>
 
 #include "common/posix_io.h"
+#include "common/result.h"
 
 namespace vornis {
 
-// The file open for reading, opened its fstat. An invalid descriptor when it is no regular file
-// (error empty) or cannot be looked at or opened (error says why, in words).
-UniqueFd OpenRegularFile(const std::string& path, struct stat& opened, std::string& error);
+// The file open for reading, and its fstat.
+struct RegularFile {
+  UniqueFd Fd;
+  struct stat Stat {};
+};
+
+// NotRegular: a device, a FIFO, a directory (Error empty); Failed: it cannot be looked at or
+// opened (Error says why, in words).
+enum class FileOpen : unsigned char { Opened, NotRegular, Failed };
+
+Result<RegularFile, FileOpen> OpenRegularFile(const std::string& path);
 
 }  // namespace vornis
