@@ -54,12 +54,17 @@ void WriteStatusLine(StatusLook& look, std::uint8_t colour, std::uint8_t mono) {
   ScreenWriter::UseScreenCoordinates(screenPositions);
 }
 
-// The size the screen is to have: the terminal's, but never less than the design's, or the
-// design's alone when asked for.
+// The largest screen the program lays out: a terminal larger still (a size no display shows,
+// which a terminal may claim all the same) shows it in the middle, as the design's screen is.
+constexpr int MaxScreenCols = 1024, MaxScreenRows = 512;
+
+// The size the screen is to have: the terminal's, but never less than the design's nor more
+// than the largest, or the design's alone when asked for.
 TerminalSize WantedSize(const ScreenStart& start) {
   if (start.DesignSize) return {};
   const TerminalSize room = Toolkit::TheConsole().Size();
-  return {std::max(room.Cols, DesignWidth), std::max(room.Rows, DesignHeight)};
+  return {std::clamp(room.Cols, DesignWidth, MaxScreenCols),
+          std::clamp(room.Rows, DesignHeight, MaxScreenRows)};
 }
 
 // After a resize: the screen at its new size, drawn anew: background, status line, the list's

@@ -72,6 +72,28 @@ TEST_F(MainScreen, StartScreenCellByCell) {
     EXPECT_NE(all.find(name), std::string::npos) << name;
 }
 
+// The screen takes the terminal's size, within bounds: never below the design's, and not more
+// than the largest it lays out, however large a terminal says it is.
+TEST_F(MainScreen, TheScreenTakesTheTerminalsSizeWithinBounds) {
+  const struct {
+    TerminalSize room, screen;
+  } cases[] = {
+      {{80, 25}, {80, 25}},   {{132, 43}, {132, 43}},        {{79, 24}, {80, 25}},
+      {{100, 25}, {100, 25}}, {{65535, 65535}, {1024, 512}},
+  };
+  for (const auto& c : cases) {
+    test::ToolkitFixture tk;
+    tk.Console.Room = c.room;
+    const ProgramRun r = RunWith(tk.Console);
+    EXPECT_EQ(r.screen.Width(), c.screen.Cols) << c.room.Cols << " x " << c.room.Rows;
+    EXPECT_EQ(r.screen.Height(), c.screen.Rows) << c.room.Cols << " x " << c.room.Rows;
+    // The status line on the last row but one, naming F1 where there is room beside the design's.
+    const std::string status = r.screen.RowText(c.screen.Rows - 1);
+    EXPECT_NE(status.find(std::string(StatusLine)), std::string::npos) << status;
+    EXPECT_EQ(status.find("F1 = Help") != std::string::npos, c.screen.Cols > 80) << status;
+  }
+}
+
 TEST_F(MainScreen, MonochromeStatusLine) {
   {
     test::ToolkitFixture tk(false);

@@ -31,6 +31,9 @@ class ScriptedConsole : public Console {
   const MouseEvent& LastMouse() const override { return lastMouse_; }
   void FlushInput() override;
   bool CanShowColour() const override { return colour_; }
+  TerminalSize Size() const override { return Room; }
+  // The terminal's size the program is told of.
+  TerminalSize Room;
 
   void SetColour(bool colour) { colour_ = colour; }
   // Keys the user types one at a time: each arrives once the program has taken the one before
