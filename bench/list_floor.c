@@ -2,10 +2,23 @@
  * show the first page of a directory's entries in the browser's order (directories first,
  * then names case-insensitively in ASCII, then as bytes).
  *
+ *   --lazy SHOWN (the floor a first screen is held to): read the entries with the file type
+ *           the directory gives (stat only where it gives none, or gives a link, whose target
+ *           decides whether it is a directory), choose the first SHOWN of them in order by a
+ *           partial selection (a heap of SHOWN entries over all of them, then a sort of those
+ *           SHOWN alone), and stat those alone, as a browser looks at the entries it shows.
  *   full:   read the entries, stat each (following links, as a file browser does) and sort
- *           them all.
- *   --lazy: read the entries with the file type the directory gives (stat only where it gives
- *           none), pick the first SHOWN of them in order, sort and stat those alone.
+ *           them all: what a browser that shows every entry's size before its first screen
+ *           does, and the floor of a size or date order, which needs every entry's stat.
+ *
+ * Why nothing less gives the same first page: every entry must be read, since any of them may
+ * come first; each must be told a directory or not, which the directory's file type does for
+ * free and only a stat does otherwise; the first page's order needs each entry compared with
+ * the SHOWN kept so far, but no order among the rest, so a full sort is more than the page
+ * needs; and every entry shown is looked at (its size, date and kind), which only a stat
+ * gives. A first page
+ * shown from this much is complete; anything more (the full order, the other entries' stats)
+ * can come after it.
  *
  * The directory is read in large blocks straight from the kernel; names live in one growing
  * buffer and each entry is 16 bytes whose first 8 are a key that decides most comparisons.

@@ -205,10 +205,12 @@ HEAD
   screen: for Vornis the status line, the last name of the list's first page and the message
   line; for nnn, in the same pseudo-terminal (80 x 25, xterm-256color), its status row counting
   "1/N" and its last list row. `ls -l DIR` (to /dev/null) and the floors are timed from start
-  to exit. The floors are C (bench/list_floor.c): "stat all" reads the entries, stats each and
-  sorts them by name; "stat the first page" reads them with the directory's file types, picks
-  the 90 entries a first page shows in order and stats only those. One untimed round runs first, so every
-  program meets a warm cache. Peak memory is VmHWM from /proc/PID/status at the first screen.
+  to exit. The floors are C (bench/list_floor.c): "stat the first page", the floor every
+  first-screen row is held to, reads the entries with the directory's file types, chooses the
+  90 entries a first page shows by a partial selection (a heap of 90 over all of them, not a
+  full sort) and stats only those; "stat all, sort", for comparison, stats every entry and
+  sorts them all, as a browser that shows every size first must. One untimed round runs first,
+  so every program meets a warm cache. Peak memory is VmHWM from /proc/PID/status at the first screen.
 - **Sorting a million entries**: from writing O, which ends the sort dialog, until the list
   stands redrawn in the new order. The program looks at (stats) the entries its first screen
   did not need in the background, a small batch at a time between tests for a key; the sort
@@ -217,8 +219,8 @@ HEAD
   start until the program settled is given too.
 - **Realistic names**: directories whose names have the lengths and shapes of a cartridge
   collection's (title words shared by many names, a region, revisions and marks, median 37
-  bytes) with 300 subdirectories, on disk and on tmpfs. "The floor" reads, stats every entry
-  and sorts (bench/list_floor.c). Peak memory over the empty directory's is the 1M directory's
+  bytes) with 300 subdirectories, on disk and on tmpfs, against the same two floors: the goal
+  is held to "stat the first page". Peak memory over the empty directory's is the 1M directory's
   VmHWM at the first screen less the empty directory's, against the names' bytes (each with
   its zero) and 24 B an entry. The trees on disk are made once and kept in the data folder
   (4,000,000 entries took about 11 minutes); the tmpfs trees are made on every run in a tmpfs
@@ -239,17 +241,18 @@ HEAD
   case that has no room (four times the image size free, and memory to spare on tmpfs) is
   skipped with a line saying so.
 - **Batch conversion**: one `vornis convert` of 1,000 headered images of 256 KiB on disk, from
-  start to exit, beside the C floor (bench/convert_floor.c) that makes each copy durable in
-  turn as the program must: a temporary file written, fsync, rename into place, fsync of the
-  directory.
+  start to exit, beside the C floor (bench/convert_floor.c) with the program's durability: each
+  copy written to a temporary file with its writeback started, and in groups of 64 files or
+  64 MiB (the program's own) each fsynced before it is renamed into place, then the directory
+  fsynced once a group.
 - **1000 Downs**: the key's bytes 1000 times in one write to the terminal, once the first screen
   has stood for 200 ms, until the emulator shows the highlight where the last Down leads (for
   nnn its status row counting 1001); bytes are what the program wrote to the terminal meanwhile.
 - **Idle**: 10 s on the main screen, then 10 s with the information window open. CPU is the
   scheduler's count for every thread (/proc/PID/task/*/schedstat) as a share of one core; the
   floor (bench/timer_floor.c) only waits for input with a 90 ms timeout, in a terminal of its
-  own over the same 10 s; the second floor also writes 12 bytes to its terminal a tick, as the
-  marquee's step must. Output per tick is the bytes written to the terminal over those 10 s
+  own over the same 10 s; the second floor, which the goal is held to, also writes 12 bytes to
+  its terminal a tick, as the marquee's step must. Output per tick is the bytes written to the terminal over those 10 s
   over the marquee steps seen on row 1, on xterm-256color.
 - **Identification**: reading the MAME Super NES list (Debian's mame-data) with the program's
   own reader, timed inside a fresh process (what one run pays) and again in the same process.

@@ -5,7 +5,9 @@
  *
  * With "write", each wait is preceded by one write of a marquee tick as the program sends it on
  * xterm (home, delete-character, to column 80, the new character: 12 bytes): the least a
- * program that scrolls a title line can do, one wait and one write a tick.
+ * program that scrolls a title line can do, one wait and one write a tick. The idle goal is held
+ * to this one: the program's marquee must step every 90 ms, so it must wake that often, and a
+ * step on the screen is at least that write; nothing less shows the same moving line.
  *
  * Usage: vornis-bench-timer [MINUTES [write]]   (default 10)
  */

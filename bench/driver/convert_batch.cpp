@@ -1,8 +1,8 @@
 // A batch conversion: 1,000 headered images of 256 KiB on the disk, all named on one command
 // line, headered to headerless, from start to exit, beside the C floor (bench/convert_floor.c)
-// that makes each copy durable before it has its name, one file after another: temporary file,
-// write, fsync, rename, directory fsync. An untimed round first, so both read a warm cache;
-// everything dirty is written back before each command.
+// with the program's durability: each copy fsynced before it has its name, the directory once
+// for each group of 64 files or 64 MiB, as the program groups them. An untimed round first, so
+// both read a warm cache; everything dirty is written back before each command.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,7 +109,7 @@ void MeasureConversionBatch(const Config& config, const Converter& converter, Re
   }
   RemoveTargets(dir);
   const double m = Median(a), f = Median(b);
-  report.Add(Limited(what, Ms(m), "C floor, each file durable in turn " + Ms(f), Ratio(m, f),
+  report.Add(Limited(what, Ms(m), "C floor, the same durability " + Ms(f), Ratio(m, f),
                      "<= 1.0 x floor", m, BatchGoal * f));
   report.Add({"Peak memory, the batch", MiB(Median(peak)), "", "", "", {}, {}});
 }

@@ -1,7 +1,8 @@
 // Idle cost: CPU time and terminal output while the program waits for a key, on the main
 // screen and with the information window open, beside a bare 90 ms timer (the C floor) waiting
 // in a terminal of its own over the same seconds, and beside the same timer writing one marquee
-// tick before each wait (one wait and one write a tick, the least the marquee can cost).
+// tick before each wait (one wait and one write a tick, the least the marquee can cost), the
+// floor the goal is held to.
 
 #include <cmath>
 #include <memory>
@@ -156,7 +157,8 @@ void MeasureIdle(const Config& config, Report& report) {
     report.Add(Limited(what, Fixed(m, 3) + " %",
                        "90 ms timer floor " + Fixed(floor, 3) + " %; with a 12-byte write a tick " +
                            Fixed(writeFloor, 3) + " %",
-                       Ratio(m, floor), "<= 1.2 x the timer floor", m, FloorFactor * floor));
+                       Ratio(m, writeFloor), "<= 1.2 x the floor with the write", m,
+                       FloorFactor * writeFloor));
   };
   cpuRow("CPU, main screen", onMain);
   cpuRow("CPU, information window open", inInfo);

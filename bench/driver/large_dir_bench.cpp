@@ -1,6 +1,8 @@
 // Large directories: time from start until the first complete screen, beside nnn timed the same
-// way in the same terminal, a plain long listing and the two floors (read, stat every entry and
-// sort; read with the directory's file types, sort and stat only the first page); and peak memory.
+// way in the same terminal, a plain long listing and the two floors (bench/list_floor.c): the
+// first screen's own (read with the directory's file types, choose the first page by a partial
+// selection, stat only that page), which every first-screen goal is held to, and, for
+// comparison, the one of a browser that stats and sorts everything first; and peak memory.
 
 #include <sys/stat.h>
 
@@ -36,7 +38,7 @@ std::string Count(int n) {
 namespace {
 
 constexpr int Million = 1'000'000;
-// Entries of a first page: what the lazy floor stats after sorting.
+// Entries of a first page: what the first screen's floor chooses and stats.
 constexpr const char* ShownEntries = "90";
 
 struct StartFigures {
@@ -73,9 +75,9 @@ struct DirFigures {
 
 // One directory: an untimed round first, so every program meets a warm cache, then the reps.
 // Realistic names have a first page the driver does not work out, so any name will do there.
-// For the largest directories the untimed round runs the program and the floor alone: the
-// floor reads and stats every entry as nnn does, which warms the cache for it too, and nnn's
-// own round would add half a minute.
+// For the largest directories the untimed round runs the program and the floors alone: the
+// stat-all floor reads and stats every entry as nnn does, which warms the cache for it too, and
+// nnn's own round would add half a minute.
 std::string MeasureDir(const Config& config, const std::string& dir, int count, bool realistic,
                        int reps, DirFigures& f) {
   const auto vornisShown = [realistic](const e2e::TerminalScreen& s) {
@@ -85,9 +87,8 @@ std::string MeasureDir(const Config& config, const std::string& dir, int count, 
     return realistic ? NnnFirstScreenOfAny(s, count) : NnnFirstScreen(s, count);
   };
   // A long listing of a million entries takes as long as everything else together; it says
-  // nothing the smaller ones do not. The realistic rows have no floor for the first page.
+  // nothing the smaller ones do not.
   const bool withLs = count < Million && !realistic;
-  const bool withLazy = !realistic;
   const bool lightWarmUp = count > Million;
   std::string error;
   for (int rep = -1; rep < reps; ++rep) {
@@ -101,7 +102,7 @@ std::string MeasureDir(const Config& config, const std::string& dir, int count, 
     const RunResult none{true, 0, 0, {}};
     const RunResult c = withLs ? RunCommand({"ls", "-l", dir}) : none;
     const RunResult d = RunCommand({config.Floor, dir});
-    const RunResult e = withLazy ? RunCommand({config.Floor, "--lazy", ShownEntries, dir}) : none;
+    const RunResult e = RunCommand({config.Floor, "--lazy", ShownEntries, dir});
     for (const RunResult* r : {&c, &d, &e})
       if (!r->Ok) return r->Error;
     if (rep < 0) continue;
@@ -113,7 +114,7 @@ std::string MeasureDir(const Config& config, const std::string& dir, int count, 
     }
     if (withLs) f.Ls.push_back(c.WallMs);
     f.Floor.push_back(d.WallMs);
-    if (withLazy) f.Lazy.push_back(e.WallMs);
+    f.Lazy.push_back(e.WallMs);
   }
   return {};
 }
@@ -158,10 +159,10 @@ void MeasureLargeDirectories(const Config& config, Report& report) {
       report.Add(row);
     }
     const double fl = Median(f.Floor), lz = Median(f.Lazy);
-    report.Add({"First screen, " + label + ", against the floors",
+    report.Add({"First screen, " + label + ", against the floor",
                 Ms(m),
-                "stat all " + Ms(fl) + "; stat the first page " + Ms(lz),
-                Ratio(m, fl),
+                "stat the first page " + Ms(lz) + " (stat all, sort " + Ms(fl) + ")",
+                Ratio(m, lz),
                 "",
                 {},
                 {}});
@@ -290,7 +291,7 @@ void MeasureRealisticNames(const Config& config, Report& report) {
         report.Failed("First screen, realistic names, " + label, error);
         continue;
       }
-      const double m = Median(f.Own), fl = Median(f.Floor);
+      const double m = Median(f.Own), fl = Median(f.Floor), lz = Median(f.Lazy);
       perEntry[count] = m / count;
       if (!f.Nnn.empty()) {
         const double n = Median(f.Nnn);
@@ -301,8 +302,8 @@ void MeasureRealisticNames(const Config& config, Report& report) {
                            "nnn " + Ms(n) + rounds, Ratio(m, n), "<= 0.25 x nnn", m, 0.25 * n));
       }
       report.Add(Limited("First screen, realistic names, " + label + ", against the floor", Ms(m),
-                         "read, stat all, sort " + Ms(fl), Ratio(m, fl), "<= 1.2 x the floor", m,
-                         1.2 * fl));
+                         "stat the first page " + Ms(lz) + " (stat all, sort " + Ms(fl) + ")",
+                         Ratio(m, lz), "<= 1.2 x the floor", m, 1.2 * lz));
       if (count >= Million && place.Dir == config.DataDir) {
         const double peak = Median(f.OwnPeak);
         const std::string what = "Peak memory, realistic names, " + label;
