@@ -132,13 +132,13 @@ int RunPatch(const PatchOptions& options, DatabaseSet& databases) {
   PatchImageResult result =
       PatchImage(PlainImageOf(std::move(image.Bytes), probed ? &*probed : nullptr), patches,
                  options.Apply, known);
-  if (result.Refused) {
-    PrintFileError(image.Shown, *result.Refused);
+  if (!result) {
+    PrintFileError(image.Shown, result.Error);
     return 1;
   }
   // Matched before the bytes go to the writer.
-  const auto name = known(result.Image.Bytes);
-  const FileBytes written = FileBytesOf(std::move(result.Image));
+  const auto name = known(result->Image.Bytes);
+  const FileBytes written = FileBytesOf(std::move(result->Image));
   if (!written.Error.empty()) {
     PrintFileError(image.Shown, written.Error + "; nothing written");
     return 1;
@@ -150,14 +150,14 @@ int RunPatch(const PatchOptions& options, DatabaseSet& databases) {
   std::string line = PrintableName(image.Shown);
   for (const PatchInputFile& file : patchFiles) line += " + " + PrintableName(file.Shown);
   PrintLine(line + " -> " + PrintableName(out));
-  for (const PatchStep& step : result.Steps) {
+  for (const PatchStep& step : result->Steps) {
     std::string text = std::string("    ") + PatchKindName(step.Kind) + ": " + step.Why;
     PrintLine(text);
     if (step.TargetCrcStated && step.TargetCrcAgrees)
       PrintLine("    Target CRC-32: " + Crc32Hex(step.TargetCrc) + ", as the patch states");
     for (const std::string& forced : step.Forced) PrintLine("    Forced: " + forced);
   }
-  PrintLine(ChecksumLine(result.Cart));
+  PrintLine(ChecksumLine(result->Cart));
   if (!databases.Databases().empty()) PrintLine("    Database: " + name.value_or("not found"));
   return databases.HadErrors() ? 1 : 0;
 }

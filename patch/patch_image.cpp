@@ -195,7 +195,7 @@ std::optional<std::string> ApplyChecked(PlainImage& image, const PatchInput& pat
 
 PatchImageResult PatchImage(PlainImage image, std::span<const PatchInput> patches,
                             const PatchImageOptions& options, const KnownAs& known) {
-  PatchImageResult result;
+  PatchedImage done;
   for (const PatchInput& patch : patches) {
     PatchStep step;
     step.Kind = PatchKindOf(patch.Bytes);
@@ -213,16 +213,13 @@ PatchImageResult PatchImage(PlainImage image, std::span<const PatchInput> patche
         refused = patch.Name + ": not a patch: no IPS, IPS32, BPS or UPS signature";
         break;
     }
-    if (refused) {
-      result.Refused = std::move(refused);
-      return result;
-    }
+    if (refused) return PatchImageResult::Failure(Outcome::Failed, std::move(*refused));
     step.Why = std::string(LayoutWords(step.Headered)) + ": " + step.Why;
-    result.Steps.push_back(std::move(step));
+    done.Steps.push_back(std::move(step));
   }
-  result.Cart = JudgeCart(image.Bytes);
-  result.Image = std::move(image);
-  return result;
+  done.Cart = JudgeCart(image.Bytes);
+  done.Image = std::move(image);
+  return PatchImageResult::Success(std::move(done));
 }
 
 }  // namespace vornis

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "patch/cart_soundness.h"
 #include "patch/image_layout.h"
 #include "patch/patch_kind.h"
@@ -58,14 +59,15 @@ struct PatchStep {
   std::vector<std::string> Forced;  // checks that failed and were passed over with Force
 };
 
-struct PatchImageResult {
-  // Set: nothing may be written, and why (naming the patch); Steps holds the patches applied
-  // before it.
-  std::optional<std::string> Refused;
+// The patched image: how each patch was applied, the result in the source's layout and its
+// cartridge header judged.
+struct PatchedImage {
   std::vector<PatchStep> Steps;
-  PlainImage Image;    // the result, in the source's layout
-  CartSoundness Cart;  // of the result
+  PlainImage Image;
+  CartSoundness Cart;
 };
+// Failed: nothing may be written, and Error says why, naming the patch.
+using PatchImageResult = Result<PatchedImage>;
 
 // Applies the patches in order, each to the result of the one before.
 PatchImageResult PatchImage(PlainImage image, std::span<const PatchInput> patches,

@@ -209,15 +209,15 @@ std::optional<std::string> PatchKey(const FileEntry& entry, FileBrowser& browser
   const PatchInput input{chosen->Name, patch.Bytes};
   const KnownAs known = KnownIn(databases);
   PatchImageResult result = PatchImage(std::move(plain), std::span(&input, 1), {}, known);
-  if (result.Refused) {
+  if (!result) {
     // The reason names the patch by its bytes: shown as every name from outside.
-    Refuse({DisplayName(*result.Refused)});
+    Refuse({DisplayName(result.Error)});
     return std::nullopt;
   }
   for (int cell = 7; cell <= 13; ++cell) bar.Mark(cell);
   // Matched before the bytes go to the writer.
-  const auto name = databases.Databases().empty() ? std::nullopt : known(result.Image.Bytes);
-  const FileBytes written = FileBytesOf(std::move(result.Image));
+  const auto name = databases.Databases().empty() ? std::nullopt : known(result->Image.Bytes);
+  const FileBytes written = FileBytesOf(std::move(result->Image));
   if (!written.Error.empty()) {
     Refuse({Cp437(written.Error + ".")});
     return std::nullopt;
@@ -235,12 +235,12 @@ std::optional<std::string> PatchKey(const FileEntry& entry, FileBrowser& browser
   std::vector<std::u32string> said;
   said.push_back(DisplayName(entry.Name) + Cp437(" + ") + DisplayName(chosen->Name) +
                  Cp437(" -> ") + DisplayName(out));
-  for (const PatchStep& step : result.Steps) {
+  for (const PatchStep& step : result->Steps) {
     said.push_back(Cp437(std::string(PatchKindName(step.Kind)) + ": ") + DisplayName(step.Why));
     if (step.TargetCrcStated && step.TargetCrcAgrees)
       said.push_back(Cp437("Target CRC-32: " + Crc32Hex(step.TargetCrc) + ", as the patch states"));
   }
-  said.push_back(ChecksumText(result.Cart));
+  said.push_back(ChecksumText(result->Cart));
   if (!databases.Databases().empty()) {
     said.push_back(Cp437("Database: ") + (name ? DisplayName(*name) : Cp437("not found")));
   }

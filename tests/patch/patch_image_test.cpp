@@ -48,11 +48,11 @@ TEST(IpsHeaderChoice, TheWeakerEvidenceInOrder) {
     SCOPED_TRACE(c.Name);
     const PatchInput input{"p.ips", c.Patch};
     const PatchImageResult result = PatchImage(ImageOf(c.FileHeadered), std::span(&input, 1), {});
-    ASSERT_FALSE(result.Refused) << *result.Refused;
-    ASSERT_EQ(result.Steps.size(), 1u);
-    EXPECT_EQ(result.Steps[0].Headered, c.ChosenHeadered);
-    EXPECT_EQ(result.Steps[0].Why, c.Why);
-    EXPECT_EQ(result.Image.Bytes[0x40000 - (c.ChosenHeadered ? 512 : 0)], 4);
+    ASSERT_TRUE(result) << result.Error;
+    ASSERT_EQ(result->Steps.size(), 1u);
+    EXPECT_EQ(result->Steps[0].Headered, c.ChosenHeadered);
+    EXPECT_EQ(result->Steps[0].Why, c.Why);
+    EXPECT_EQ(result->Image.Bytes[0x40000 - (c.ChosenHeadered ? 512 : 0)], 4);
   }
 }
 
@@ -68,15 +68,15 @@ TEST(PatchImage, AUpsOnItsTargetGivesItsSourceBack) {
   image.SourceSize = static_cast<std::int64_t>(target.size());
   const PatchInput input{"fix.ups", ups};
   const PatchImageResult result = PatchImage(std::move(image), std::span(&input, 1), {});
-  ASSERT_FALSE(result.Refused) << *result.Refused;
-  EXPECT_EQ(result.Image.Bytes, source);
-  EXPECT_EQ(result.Steps[0].Why,
+  ASSERT_TRUE(result) << result.Error;
+  EXPECT_EQ(result->Image.Bytes, source);
+  EXPECT_EQ(result->Steps[0].Why,
             "as made for a headerless image: the image's CRC-32 is the patch's target, so it is "
             "undone, back to its source");
-  EXPECT_TRUE(result.Steps[0].TargetCrcAgrees);
+  EXPECT_TRUE(result->Steps[0].TargetCrcAgrees);
 }
 
-// Patches in order, each on the result of the one before; one that breaks stops the rest and
+// Patches in order, each on the result of the one before; one that breaks refuses the whole and
 // says which it was.
 TEST(PatchImage, PatchesInOrderAndTheOneThatBreaksNamed) {
   const Bytes first = test::IpsWriter().Data(0x40000, {7, 7}).End();
@@ -84,15 +84,13 @@ TEST(PatchImage, PatchesInOrderAndTheOneThatBreaksNamed) {
   const Bytes broken = test::IpsWriter().Data(0x40001, {9}).Body();
   const PatchInput both[] = {{"first.ips", first}, {"second.ips", second}};
   const PatchImageResult ok = PatchImage(ImageOf(false), both, {});
-  ASSERT_FALSE(ok.Refused);
-  EXPECT_EQ(ok.Image.Bytes[0x40000], 7);
-  EXPECT_EQ(ok.Image.Bytes[0x40001], 9);
+  ASSERT_TRUE(ok) << ok.Error;
+  EXPECT_EQ(ok->Image.Bytes[0x40000], 7);
+  EXPECT_EQ(ok->Image.Bytes[0x40001], 9);
   const PatchInput withBroken[] = {{"first.ips", first}, {"broken.ips", broken}};
   const PatchImageResult refused = PatchImage(ImageOf(false), withBroken, {});
-  ASSERT_TRUE(refused.Refused);
-  EXPECT_EQ(*refused.Refused,
-            "broken.ips: broken at byte 11: the patch ends before its end marker");
-  EXPECT_EQ(refused.Steps.size(), 1u);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error, "broken.ips: broken at byte 11: the patch ends before its end marker");
 }
 
 }  // namespace
