@@ -14,7 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (db) {
     for (const vornis::DatRom& rom : db->Roms)
       if (db->Find(rom.Size, rom.Crc32).empty() || rom.Game >= db->Games.size()) __builtin_trap();
-  } else if (error.Reason.empty() || error.Line < 0) {
+    for (const vornis::DatGame& game : db->Games)
+      if (game.Parent != vornis::NoParent && game.Parent >= db->Games.size()) __builtin_trap();
+  } else if ((error.Reason.empty() && !error.Note) || error.Line < 0) {
+    // Only a note may come without a reason: a header-skipper file of the copier header,
+    // which needs no word.
     __builtin_trap();
   }
   return 0;
