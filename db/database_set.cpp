@@ -111,10 +111,13 @@ const std::vector<Database>& DatabaseSet::Numbers() {
   if (loaded_) return databases_;
   if (numbered_) return numbers_;
   numbered_ = true;
-  std::vector<IndexEntry> index = LoadDatabaseIndex(indexPath_);
+  const std::vector<std::string> files = DatabaseFiles(options_, errors_);
+  // No file, no index to read (--no-dat, an empty folder).
+  std::vector<IndexEntry> index =
+      files.empty() ? std::vector<IndexEntry>{} : LoadDatabaseIndex(indexPath_);
   std::vector<IndexEntry> fresh;
   bool changed = false;
-  for (const std::string& path : DatabaseFiles(options_, errors_)) {
+  for (const std::string& path : files) {
     Source source{path, false, {}};
     struct stat st {};
     const bool looked = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
