@@ -11,6 +11,7 @@
 #include "tests/cli/program_output.h"
 #include "tests/support/archive_maker.h"
 #include "tests/support/dat_writer.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkimage/copier_files.h"
 #include "tools/mkimage/image_builder.h"
@@ -101,6 +102,11 @@ TEST(CliCopierFiles, AnInterleavedMemberOfAnArchiveMatchesToo) {
   EXPECT_EQ(records[0]["interleaved"], true);
   EXPECT_EQ(records[0]["crc32"], Crc32Text(h.Crc32));
   EXPECT_EQ(records[0]["sha1"], Sha1Text(h.Sha1));
+  // Converted from the archive, the interleave undone on the member's stream.
+  const test::ProgramOutput copy =
+      test::RunVornis({"convert", "--to", "sfc", "game.zip"}, dir.Path());
+  ASSERT_EQ(copy.ExitCode, 0) << copy.Err;
+  EXPECT_TRUE(test::ReadBytes(dir.Path() / "GAME.SFC") == plain);
 }
 
 }  // namespace
