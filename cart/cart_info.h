@@ -55,6 +55,12 @@ struct CartInfoRecord {
   CopierHeaderFields CopierSays;
   bool Interleaved = false;
   bool InterleaveUnclear = false;
+  // Another kind than a cartridge (cart/cart_kind.h): a Satellaview pack or a Sufami Turbo
+  // image, with the title and date its own header holds. The design's fields above are read
+  // as for a cartridge all the same; what shows them shows these in their place.
+  std::uint8_t KindCode = 0;  // a CartKind
+  std::string KindTitle;
+  int KindMonth = 0, KindDay = 0;
 };
 
 // Size codes run to 13 (64 Mbit) on real cartridges. Codes above MaxSizeCode are held as

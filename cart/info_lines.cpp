@@ -58,17 +58,24 @@ std::vector<InfoLine> InfoProbeLines(const FileEntry& entry, bool isImage,
                                      const CartInfoRecord& info) {
   std::vector<InfoLine> lines{Line(3, " File Format: ", info.FormatName.str())};
   if (!isImage) return lines;
-  lines.push_back(InfoLine{4, 1, "    ROM Name: ", info.RomName.str(), false, true});
+  // A Satellaview pack or a Sufami Turbo image: its own title, and the file's size.
+  const bool otherKind = info.KindCode != 0;
+  lines.push_back(InfoLine{
+      4, 1, "    ROM Name: ", otherKind ? info.KindTitle.substr(0, 22) : info.RomName.str(), false,
+      true});
   lines.push_back(Line(5, "   Version #: ", Decimal(info.Version)));
   lines.push_back(
       Line(6, "    Maker ID: ", info.MakerName.str() + " (" + MakerCode(info.MakerId) + ")"));
   // A code that is no size is shown as the code it is, and says nothing of a split.
   const std::string notASize = NotASizeText(info.HeaderBytes[ExtendedHeaderSize + RomSizeCodeByte]);
-  const std::string romSize = notASize.empty() ? Decimal(info.RomSizeMbit) + "Mbit" : notASize;
+  const std::int64_t fileMbit = (entry.Size - info.HeaderSize) / BytesPerMbit;
+  const std::string romSize = otherKind          ? Decimal(fileMbit) + "Mbit"
+                              : notASize.empty() ? Decimal(info.RomSizeMbit) + "Mbit"
+                                                 : notASize;
   lines.push_back(Line(7, "    ROM Size: ", romSize));
   // A size of 1000 Mbit or more reaches column 22: the mark then follows it after one blank
   // instead of covering it.
-  if (notASize.empty() && ShowsSplitMark(entry, info)) {
+  if (!otherKind && notASize.empty() && ShowsSplitMark(entry, info)) {
     const int end = ValueColumn + static_cast<int>(romSize.size());
     lines.push_back(
         InfoLine{7, end > SplitMarkColumn ? end + 1 : SplitMarkColumn, "", "(Split file?)", false});

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "cart/cart_info.h"
+#include "cart/cart_kind.h"
 #include "cart/copier_layout.h"
 #include "cart/header_place.h"
 #include "cart/interleave.h"
@@ -176,6 +177,23 @@ std::optional<CartInfoRecord> ReadImage(const OpenImage& file, std::int64_t list
         saysHiRom && row.InterleavesHiRom && !VouchesFor(info.Mapping, *chosen);
   }
   const HeaderBlock& header = *chosen;
+
+  // Kinds with a header of their own: a Sufami Turbo image by its first bytes, a Satellaview
+  // pack where no cartridge header vouches for its place.
+  std::array<std::uint8_t, 32> start{};
+  std::optional<CartKindFacts> kind;
+  if (ReadWithin(file, start.data(), start.size(), base, SiteReadHeader) == start.size())
+    kind = SufamiTurboOf(start.data());
+  if (!kind && !interleaved && !VouchesFor(info.Mapping, header)) {
+    kind = SatellaviewOf(lo, CartMapping::LoROM);
+    if (!kind && hi) kind = SatellaviewOf(*hi, CartMapping::HiROM);
+  }
+  if (kind) {
+    info.KindCode = static_cast<std::uint8_t>(kind->Kind);
+    info.KindTitle = kind->Title;
+    info.KindMonth = kind->Month;
+    info.KindDay = kind->Day;
+  }
 
   // The extended header lies just before the header, so the file holds it whenever it holds
   // the header.

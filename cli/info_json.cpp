@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cart/cart_features.h"
+#include "cart/cart_kind.h"
 #include "cart/copier_check.h"
 #include "cart/info_lines.h"
 #include "cli/printable.h"
@@ -85,6 +86,7 @@ void WriteInfoJson(JsonText& j, const FileReport& r) {
   if (image) {
     j.Field("interleaved", r.Info.Interleaved);
     j.Field("interleave_unclear", r.Info.InterleaveUnclear);
+    j.Field("kind", CartKindKey(static_cast<CartKind>(r.Info.KindCode)));
     // What the copier header says, field by field, and whether the image agrees.
     j.Key("copier_fields");
     j.BeginObject();
@@ -112,7 +114,10 @@ void WriteInfoJson(JsonText& j, const FileReport& r) {
   const CartInfoRecord& info = r.Info;
   const ImageFacts& f = r.Facts;
   std::string romName;
-  for (const char32_t ch : RomNameGlyphs(info.RomName.view())) AppendUtf8(romName, ch);
+  // A Satellaview pack or a Sufami Turbo image goes by its own title.
+  const std::string_view name =
+      info.KindCode != 0 ? std::string_view(info.KindTitle) : info.RomName.view();
+  for (const char32_t ch : RomNameGlyphs(name)) AppendUtf8(romName, ch);
   j.Field("rom_name", romName);
   j.Field("title", HeaderTitle(f));
   j.Field("version", info.Version);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cart/cart_features.h"
+#include "cart/cart_kind.h"
 #include "cart/copier_check.h"
 #include "cart/part_set.h"
 #include "cli/printable.h"
@@ -133,11 +134,19 @@ std::vector<std::string> InfoText(const FileReport& r) {
     text.push_back(c.Label + c.Text());
   if (const std::string set = PartSetText(r.Given); !set.empty())
     text.push_back("        Part: " + PrintableName(set));
-  text.push_back("    Checksum: " + Hex(f.Word(ChecksumAt), 4, true) + " (complement " +
-                 Hex(f.Word(ComplementAt), 4, true) + ")" +
-                 (f.ChecksumValid
-                      ? ", right"
-                      : ", wrong: the image sums to " + Hex(f.ComputedChecksum, 4, true)));
+  const std::string kind = CartKindText(r.Info.KindCode, r.Info.KindMonth, r.Info.KindDay);
+  if (!kind.empty()) {
+    text.push_back("        Kind: " + kind);
+    // Its checksum follows its own rules, which are not the cartridge's: not claimed.
+    text.push_back("    Checksum: not claimed for a " +
+                   std::string(CartKindName(static_cast<CartKind>(r.Info.KindCode))));
+  } else {
+    text.push_back("    Checksum: " + Hex(f.Word(ChecksumAt), 4, true) + " (complement " +
+                   Hex(f.Word(ComplementAt), 4, true) + ")" +
+                   (f.ChecksumValid
+                        ? ", right"
+                        : ", wrong: the image sums to " + Hex(f.ComputedChecksum, 4, true)));
+  }
   text.push_back("       CRC32: " + Hex(f.Crc32, 8, false));
   text.push_back("       SHA-1: " + Sha1Text(f.Hashes.Image.Sha1));
   if (r.DatabasesRead) text.push_back("    Database: " + MatchText(r.Match));

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cart/cart_features.h"
+#include "cart/cart_kind.h"
 #include "cart/checksum.h"
 #include "cart/copier_check.h"
 #include "cart/header_place.h"
@@ -93,6 +94,9 @@ std::vector<DetailsRow> DetailsRows(const DetailsFacts& f) {
         {"      Copier: ", CopierLayoutText(f.Info) + (says.empty() ? ", header agrees" : says)});
   }
   if (!f.PartSet.empty()) rows.push_back({"        Part: ", f.PartSet, true});
+  if (const std::string kind = CartKindText(f.Info.KindCode, f.Info.KindMonth, f.Info.KindDay);
+      !kind.empty())
+    rows.push_back({"        Kind: ", kind + " (its checksum not claimed)"});
   return rows;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "cart/cart_kind.h"
 #include "cart/copier_check.h"
 #include "cart/header_place.h"
 #include "cart/interleave.h"
@@ -224,6 +225,47 @@ TEST_F(CopierLayoutTest, Spc7110HeaderAtTheHiRomPlace) {
   EXPECT_EQ(CartInfo.HeaderOffset, 0xFFC0);
   EXPECT_EQ(CartInfo.RomName, "SPC7110 TEST");
   EXPECT_EQ(CartInfo.RomSizeMbit, 32);
+}
+
+}  // namespace
+}  // namespace vornis::test
+
+namespace vornis::test {
+namespace {
+
+class CartKindTest : public ProbeFixture {};
+
+// A Sufami Turbo game and its BIOS by their first bytes, a Satellaview pack by its header:
+// each named as what it is, with its own title and date, where a cartridge's reading would
+// run its title into the flags.
+TEST_F(CartKindTest, SatellaviewAndSufamiTurboAreToldByTheirOwnHeaders) {
+  std::vector<std::uint8_t> st(1 << 19, 0x11);
+  std::memcpy(st.data(), "BANDAI SFC-ADX\0\0POCKET TEST   ", 30);
+  ASSERT_TRUE(Probe(WriteBytes("POCKET.ST", st)));
+  EXPECT_EQ(CartInfo.KindCode, static_cast<std::uint8_t>(CartKind::SufamiTurbo));
+  EXPECT_EQ(CartInfo.KindTitle, "POCKET TEST");
+  std::memcpy(st.data() + 0x10, "SFC-ADX BACKUP", 14);
+  ASSERT_TRUE(Probe(WriteBytes("BIOS.ST", st)));
+  EXPECT_EQ(CartInfo.KindCode, static_cast<std::uint8_t>(CartKind::SufamiTurboBios));
+
+  std::vector<std::uint8_t> bs(1 << 20, 0x00);
+  std::uint8_t* h = bs.data() + 0x7FC0;
+  std::memcpy(h, "BROADCAST PACK  ", 16);
+  h[0x10] = 0x01;  // block allocation
+  h[0x16] = 4 << 4;
+  h[0x17] = 12 << 3;
+  h[0x18] = 0x20;
+  h[0x19] = 0x00;
+  h[0x1A] = 0x33;
+  ASSERT_TRUE(Probe(WriteBytes("PACK.BS", bs)));
+  EXPECT_EQ(CartInfo.KindCode, static_cast<std::uint8_t>(CartKind::Satellaview));
+  EXPECT_EQ(CartInfo.KindTitle, "BROADCAST PACK");
+  EXPECT_EQ(CartKindText(CartInfo.KindCode, CartInfo.KindMonth, CartInfo.KindDay),
+            "Satellaview memory pack, dated 4/12");
+
+  // A cartridge whose own header vouches for its place stays a cartridge.
+  ASSERT_TRUE(Probe(WriteImage("CART.SFC", mkimage::RealImage(CartMapping::LoROM, 8, false))));
+  EXPECT_EQ(CartInfo.KindCode, 0);
 }
 
 }  // namespace
