@@ -183,8 +183,13 @@ void DesignHeader(std::vector<std::uint8_t>& file, std::int64_t claimed) {
   std::uint8_t sum = 0;
   for (std::size_t i = 17; i <= 32 && i < file.size(); ++i)
     sum = static_cast<std::uint8_t>(sum + file[i]);
-  const std::size_t at = static_cast<std::size_t>(
-      (sum == 0 && file.size() > 32 && claimed % 1024 == Unit ? Unit : 0) + NameAt);
+  // Past the copier header the layout table tells (its ID bytes count, not only the sum).
+  vornis::CopierHeader first{};
+  for (std::size_t i = 0; i < first.size() && i < file.size(); ++i) first[i] = file[i];
+  const vornis::CopierLayout layout = vornis::TellCopierLayout(
+      first, sum == 0 && file.size() > 32,
+      claimed % 1024 == Unit && file.size() >= static_cast<std::size_t>(Unit));
+  const std::size_t at = static_cast<std::size_t>(vornis::LayoutRow(layout).HeaderSize + NameAt);
   if (file.size() < at + vornis::HeaderBlockSize) return;
   const std::size_t length = 1 + file[at] % 21;
   for (std::size_t i = 0; i < 21; ++i)
