@@ -251,6 +251,24 @@ TEST(CliIdentify, AnyFileAndAnImageWithFirmwareAppended) {
   EXPECT_FALSE(nlohmann::json::parse(none.Out)[0].contains("sha1"));
 }
 
+// A file shorter than a cartridge header's fields is hashed whole like any other, not taken
+// for one that changed while it was read.
+TEST(CliIdentify, AFileShorterThanAHeaderIsIdentifiedWhole) {
+  test::TempDir dir;
+  const std::vector<std::uint8_t> tiny = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  ASSERT_TRUE(mkimage::WriteFile(dir / "tiny.bin", tiny));
+  ImageHasher hasher;
+  hasher.Feed(tiny);
+  const Hashes h = hasher.Finish().Image;
+  ASSERT_TRUE(dir.AddFile("set.dat", test::LogiqxDat({{"Tiny (World)", {RomOf(h)}}})));
+  const test::ProgramOutput run =
+      test::RunVornis({"info", "--json", "--dat", "set.dat", "tiny.bin"}, dir.Path());
+  EXPECT_EQ(run.Err, "");
+  const nlohmann::json json = nlohmann::json::parse(run.Out);
+  EXPECT_EQ(json[0]["match"]["name"], "Tiny (World)");
+  EXPECT_EQ(json[0]["sha1"], Sha1Text(h.Sha1));
+}
+
 // Names from a database are outside input: shown escaped, never a path, JSON valid whatever
 // they hold.
 TEST(CliIdentify, AHostileDatabaseNameNeverActsNorBecomesAPath) {
