@@ -78,6 +78,25 @@ const ArchiveMember* MemberWalk::NextZip() {
 }
 
 const ArchiveMember* MemberWalk::NextEntry() {
+  // A fault inside the last member's data leaves libarchive's reader where it stopped, and the
+  // headers it would find from there need not be the archive's: the walk goes on from a new
+  // opening, moved past the entries before by their headers alone, as the listing reads them.
+  if (attached_ && !reader_.Error().empty()) {
+    ArchiveHandle::Opened opened = ArchiveHandle::Open(path_);
+    std::unique_ptr<ArchiveHandle> again = std::move(opened.Made);
+    if (!again || again->Identity() != identity_) {
+      error_ = again || opened.Error.empty() ? std::string(ArchiveChangedReason) : opened.Error;
+      return nullptr;
+    }
+    for (std::size_t i = 0; i < entry_; ++i) {
+      if (!again->PassOverEntry() || again->Next() == nullptr) {
+        error_ = again->AtEnd() ? std::string(ArchiveChangedReason) : again->Fault();
+        return nullptr;
+      }
+    }
+    handle_ = std::move(again);
+  }
+  attached_ = false;
   if (!handle_->PassOverEntry()) {
     error_ = handle_->Fault();
     return nullptr;
@@ -97,7 +116,7 @@ const ArchiveMember* MemberWalk::NextEntry() {
     current_.Encrypted = LibArchive()->archive_entry_is_encrypted(e) != 0;
     if (LibArchive()->archive_entry_size_is_set(e)) {
       current_.Size = LibArchive()->archive_entry_size(e);
-      reader_.Attach(*handle_, current_);
+      attached_ = reader_.Attach(*handle_, current_);
     } else if (!current_.Encrypted) {
       // No size stated (a compressed single file): measured here, then read from a second
       // opening, since the probe needs the size before the first byte.
@@ -108,7 +127,7 @@ const ArchiveMember* MemberWalk::NextEntry() {
       }
       reader_.Open(path_, identity_, current_);
     } else {
-      reader_.Attach(*handle_, current_);
+      attached_ = reader_.Attach(*handle_, current_);
     }
     return &current_;
   }

@@ -56,6 +56,7 @@ class MemberWalk {
   std::unique_ptr<ArchiveHandle> handle_;
   std::size_t entry_ = 0;  // entries of any kind handle_ has given
   std::size_t listed_ = 0;
+  bool attached_ = false;  // reader_ reads the entry handle_ stands at
   ArchiveMember current_;
   MemberReader reader_;
   std::string error_;

@@ -6,7 +6,8 @@
 // it, a member never yields more than its stated size, a member read to its end without a
 // fault yields exactly that size, a refused member (too large, encrypted) yields nothing, every
 // reason and fault is printable ASCII, and the probe on the windows of a member agrees with the
-// probe on the same bytes held whole, wherever they were cut.
+// probe on the same bytes held whole, wherever they were cut; and the one pass over the archive
+// meets the listing's members in order, each with the bytes the reader gives it alone.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -26,6 +27,7 @@
 
 #include "archive/archive_listing.h"
 #include "archive/member_reader.h"
+#include "archive/member_walk.h"
 #include "archive/zip_listing.h"
 #include "cart/probe_source.h"
 #include "cart/probe_windows.h"
@@ -145,6 +147,62 @@ void CompareWithLibArchive() {
         "the zip reader and libarchive list the archive differently");
 }
 
+// A member's bytes up to ReadLimit, and whether it read to its end without a fault.
+std::vector<std::uint8_t> ReadUpToLimit(vornis::ByteStream& s, bool& whole) {
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[4096];
+  whole = false;
+  while (static_cast<std::int64_t>(bytes.size()) < ReadLimit) {
+    const long n = s.Read(buffer, sizeof buffer);
+    if (n < 0) return bytes;
+    if (n == 0) {
+      whole = true;
+      return bytes;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  return bytes;
+}
+
+// The one pass over the archive meets the listing's members in their order, and gives each of
+// the first ones the bytes the reader gives it alone. A damaged archive may end elsewhere.
+void WalkAgrees(const ArchiveListing& listing) {
+  vornis::MemberWalk walk;
+  if (!walk.Open(path)) {
+    Check(Printable(walk.Error()), "a walk fault that is not printable");
+    return;
+  }
+  std::size_t i = 0;
+  bool faulted = false;  // after a fault inside a member, libarchive may find the rest otherwise
+  for (const ArchiveMember* m; (m = walk.Next()) != nullptr; ++i) {
+    // Where the listing stopped at a fault, reading the members' data may find more beyond it
+    // than libarchive's skip did.
+    if (i >= listing.Members.size()) {
+      Check(!listing.Error.empty() || faulted, "the walk meets more members than the listing");
+      break;
+    }
+    if (faulted) break;
+    const ArchiveMember& listed = listing.Members[i];
+    Check(m->Path == listed.Path && m->Size == listed.Size && m->Entry == listed.Entry,
+          "the walk and the listing disagree on a member");
+    if (i >= MembersRead) continue;
+    bool walkedWhole = false, aloneWhole = false;
+    const std::vector<std::uint8_t> walked = ReadUpToLimit(walk.Stream(), walkedWhole);
+    Check(Printable(walk.Stream().Error()), "a member fault that is not printable");
+    vornis::MemberReader reader;
+    std::vector<std::uint8_t> alone;
+    if (reader.Open(path, listing.Identity, listed)) alone = ReadUpToLimit(reader, aloneWhole);
+    if (walkedWhole && aloneWhole)
+      Check(walked == alone, "the walk and the reader give a member different bytes");
+    if (walkedWhole)
+      Check(static_cast<std::int64_t>(walked.size()) == m->Size,
+            "a walked member that ended short");
+  }
+  // Where it ends is libarchive's to say: a damaged zip it reads as a stream may end sooner when
+  // its members' data is read than when it is skipped.
+  Check(Printable(walk.Error()), "a walk fault that is not printable");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -180,5 +238,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t piece = 1 + (size * 7919) % 70000;
   for (std::size_t i = 0; i < listing.Members.size() && i < MembersRead; ++i)
     ReadMember(listing, listing.Members[i], piece);
+  WalkAgrees(listing);
   return 0;
 }
