@@ -38,7 +38,7 @@ constexpr std::int64_t DesignedFieldsEnd = 0x1C;
 
 // Numbers of the probe's call sites, the OOOO of "Runtime error NNN at 0002:OOOO.".
 constexpr std::uint16_t SiteOpen = 0x0001;
-constexpr std::uint16_t SiteStat = 0x0002;
+// 0x0002 was a stat of the open file, no longer made; the numbers are never given again.
 constexpr std::uint16_t SiteReadSum = 0x0003;
 constexpr std::uint16_t SiteReadHeader = 0x0004;
 constexpr std::uint16_t SiteClose = 0x0005;
@@ -246,8 +246,14 @@ std::optional<CartInfoRecord> Probe(const FileEntry& entry, Failure& failure) {
       case ENODEV:
         break;
       default:
+        // A descriptor the process or the system cannot spare fails the walk's first open, but
+        // it is the open that failed, as a look by name would have found the file: the site
+        // users have always been told for it.
         if (!opened.ForeignLink)
-          failure = Failure{opened.Errno, opened.AtOpen ? SiteOpen : SiteStatName};
+          failure = Failure{opened.Errno,
+                            opened.AtOpen || opened.Errno == EMFILE || opened.Errno == ENFILE
+                                ? SiteOpen
+                                : SiteStatName};
     }
     return std::nullopt;
   }

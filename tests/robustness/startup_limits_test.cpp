@@ -80,7 +80,7 @@ TEST(StartupLimits, FullFileTableEndsInAFileErrorAndTheModesStay) {
   EXPECT_EQ(status->Code, 4)
       << text;  // the sanitizers' leak check at the end needs files of its own
 #endif
-  EXPECT_NE(text.find("Runtime error 004 at 0002:"), std::string::npos) << text;
+  EXPECT_NE(text.find("Runtime error 004 at 0002:0001."), std::string::npos) << text;
   const auto modes = s.Termios();
   EXPECT_TRUE(modes && (modes->c_lflag & (ICANON | ECHO)) == (ICANON | ECHO)) << text;
 
