@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "patch/patch_image.h"
+#include "patch/patch_numbers.h"
 #include "tests/support/patch_writer.h"
 #include "tools/mkimage/image_builder.h"
 
@@ -74,6 +76,61 @@ TEST(PatchImage, AUpsOnItsTargetGivesItsSourceBack) {
             "as made for a headerless image: the image's CRC-32 is the patch's target, so it is "
             "undone, back to its source");
   EXPECT_TRUE(result->Steps[0].TargetCrcAgrees);
+}
+
+// A BPS whose result is not the target it states, or whose own bytes do not hash to its own
+// CRC-32, is refused; --force applies it and says what was passed over.
+TEST(PatchImage, ABpsThatBreaksItsPromiseIsRefusedUnlessForced) {
+  const Bytes source = ImageOf(false).Bytes;
+  Bytes target = source;
+  target[0x50000] = 0x42;
+  Bytes claimed = target;
+  claimed[0x50001] = 0x43;
+  const auto write = [&](const Bytes& states) {
+    return test::BpsWriter(source, target.size())
+        .SourceRead(0x50000)
+        .TargetRead({0x42})
+        .SourceRead(target.size() - 0x50001)
+        .End(states);
+  };
+  const Bytes lying = write(claimed);
+  Bytes damaged = write(target);
+  // The byte the TargetRead stores (after its action, 0x81): the actions still hold together,
+  // its own CRC-32 no longer does.
+  const Bytes mark = {0x81, 0x42};
+  const auto stored = std::search(damaged.begin(), damaged.end(), mark.begin(), mark.end());
+  ASSERT_NE(stored, damaged.end());
+  *(stored + 1) ^= 0x01;
+  struct Case {
+    const char* Name;
+    const Bytes& Patch;
+    std::string Refusal;
+    std::string Forced;
+  };
+  const Case cases[] = {
+      {"lying.bps", lying,
+       "lying.bps: the result is not what the patch promised: target CRC-32 " +
+           Crc32Hex(test::Crc(claimed)) + ", result " + Crc32Hex(test::Crc(target)),
+       "the result's CRC-32 " + Crc32Hex(test::Crc(target)) + " is not the target's " +
+           Crc32Hex(test::Crc(claimed))},
+      {"damaged.bps", damaged,
+       "damaged.bps: damaged: its bytes do not hash to the CRC-32 it states (--force applies it "
+       "all the same)",
+       "the patch's own CRC-32 is wrong"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const PatchInput input{c.Name, c.Patch};
+    const PatchImageResult refused = PatchImage(ImageOf(false), std::span(&input, 1), {});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Error, c.Refusal);
+    PatchImageOptions force;
+    force.Force = true;
+    const PatchImageResult forced = PatchImage(ImageOf(false), std::span(&input, 1), force);
+    ASSERT_TRUE(forced) << forced.Error;
+    ASSERT_FALSE(forced->Steps[0].Forced.empty());
+    EXPECT_EQ(forced->Steps[0].Forced[0], c.Forced);
+  }
 }
 
 // Patches in order, each on the result of the one before; one that breaks refuses the whole and
