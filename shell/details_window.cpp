@@ -1,11 +1,14 @@
 #include "shell/details_window.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "archive/archive_listing.h"
 #include "archive/member_name.h"
 #include "archive_image/member_image.h"
 #include "cart/part_set.h"
@@ -91,6 +94,9 @@ class Subject {
   // The image's hashes for what plan asks, chip ranges included, or why they could not be read.
   virtual ImageReadResult Read(const CartInfoRecord& image, const std::vector<Database>& dbs,
                                HashPlan plan, const DigestProgress& progress) const = 0;
+  // For a file that is no image: what it is to be read as, whole, to be matched; nothing when
+  // it cannot be looked at (an archive's member is not).
+  virtual std::optional<CartInfoRecord> AsWholeFile() const { return std::nullopt; }
 };
 
 class FileSubject : public Subject {
@@ -108,6 +114,13 @@ class FileSubject : public Subject {
     else
       out.FormatName = std::string(probe.Info.FormatName.view());
     return out;
+  }
+  std::optional<CartInfoRecord> AsWholeFile() const override {
+    struct stat st {};
+    if (::stat(entry_.Name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    CartInfoRecord whole;
+    whole.Identity = IdentityOf(st);
+    return whole;
   }
   ImageReadResult Read(const CartInfoRecord& image, const std::vector<Database>& dbs, HashPlan plan,
                        const DigestProgress& progress) const override {
@@ -178,7 +191,40 @@ std::optional<ProgramEnd> WriteBody(const Subject& subject, DatabaseSet& databas
     return std::nullopt;
   }
   if (!probe.Image) {
+    // No image, but hashed whole and matched where a database could hold it (a prototype of
+    // an odd size, chip firmware).
+    const std::optional<CartInfoRecord> whole = subject.AsWholeFile();
+    if (!whole || whole->Identity.Size <= 0 || whole->Identity.Size > MaxMemberSize ||
+        !MayMatch(databases.Numbers(), whole->Identity.Size, 0)) {
+      WriteRow(FirstRow + 1, " File Format: ", Cp437(probe.FormatName));
+      return std::nullopt;
+    }
+    Progress progress;
+    ImageReadResult read =
+        subject.Read(*whole, databases.Numbers(),
+                     HashPlanFor(databases.Numbers(), whole->Identity.Size, 0), std::ref(progress));
+    if (read.What == ReadOutcome::Stopped) return CtrlBreakEnd();
+    WriteRow(ProgressRow, "", U"");
+    // The design's row once the file is read, the hashes and the match below it.
     WriteRow(FirstRow + 1, " File Format: ", Cp437(probe.FormatName));
+    if (read.What == ReadOutcome::Failed) {
+      WriteRow(FirstRow + 2, "       Error: ", DisplayName(read.Error));
+      return std::nullopt;
+    }
+    const ImageHashes& hashes = read.Made.Hashes;
+    WriteRow(FirstRow + 2, "       CRC32: ", Cp437(Crc32Text(hashes.Image.Crc32)));
+    WriteRow(FirstRow + 3, "       SHA-1: ", Cp437(Sha1Text(hashes.Image.Sha1)));
+    const std::optional<DatabaseMatch> m = databases.Match(hashes);
+    if (!m) {
+      WriteRow(FirstRow + 4, "    Database: ", Cp437("not found"));
+    } else {
+      WriteRow(FirstRow + 4, "    Database: ", DisplayName(m->Name), true);
+      WriteRow(FirstRow + 5, "        From: ", DisplayName(m->Database), true);
+      WriteRow(FirstRow + 6, "      Status: ",
+               Cp437(m->BadDump    ? "bad dump"
+                     : m->Verified ? "verified"
+                                   : "CRC-32 only"));
+    }
     return std::nullopt;
   }
   const CartInfoRecord& image = *probe.Image;

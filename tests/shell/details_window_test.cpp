@@ -137,6 +137,35 @@ TEST(DetailsWindow, WhatIsNotAnImageAndWhatADatabaseCannotDo) {
             "    Not Read: cut.dat:1: the file ends…rom block begun at line 1\n");
 }
 
+// A file the probe takes for no image, of a size a database lists (a prototype of 945,507
+// bytes), is hashed whole and matched below the design's "Not an image".
+TEST(DetailsWindow, AFileThatIsNoImageIsStillIdentified) {
+  test::TempDir dir;
+  test::ToolkitFixture tk;
+  std::vector<std::uint8_t> odd(945'507);
+  for (std::size_t i = 0; i < odd.size(); ++i) odd[i] = static_cast<std::uint8_t>(i * 13 + i / 509);
+  ASSERT_TRUE(mkimage::WriteFile("PROTO.BIN", odd));
+  ImageHasher hasher;
+  hasher.Feed(odd);
+  const Hashes h = hasher.Finish().Image;
+  ASSERT_TRUE(dir.AddFile(
+      "set.dat", test::LogiqxDat({{"Proto (Japan) (Proto)",
+                                   {{h.Size, Crc32Text(h.Crc32), Sha1Text(h.Sha1), 0}}}})));
+  DatabaseSet dbs = DatabasesAt("set.dat");
+  const Screen s = DetailsScreen(tk.Console, EntryFor("PROTO.BIN", h.Size), dbs);
+  EXPECT_EQ(test::Region(s, 9, 5, 72, 10),
+            " File Format: Not an image                                      \n"
+            "       CRC32: " +
+                Crc32Text(h.Crc32) +
+                "                                          \n"
+                "       SHA-1: " +
+                Sha1Text(h.Sha1) +
+                "          \n"
+                "    Database: Proto (Japan) (Proto)                             \n"
+                "        From: set.dat                                           \n"
+                "      Status: verified                                          \n");
+}
+
 // The rows the databases give, for what the window reads: a headered image matched chip by
 // chip (its parts counted from after the header), matched with its header, and no database.
 TEST(DetailsWindow, TheDatabaseRowsOfAHeaderedImage) {
