@@ -490,7 +490,9 @@ void TerminalSession::Draw(const Screen& screen, const RowFlags* before) {
   }
   // The rows that changed, as they are to be shown.
   Rows& rows = rowWork_;
-  RowFlags changed(static_cast<std::size_t>(height_), 0);
+  // Kept from call to call: a marquee tick, ten a second, allocates nothing here.
+  RowFlags& changed = drawnRows_;
+  changed.assign(static_cast<std::size_t>(height_), 0);
   int count = 0;
   const auto show = [&](int y) {
     for (int x = 1; x <= width_; ++x)

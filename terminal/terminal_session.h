@@ -169,6 +169,7 @@ class TerminalSession final : public Console {
   // Room for one present's work, kept from present to present.
   Rows rowWork_ = Rows(DesignHeight, std::vector<ShownCell>(DesignWidth));
   RowFlags changedRows_ = RowFlags(DesignHeight, 0);
+  RowFlags drawnRows_ = RowFlags(DesignHeight, 0);  // Draw's rows to paint, kept from call to call
 };
 
 }  // namespace vornis
