@@ -449,12 +449,11 @@ void FileBrowser::Browse() {
   const BackgroundEnd backgroundEnd;
   KeyCode pending = KeyNone;  // a key that ended a search, still to be done
   for (;;) {
+    // A resize while a search, the sort dialog or a help window had the keys is laid out now.
+    if (pending == KeyNone && s.OnResize) s.OnResize();
     KeyCode key =
         pending != KeyNone ? std::exchange(pending, KeyNone) : KeyboardInput::ReadKeyOrResize();
-    if (key == KeyResize) {
-      if (s.OnResize) s.OnResize();
-      continue;
-    }
+    if (key == KeyResize) continue;  // laid out at the top of the loop
     if (s.Cursor.Move(key)) {
       s.DrawContents();
       continue;

@@ -255,6 +255,24 @@ TEST_F(E2eLargeTerminal, AResizeDuringAConversionAndBackEndsAsDesigned) {
   EXPECT_EQ(std::filesystem::file_size(dir / "BIG.MGD"), std::uintmax_t{1} << 30);
 }
 
+// A search takes the keys as text: the resize it sees is laid out once the search ends.
+TEST_F(E2eLargeTerminal, AResizeDuringASearchIsLaidOutWhenItEnds) {
+  StartIn(132, 43);
+  s->Type("/");
+  s->Type("S");
+  // The search's prompt on the message line (row 40 of 43): the search has the keys.
+  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) { return t.Text(2, 40, 4) == " /S "; }))
+      << Explain(*s, "the search under way");
+  s->Resize(200, 60);
+  // Seen by the search: the screen as it was, in the middle of the grown terminal.
+  ASSERT_TRUE(s->WaitFor([](const TerminalScreen& t) {
+    return t.Cols() == 200 && t.Text(35, 10, 1) == "╔";
+  })) << Explain(*s, "the 132 x 43 screen in the middle");
+  s->Press(Key::Escape);
+  ASSERT_TRUE(s->WaitFor([&](const TerminalScreen& t) { return LaidOut(t, 200, 60); }))
+      << Explain(*s, "laid out for 200 x 60 once the search ended");
+}
+
 TEST_F(E2eLargeTerminal, AResizeAtTheMainScreenLaysItOutAgain) {
   TakeDesign();
   StartIn(132, 43);
