@@ -118,9 +118,14 @@ std::string WriteFixdat(const std::string& path, const std::string& text, bool f
 }
 
 // What the walk would visit, counted before it starts, for the progress line.
+// A folder audited is the collection in it: its own files always, its subfolders with -r.
+WalkOptions AuditWalk(bool recursive) {
+  return WalkOptions{.Recursive = recursive, .Skip = {}, .NamedFolderFiles = true};
+}
+
 void CountFiles(const std::vector<std::string>& files, bool recursive, std::int64_t& count,
                 std::int64_t& bytes) {
-  WalkFiles(files, WalkOptions{recursive, {}}, [&](const WalkedFile& f) {
+  WalkFiles(files, AuditWalk(recursive), [&](const WalkedFile& f) {
     if (interrupted) return;
     ++count;
     struct stat st {};
@@ -433,7 +438,7 @@ int RunAudit(const std::vector<std::string>& files, const AuditOptions& options,
   Auditor auditor(options, databases);
   {
     AuditProgress progress(shown, count, bytes);
-    WalkFiles(files, WalkOptions{options.Recursive, {}}, [&](const WalkedFile& file) {
+    WalkFiles(files, AuditWalk(options.Recursive), [&](const WalkedFile& file) {
       if (!interrupted) auditor.File(file, progress);
     });
   }

@@ -97,7 +97,7 @@ class Walk {
       if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return;
     }
     if (S_ISDIR(st.st_mode)) {
-      if (!Skipped(st)) Folder(path, st, dirFd, name.c_str());
+      if (options_.Recursive && !Skipped(st)) Folder(path, st, dirFd, name.c_str());
       return;
     }
     if (S_ISREG(st.st_mode) && !pseudo) visit_(WalkedFile{path, false, {}, st});
@@ -129,7 +129,7 @@ void WalkFiles(const std::vector<std::string>& names, const WalkOptions& options
       visit(WalkedFile{name, true, {}, std::nullopt});
     } else if (!S_ISDIR(named.Stat.st_mode)) {
       visit(WalkedFile{name, true, {}, named.Stat});
-    } else if (!options.Recursive) {
+    } else if (!options.Recursive && !options.NamedFolderFiles) {
       visit(WalkedFile{name, true, std::string(FolderNeedsRecursion), std::nullopt});
     } else {
       Walk(options, visit).Folder(name, named.Stat, named.Fd.Get(), ".");

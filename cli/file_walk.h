@@ -33,6 +33,9 @@ struct WalkOptions {
   // A folder the walk leaves out wherever it meets it (where convert writes its copies, so
   // that they are not converted again): device and inode.
   std::optional<std::pair<dev_t, ino_t>> Skip;
+  // Without Recursive: a folder named on the command line stands for the files in it, its
+  // subfolders passed over, instead of being refused (audit: a collection is a folder).
+  bool NamedFolderFiles = false;
 };
 
 // Calls visit for each file in order.

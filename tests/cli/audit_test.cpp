@@ -196,10 +196,28 @@ TEST(CliAudit, ExitStatus) {
     EXPECT_NE(locked.Err.find("vornis: roms/locked.sfc: Permission denied"), std::string::npos)
         << locked.Err;
   }
-  EXPECT_EQ(RunVornis({"audit", "--dat", "set.zip", "roms"}, c.dir.Path()).ExitCode, 1);
   EXPECT_EQ(RunVornis({"audit", "--no-dat", "roms"}, c.dir.Path()).ExitCode, 2);
   EXPECT_EQ(RunVornis({"audit", "--dat", "set.zip"}, c.dir.Path()).ExitCode, 2);
   EXPECT_EQ(RunVornis({"audit", "--dat", "gone.dat", "roms/usa.sfc"}, c.dir.Path()).ExitCode, 1);
+}
+
+// A collection is a folder: named without -r it stands for the files in it, its subfolders
+// passed over; -r adds them.
+TEST(CliAudit, AFolderIsItsOwnFilesAndWithRItsSubfoldersToo) {
+  Collection c;
+  ASSERT_TRUE(c.dir.AddDir("roms/more"));
+  ASSERT_TRUE(mkimage::WriteFile(c.dir / "roms/more/europe again.sfc", c.europe));
+  const test::ProgramOutput flat = RunVornis({"audit", "--dat", "set.zip", "roms"}, c.dir.Path());
+  const test::ProgramOutput deep =
+      RunVornis({"audit", "--dat", "set.zip", "-r", "roms"}, c.dir.Path());
+  EXPECT_EQ(flat.ExitCode, 0) << flat.Err;
+  EXPECT_EQ(deep.ExitCode, 0) << deep.Err;
+  EXPECT_EQ(flat.Out.substr(0, flat.Out.find('\n')),
+            "Test Set: 7 of 9 (77.8 %), 1 bad dump, 2 unknown files");
+  EXPECT_EQ(flat.Out.find("roms/more/"), std::string::npos) << flat.Out;
+  EXPECT_NE(deep.Out.find("  duplicate  Game A (Europe): roms/more/europe again.sfc\n"),
+            std::string::npos)
+      << deep.Out;
 }
 
 }  // namespace
