@@ -74,8 +74,10 @@ void FromArchive(PatchInputFile& input, const std::string& path,
   input.Identity = walk.Identity();
   const char* kind = role == PatchInputRole::Image ? "image" : "patch";
   int found = 0;
+  std::size_t members = 0;
   std::vector<std::uint8_t> bytes;
   while (const ArchiveMember* member = walk.Next()) {
+    ++members;
     if (only && member->Path != *only) continue;
     std::string error;
     if (!ReadMember(walk, *member, LimitOf(role), bytes, error)) {
@@ -100,6 +102,12 @@ void FromArchive(PatchInputFile& input, const std::string& path,
   }
   if (!walk.Error().empty()) {
     input.Error = walk.Error();
+    return;
+  }
+  // A file whose first 512 bytes are zeros reads as a tar of nothing but its end mark: an
+  // image whose first bank is empty is such a file. Nothing in it, it is taken for itself.
+  if (members == 0 && !only) {
+    input.Error = NotAnArchive;
     return;
   }
   if (found == 0) input.Error = only ? "no member " + *only : std::string("holds no ") + kind;

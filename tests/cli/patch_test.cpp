@@ -267,6 +267,24 @@ TEST(CliPatch, MadePatchesGiveTheModifiedImageBack) {
   }
 }
 
+// An image whose first 512 bytes are zeros is what an empty tar looks like to the archive
+// reader: it is still the image, to make a patch from and to patch.
+TEST(CliPatch, AnImageStartingWithAnEmptyBlockIsNoArchive) {
+  test::TempDir dir;
+  Bytes orig = Plain();
+  std::fill(orig.begin(), orig.begin() + 512, std::uint8_t{0});
+  Bytes mod = orig;
+  mod[0x20000] ^= 0xFF;
+  ASSERT_TRUE(mkimage::WriteFile(dir / "orig.sfc", orig));
+  ASSERT_TRUE(mkimage::WriteFile(dir / "mod.sfc", mod));
+  const auto made =
+      RunVornis({"patch", "--make-bps", "orig.sfc", "mod.sfc", "-o", "fix.bps"}, dir.Path());
+  ASSERT_EQ(made.ExitCode, 0) << made.Err;
+  const auto applied = RunVornis({"patch", "--no-dat", "orig.sfc", "fix.bps"}, dir.Path());
+  ASSERT_EQ(applied.ExitCode, 0) << applied.Err;
+  EXPECT_TRUE(ReadBytes(dir / "orig (patched).sfc") == mod);
+}
+
 // A patch goes to the plain image whatever the copier's layout, and the result is stored as the
 // source is: interleaved again for a Game Doctor or Super UFO HiROM image, its header kept, or
 // written anew by the copier's rules where the patch changed the image's size.
