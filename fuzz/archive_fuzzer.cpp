@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -164,9 +165,24 @@ std::vector<std::uint8_t> ReadUpToLimit(vornis::ByteStream& s, bool& whole) {
   return bytes;
 }
 
+// A zip the zip reader leaves to libarchive (no central directory it can settle), which reads
+// it as a stream of local headers: the end of a member that only a data descriptor tells is
+// found by reading its data, which the listing's skip does not, so the two can meet other
+// headers after the first member.
+bool StreamedZip(const std::uint8_t* data, std::size_t size) {
+  if (size < 4 || std::memcmp(data, "PK\x03\x04", 4) != 0) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fault("cannot read the input");
+  struct stat st {};
+  const bool listed = ::fstat(fd, &st) == 0 && vornis::ListZip(fd, st).has_value();
+  ::close(fd);
+  return !listed;
+}
+
 // The one pass over the archive meets the listing's members in their order, and gives each of
-// the first ones the bytes the reader gives it alone. A damaged archive may end elsewhere.
-void WalkAgrees(const ArchiveListing& listing) {
+// the first ones the bytes the reader gives it alone. A damaged archive may end elsewhere, and
+// a streamed zip may part from the listing after its first member (StreamedZip).
+void WalkAgrees(const ArchiveListing& listing, bool streamedZip) {
   vornis::MemberWalk walk;
   if (!walk.Open(path)) {
     Check(Printable(walk.Error()), "a walk fault that is not printable");
@@ -178,13 +194,15 @@ void WalkAgrees(const ArchiveListing& listing) {
     // Where the listing stopped at a fault, reading the members' data may find more beyond it
     // than libarchive's skip did.
     if (i >= listing.Members.size()) {
-      Check(!listing.Error.empty() || faulted, "the walk meets more members than the listing");
+      Check(!listing.Error.empty() || faulted || streamedZip,
+            "the walk meets more members than the listing");
       break;
     }
     if (faulted) break;
     const ArchiveMember& listed = listing.Members[i];
-    Check(m->Path == listed.Path && m->Size == listed.Size && m->Entry == listed.Entry,
-          "the walk and the listing disagree on a member");
+    const bool same = m->Path == listed.Path && m->Size == listed.Size && m->Entry == listed.Entry;
+    if (!same && streamedZip && i > 0) break;
+    Check(same, "the walk and the listing disagree on a member");
     if (i >= MembersRead) continue;
     bool walkedWhole = false, aloneWhole = false;
     const std::vector<std::uint8_t> walked = ReadUpToLimit(walk.Stream(), walkedWhole);
@@ -238,6 +256,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t piece = 1 + (size * 7919) % 70000;
   for (std::size_t i = 0; i < listing.Members.size() && i < MembersRead; ++i)
     ReadMember(listing, listing.Members[i], piece);
-  WalkAgrees(listing);
+  WalkAgrees(listing, StreamedZip(data, size));
   return 0;
 }
