@@ -30,34 +30,36 @@ std::optional<PatchFault> ReadHeader(std::span<const std::uint8_t> patch, BpsFac
   facts.SourceSize = static_cast<std::int64_t>(source);
   facts.TargetSize = static_cast<std::int64_t>(target);
   facts.MetadataSize = static_cast<std::int64_t>(metadata);
-  const StatedCrcs crcs = ReadStatedCrcs(patch);
-  facts.SourceCrc = crcs.Source;
-  facts.TargetCrc = crcs.Target;
-  facts.PatchCrc = crcs.Patch;
-  facts.PatchCrcAgrees = crcs.PatchAgrees;
+  TakeStatedCrcs(patch, facts);
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<PatchFault> ReadBps(std::span<const std::uint8_t> patch, BpsFacts& facts) {
+// The checks of the whole patch, then its header: cursor left at the first record.
+std::optional<PatchFault> Open(std::span<const std::uint8_t> patch, BpsFacts& facts,
+                               PatchCursor& cursor) {
   facts = {};
   if (static_cast<std::int64_t>(patch.size()) > MaxPatchSize)
     return At(0, "the patch is larger than any patch for a cartridge");
   if (PatchKindOf(patch) != PatchKind::Bps) return At(0, "not a BPS patch");
   if (patch.size() < MagicSize + 3 + FooterSize)
     return At(patch.size(), "the patch ends before its checksums");
-  PatchCursor cursor(patch, MagicSize, patch.size() - FooterSize);
+  cursor = PatchCursor(patch, MagicSize, patch.size() - FooterSize);
   return ReadHeader(patch, facts, cursor);
+}
+
+}  // namespace
+
+std::optional<PatchFault> ReadBps(std::span<const std::uint8_t> patch, BpsFacts& facts) {
+  PatchCursor cursor(patch, 0, 0);
+  return Open(patch, facts, cursor);
 }
 
 std::optional<PatchFault> ApplyBps(std::span<const std::uint8_t> patch,
                                    std::span<const std::uint8_t> source,
                                    std::vector<std::uint8_t>& target, BpsFacts* counted) {
   BpsFacts facts;
-  if (auto fault = ReadBps(patch, facts)) return fault;
-  PatchCursor cursor(patch, MagicSize, patch.size() - FooterSize);
-  if (auto fault = ReadHeader(patch, facts, cursor)) return fault;
+  PatchCursor cursor(patch, 0, 0);
+  if (auto fault = Open(patch, facts, cursor)) return fault;
   const auto sourceSize = static_cast<std::int64_t>(source.size());
   const std::int64_t targetSize = facts.TargetSize;
   std::vector<std::uint8_t> out;

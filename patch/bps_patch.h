@@ -1,6 +1,6 @@
 #pragma once
-// BPS patches, from the public description of the format (byuu, "BPS File Format
-// Specification", public domain): "BPS1", the source size, the target size and the metadata
+// BPS patches, from the public description of the format (byuu's BPS file format document,
+// public domain): "BPS1", the source size, the target size and the metadata
 // size as variable-length numbers, the metadata, then actions, each a number
 // ((length - 1) << 2 | action): 0 SourceRead (the source's bytes at the target's position),
 // 1 TargetRead (length bytes from the patch), 2 SourceCopy and 3 TargetCopy (a number, bit 0

@@ -57,6 +57,16 @@ struct StatedCrcs {
 // patch must hold at least 12 bytes.
 StatedCrcs ReadStatedCrcs(std::span<const std::uint8_t> patch);
 
+// The stated CRC-32s into the facts a BPS or a UPS reader gives.
+template <class Facts>
+void TakeStatedCrcs(std::span<const std::uint8_t> patch, Facts& facts) {
+  const StatedCrcs crcs = ReadStatedCrcs(patch);
+  facts.SourceCrc = crcs.Source;
+  facts.TargetCrc = crcs.Target;
+  facts.PatchCrc = crcs.Patch;
+  facts.PatchCrcAgrees = crcs.PatchAgrees;
+}
+
 // 8 upper-case hex digits, as patch tools print CRC-32s.
 std::string Crc32Hex(std::uint32_t crc);
 

@@ -24,25 +24,28 @@ std::optional<PatchFault> ReadHeader(std::span<const std::uint8_t> patch, UpsFac
   if (auto fault = cursor.Number(cap, "the target size", target)) return fault;
   facts.SourceSize = static_cast<std::int64_t>(source);
   facts.TargetSize = static_cast<std::int64_t>(target);
-  const StatedCrcs crcs = ReadStatedCrcs(patch);
-  facts.SourceCrc = crcs.Source;
-  facts.TargetCrc = crcs.Target;
-  facts.PatchCrc = crcs.Patch;
-  facts.PatchCrcAgrees = crcs.PatchAgrees;
+  TakeStatedCrcs(patch, facts);
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<PatchFault> ReadUps(std::span<const std::uint8_t> patch, UpsFacts& facts) {
+// The checks of the whole patch, then its header: cursor left at the first record.
+std::optional<PatchFault> Open(std::span<const std::uint8_t> patch, UpsFacts& facts,
+                               PatchCursor& cursor) {
   facts = {};
   if (static_cast<std::int64_t>(patch.size()) > MaxPatchSize)
     return At(0, "the patch is larger than any patch for a cartridge");
   if (PatchKindOf(patch) != PatchKind::Ups) return At(0, "not a UPS patch");
   if (patch.size() < MagicSize + 2 + FooterSize)
     return At(patch.size(), "the patch ends before its checksums");
-  PatchCursor cursor(patch, MagicSize, patch.size() - FooterSize);
+  cursor = PatchCursor(patch, MagicSize, patch.size() - FooterSize);
   return ReadHeader(patch, facts, cursor);
+}
+
+}  // namespace
+
+std::optional<PatchFault> ReadUps(std::span<const std::uint8_t> patch, UpsFacts& facts) {
+  PatchCursor cursor(patch, 0, 0);
+  return Open(patch, facts, cursor);
 }
 
 std::optional<PatchFault> ApplyUps(std::span<const std::uint8_t> patch,
@@ -50,9 +53,8 @@ std::optional<PatchFault> ApplyUps(std::span<const std::uint8_t> patch,
                                    std::vector<std::uint8_t>& target, UpsFacts* counted,
                                    bool reverse) {
   UpsFacts facts;
-  if (auto fault = ReadUps(patch, facts)) return fault;
-  PatchCursor cursor(patch, MagicSize, patch.size() - FooterSize);
-  if (auto fault = ReadHeader(patch, facts, cursor)) return fault;
+  PatchCursor cursor(patch, 0, 0);
+  if (auto fault = Open(patch, facts, cursor)) return fault;
   // The hunks cover the larger of the two files, so the same patch also leads back.
   const std::int64_t span =
       std::max({facts.SourceSize, facts.TargetSize, static_cast<std::int64_t>(source.size())});

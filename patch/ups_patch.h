@@ -1,6 +1,6 @@
 #pragma once
 // UPS patches, from the public description of the format (the "UPS (binary patch format)"
-// page of the Just Solve the File Format Problem wiki, after byuu's specification): "UPS1",
+// page of the Just Solve the File Format Problem wiki, after byuu's own description): "UPS1",
 // the source and target sizes as variable-length numbers (those of BPS), then hunks of a
 // number of bytes to skip (kept as the source has them) and bytes to XOR with the source up to
 // and with a zero byte; the source reads as zeros past its end. Then the CRC-32s of the
