@@ -16,6 +16,7 @@
 #include "convert/target_name.h"
 #include "convert_command/progress_bar.h"
 #include "forms/message_box.h"
+#include "shell/wrapped_box.h"
 #include "ui/cp437.h"
 #include "ui/display_adapter.h"
 #include "ui/display_name.h"
@@ -33,37 +34,10 @@ constexpr std::uint8_t BoxBorder = 0x4C, BoxBorderMono = 0x0F;
 constexpr std::uint8_t BoxTitle = 0x4F, BoxTitleMono = 0x00;
 constexpr std::uint8_t BoxBody = 0x4E, BoxBodyMono = 0x0F;
 constexpr int TextX = 13, FirstRow = 7, LastTextRow = 10;
-constexpr std::size_t BoxText = 44;  // the message boxes' lines, as the patch key's
-
-// Lines of at most BoxText cells, broken at blanks; a word too long is cut in its middle.
-std::vector<std::u32string> Wrapped(const std::u32string& text) {
-  std::vector<std::u32string> lines;
-  std::u32string line;
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    std::size_t end = text.find(U' ', at);
-    if (end == std::u32string::npos) end = text.size();
-    std::u32string word = text.substr(at, end - at);
-    if (!line.empty() && line.size() + 1 + word.size() > BoxText) {
-      lines.push_back(U" " + line + U" ");
-      line.clear();
-    }
-    if (!line.empty()) line += U' ';
-    line += word.size() > BoxText ? ShortenMiddle(word, BoxText) : word;
-    at = end + 1;
-  }
-  if (!line.empty()) lines.push_back(U" " + line + U" ");
-  return lines;
-}
+constexpr std::size_t BoxText = 44;  // the message boxes' lines
 
 void ShowBox(const char* title, const std::vector<std::u32string>& texts) {
-  MessageBox box(FrameStyle::Single, title);
-  box.AddLine(std::u32string());
-  for (const std::u32string& text : texts)
-    for (std::u32string& line : Wrapped(text)) box.AddLine(std::move(line));
-  box.AddLine(std::u32string());
-  box.Run();
-  KeyboardInput::FlushKeys();
+  ShowWrappedBox(title, texts, BoxText);
 }
 
 void Refuse(const std::u32string& why) {

@@ -23,6 +23,7 @@
 #include "patch/patch_folder.h"
 #include "patch/patch_image.h"
 #include "patch/patch_numbers.h"
+#include "shell/wrapped_box.h"
 #include "shell/zipped_patches.h"
 #include "ui/cp437.h"
 #include "ui/display_adapter.h"
@@ -54,36 +55,8 @@ void PaintBackground() {
   ScreenWriter::FillWholeScreen(ProgramBackground.Attr, ProgramBackground.Char);
 }
 
-// Words of a text as lines of at most BoxText cells, each with a blank before and after.
-std::vector<std::u32string> Wrapped(const std::u32string& text) {
-  std::vector<std::u32string> lines;
-  std::u32string line;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find(U' ', at);
-    if (end == std::u32string::npos) end = text.size();
-    std::u32string word = text.substr(at, end - at);
-    if (!line.empty() && line.size() + 1 + word.size() > BoxText) {
-      lines.push_back(U" " + line + U" ");
-      line.clear();
-    }
-    if (!line.empty()) line += U' ';
-    line += word.size() > BoxText ? ShortenMiddle(word, BoxText) : word;
-    at = end + 1;
-  }
-  if (!line.empty()) lines.push_back(U" " + line + U" ");
-  return lines;
-}
-
 void ShowBox(const char* title, const std::vector<std::u32string>& texts) {
-  MessageBox box(FrameStyle::Single, title);
-  box.AddLine(std::u32string());
-  for (const std::u32string& text : texts) {
-    for (std::u32string& line : Wrapped(text)) box.AddLine(std::move(line));
-  }
-  box.AddLine(std::u32string());
-  box.Run();
-  KeyboardInput::FlushKeys();
+  ShowWrappedBox(title, texts, BoxText);
 }
 
 void Refuse(const std::vector<std::u32string>& why) {
