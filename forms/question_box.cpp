@@ -5,11 +5,9 @@
 
 #include "forms/form_button.h"
 #include "forms/input_form.h"
+#include "forms/text_box_frame.h"
 #include "ui/cp437.h"
-#include "ui/look_settings.h"
-#include "ui/saved_cursor.h"
 #include "ui/toolkit.h"
-#include "ui/toolkit_window.h"
 
 namespace vornis {
 namespace {
@@ -56,29 +54,8 @@ int QuestionBox::Run() {
     row += widths.back() + 1;
   }
   if (!buttons_.empty()) row += ButtonGap * (static_cast<int>(buttons_.size()) - 1);
-  int inner = row + 2;
-  for (const auto& line : lines_) inner = std::max(inner, static_cast<int>(line.size()));
-  int width = std::max(inner + 2, static_cast<int>(title_.size()) + 4);
-  const Rect area = ScreenWriter::ScreenArea();
-  width = std::min(width, area.Width());
-  inner = width - 2;
-  const int lineRows = std::min(static_cast<int>(lines_.size()), area.Height() - 4);
-  const int height = lineRows + 4;  // frame, lines, buttons, their shadows
-  const int x1 = std::max(1, (area.Width() - width) / 2);
-  const int y1 = std::max(1, (area.Height() - height) / 2);
-
-  const SavedCursor cursor;
-  const LookSettings& look = CurrentLook();
-  ToolkitWindow window;
-  window.SetFrame(x1, y1, x1 + width - 1, y1 + height - 1, style_);
-  window.SetTitle(title_);
-  window.SetColours(look.BoxFrame, look.BoxBody, look.BoxTitle, look.BoxFrame);
-  window.Draw();
-  const Rect in = window.Interior();
-  const bool screenPositions = ScreenWriter::WritingArea() != in;
-  if (screenPositions) ScreenWriter::UseScreenCoordinates(false);
-  for (int i = 0; i < lineRows; ++i)
-    ScreenWriter::WriteTextAt(1, i + 1, look.BoxBody, lines_[static_cast<std::size_t>(i)]);
+  const TextBoxFrame box(style_, title_, lines_, row + 2);
+  const int inner = box.Inner(), lineRows = box.LineRows();
 
   QuestionKeys keys;
   InputForm form;
@@ -96,9 +73,6 @@ int QuestionBox::Run() {
   if (!buttons_.empty())
     form.SetFocus(1 + std::clamp(focus_, 0, static_cast<int>(buttons_.size()) - 1));
   const int answer = buttons_.empty() ? NoAnswer : form.Run() - FirstButtonCode;
-
-  if (screenPositions) ScreenWriter::UseScreenCoordinates(true);
-  window.Remove();
   return answer;
 }
 
