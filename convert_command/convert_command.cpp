@@ -9,6 +9,7 @@
 #include "cart/copier_convert.h"
 #include "convert/convert_image.h"
 #include "convert_command/convert_boxes.h"
+#include "convert_command/dialog_look.h"
 #include "convert_command/run_conversion.h"
 #include "forms/form_button.h"
 #include "forms/form_keys.h"
@@ -24,13 +25,8 @@
 namespace vornis {
 namespace {
 
-// The dialog box and its colours: colour, then monochrome.
-constexpr int BoxX1 = 10, BoxY1 = 5, BoxX2 = 70, BoxY2 = 14;
-constexpr std::uint8_t BoxBorder = 0x4C, BoxBorderMono = 0x0F;
-constexpr std::uint8_t BoxTitle = 0x4F, BoxTitleMono = 0x00;
-constexpr std::uint8_t BoxBody = 0x4E, BoxBodyMono = 0x0F;
-constexpr std::uint8_t HelpColour = 0x4F, HelpMono = 0x0F;
-constexpr const char* HelpLine = "Press TAB to switch fields, or ESC to quit";
+// The dialog box, its colours and its help line.
+using namespace dialog_look;
 
 constexpr const char* FormatLines[] = {"Super Magicom", "Multi Game Doctor", "Binary Image"};
 
@@ -80,8 +76,6 @@ void ErrorPath(FileBrowser& browser, void (*showBox)()) {
 }
 
 // The dialog's groups in colour: white titles and hot keys on red, the focused line on blue.
-constexpr RadioColours DialogRadioColours{
-    .Title = 0x4F, .Normal = 0x4E, .Focused = 0x1F, .HotKey = 0x4F, .FocusedHotKey = 0x1E};
 
 RadioGroup FormatGroup(int x, std::string_view title, ImageFormat preselected, bool colour) {
   RadioGroup g(x, GroupY, GroupWidth, 4, title);

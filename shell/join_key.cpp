@@ -14,6 +14,7 @@
 #include "convert/file_assembly.h"
 #include "convert/safe_writer.h"
 #include "convert/target_name.h"
+#include "convert_command/dialog_look.h"
 #include "convert_command/progress_bar.h"
 #include "forms/message_box.h"
 #include "shell/wrapped_box.h"
@@ -29,10 +30,7 @@ namespace vornis {
 namespace {
 
 // The conversion dialog's box and colours: the join's box is its sibling.
-constexpr int BoxX1 = 10, BoxY1 = 5, BoxX2 = 70, BoxY2 = 14;
-constexpr std::uint8_t BoxBorder = 0x4C, BoxBorderMono = 0x0F;
-constexpr std::uint8_t BoxTitle = 0x4F, BoxTitleMono = 0x00;
-constexpr std::uint8_t BoxBody = 0x4E, BoxBodyMono = 0x0F;
+using namespace dialog_look;
 constexpr int TextX = 13, FirstRow = 7, LastTextRow = 10;
 constexpr std::size_t BoxText = 44;  // the message boxes' lines
 

@@ -11,6 +11,7 @@
 
 #include "browser/replace_question.h"
 #include "cart/probe.h"
+#include "convert_command/dialog_look.h"
 #include "convert_command/progress_bar.h"
 #include "db/match.h"
 #include "forms/form_button.h"
@@ -38,14 +39,7 @@ namespace vornis {
 namespace {
 
 // The conversion dialog's box, colours and help line: the patch dialog is its sibling.
-constexpr int BoxX1 = 10, BoxY1 = 5, BoxX2 = 70, BoxY2 = 14;
-constexpr std::uint8_t BoxBorder = 0x4C, BoxBorderMono = 0x0F;
-constexpr std::uint8_t BoxTitle = 0x4F, BoxTitleMono = 0x00;
-constexpr std::uint8_t BoxBody = 0x4E, BoxBodyMono = 0x0F;
-constexpr std::uint8_t HelpColour = 0x4F, HelpMono = 0x0F;
-constexpr const char* HelpLine = "Press TAB to switch fields, or ESC to quit";
-constexpr RadioColours DialogRadioColours{
-    .Title = 0x4F, .Normal = 0x4E, .Focused = 0x1F, .HotKey = 0x4F, .FocusedHotKey = 0x1E};
+using namespace dialog_look;
 // The list: its column, width and rows (the title's included).
 constexpr int ListX = 13, ListY = 7, ListWidth = 44, ListHeight = 4;
 // Lines in the boxes are cut to this many cells.
